@@ -1,0 +1,222 @@
+#include "logs/DiagnosticLogs.h"
+
+#include "logs/LogText.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace ventrak {
+
+QString engineLogExtension(bool extended, int ecuType)
+{
+    return u".log"_s + QString::number(extended ? ecuType : 4 + ecuType);
+}
+
+QString combinedLogExtension(bool extended, int ecuType, int gasDiagType)
+{
+    return u".logs"_s + QString::number(gasDiagType == 1 ? 1 : 0)
+        + QString::number(extended ? ecuType : 4 + ecuType);
+}
+
+QString gasLogExtension(int gasDiagType) { return gasDiagType == 1 ? u".log9"_s : u".log8"_s; }
+
+QByteArray engineLogPart(const QByteArray &rx)
+{
+    // Positions 13 .. N − 1 (1-based): indexes 12 .. N − 2.
+    if (rx.size() <= 13)
+        return {};
+    return rx.mid(12, rx.size() - 13);
+}
+
+QByteArray gasLogPart(const QByteArray &frame)
+{
+    if (frame.size() <= 5)
+        return {};
+    return frame.mid(4, frame.size() - 5);
+}
+
+DiagnosticLogs::DiagnosticLogs(QString logDir, Now now) : m_logDir(std::move(logDir)), m_now(std::move(now))
+{
+    if (!m_now)
+        m_now = [] { return QDateTime::currentDateTime(); };
+}
+
+DiagnosticLogs::~DiagnosticLogs() { closeAll(); }
+
+void DiagnosticLogs::setLogDir(const QString &dir) { m_logDir = dir; }
+
+bool DiagnosticLogs::toggleEngineLog()
+{
+    setEngineLog(!m_engineLogOn.load());
+    return m_engineLogOn.load();
+}
+
+void DiagnosticLogs::setEngineLog(bool on)
+{
+    m_engineLogOn = on;
+    if (on)
+        m_combinedLogOn = false;
+}
+
+bool DiagnosticLogs::toggleCombinedLog(int gasDiagType)
+{
+    setCombinedLog(!m_combinedLogOn.load(), gasDiagType);
+    return m_combinedLogOn.load();
+}
+
+void DiagnosticLogs::setCombinedLog(bool on, int gasDiagType)
+{
+    m_gasDiag.presetZeros(gasDiagType);
+    m_combinedLogOn = on;
+    if (on)
+        m_engineLogOn = false;
+}
+
+bool DiagnosticLogs::toggleGasLog()
+{
+    m_gasLogOn = !m_gasLogOn.load();
+    return m_gasLogOn.load();
+}
+
+bool DiagnosticLogs::setEngineTechLog(bool on, QString *error)
+{
+    if (!on) {
+        m_engineTech.close();
+        return true;
+    }
+    return m_engineTech.open(QDir(m_logDir).filePath(u"LOG.TXT"_s), error);
+}
+
+bool DiagnosticLogs::setGasTechLog(bool on, QString *error)
+{
+    if (!on) {
+        m_gasTech.close();
+        return true;
+    }
+    return m_gasTech.open(QDir(m_logDir).filePath(u"LOG_GAZ.TXT"_s), error);
+}
+
+bool DiagnosticLogs::toggleEngineTechLog(QString *error)
+{
+    setEngineTechLog(!m_engineTech.isOpen(), error);
+    return m_engineTech.isOpen();
+}
+
+bool DiagnosticLogs::toggleGasTechLog(QString *error)
+{
+    setGasTechLog(!m_gasTech.isOpen(), error);
+    return m_gasTech.isOpen();
+}
+
+bool DiagnosticLogs::openDiagFile(QFile &file, const QString &path)
+{
+    file.setFileName(path);
+    // A file of the same name can only come from the same second (a reopen
+    // after a failed write): records are added after it, never over it.
+    if (QFile::exists(path) && file.open(QIODevice::ReadWrite)) {
+        file.seek(file.size());
+        return true;
+    }
+    return file.open(QIODevice::ReadWrite | QIODevice::Truncate);
+}
+
+void DiagnosticLogs::writeEngineLogRecord(const QByteArray &rx, bool extended, int ecuType, int gasDiagType)
+{
+    const bool engineOnly = m_engineLogOn.load();
+    const bool combined = !engineOnly && m_combinedLogOn.load() && m_gasDiag.sessionRunning();
+    if (!engineOnly && !combined)
+        return;
+
+    std::lock_guard lock(m_engineMutex);
+    const auto openNew = [&] {
+        const QString ext = engineOnly ? engineLogExtension(extended, ecuType)
+                                       : combinedLogExtension(extended, ecuType, gasDiagType);
+        const QString path = QDir(m_logDir).filePath(logFileStamp(m_now()) + ext);
+        if (!openDiagFile(m_engineFile, path))
+            m_engineFile.setFileName(QString());
+    };
+    if (!m_engineFile.isOpen()) {
+        openNew();
+        return; // records begin with the next answer
+    }
+
+    QByteArray record = engineLogPart(rx);
+    if (engineOnly) {
+        record.append(char(m_marker.takeForRecord(LogMarker::AfterSingleRecord)));
+        record.append(char(0xFF));
+    } else {
+        record.append(char(m_marker.takeForRecord(LogMarker::AfterCombinedRecord)));
+        record.append(char(0xFE));
+        record.append(gasLogPart(m_gasDiag.frame()));
+        record.append(char(0xFF));
+        record.append(char(0xFF));
+    }
+    // The record goes out in one write; a failure drops it and starts a new file.
+    if (m_engineFile.write(record) != record.size() || !m_engineFile.flush()) {
+        m_engineFile.close();
+        openNew();
+    }
+}
+
+void DiagnosticLogs::closeEngineLog()
+{
+    std::lock_guard lock(m_engineMutex);
+    if (m_engineFile.isOpen())
+        m_engineFile.close();
+}
+
+QString DiagnosticLogs::engineLogPath() const
+{
+    std::lock_guard lock(m_engineMutex);
+    return m_engineFile.isOpen() ? m_engineFile.fileName() : QString();
+}
+
+void DiagnosticLogs::openGasLog(int gasDiagType)
+{
+    if (!m_gasLogOn.load())
+        return;
+    std::lock_guard lock(m_gasMutex);
+    if (m_gasFile.isOpen())
+        m_gasFile.close();
+    const QString path = QDir(m_logDir).filePath(u"gbo_"_s + logFileStamp(m_now()) + gasLogExtension(gasDiagType));
+    if (!openDiagFile(m_gasFile, path))
+        m_gasFile.setFileName(QString());
+}
+
+void DiagnosticLogs::writeGasLogRecord(const QByteArray &frame)
+{
+    if (!m_gasLogOn.load())
+        return;
+    std::lock_guard lock(m_gasMutex);
+    if (!m_gasFile.isOpen())
+        return;
+    QByteArray record = frame;
+    record.append(char(m_marker.takeForRecord(LogMarker::AfterSingleRecord)));
+    record.append(char(0xFF));
+    m_gasFile.write(record);
+    m_gasFile.flush();
+}
+
+void DiagnosticLogs::closeGasLog()
+{
+    std::lock_guard lock(m_gasMutex);
+    if (m_gasFile.isOpen())
+        m_gasFile.close();
+}
+
+QString DiagnosticLogs::gasLogPath() const
+{
+    std::lock_guard lock(m_gasMutex);
+    return m_gasFile.isOpen() ? m_gasFile.fileName() : QString();
+}
+
+void DiagnosticLogs::closeAll()
+{
+    closeEngineLog();
+    closeGasLog();
+    m_engineTech.close();
+    m_gasTech.close();
+}
+
+} // namespace ventrak

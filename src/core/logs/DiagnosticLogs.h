@@ -1,0 +1,119 @@
+#pragma once
+
+// Diagnostic and technology logs of both links, in one object the main window
+// (or the headless recorder) owns and both link workers share.
+//
+// API for the links:
+//  - engine worker: writeEngineLogRecord() after each decoded diagnostics
+//    answer, closeEngineLog() at the end of a connection, engineTech for its
+//    technology-log lines, marker().set(EngineStart) at each start;
+//  - gas worker: openGasLog() when the negotiated speed is confirmed,
+//    gasDiag().setFrame() with each valid diagnostics answer and then
+//    writeGasLogRecord(), gasDiag().setSessionRunning() at start and stop,
+//    closeGasLog() on "Стоп", gasTech for its technology-log lines.
+//  - window: the toggle*() menu handlers and marker().press() for "Мітка".
+// Every call is thread-safe. Each diagnostic file is written by one worker
+// only; the marker and the gas frame have their own mutexes.
+
+#include "logs/GasDiagHolder.h"
+#include "logs/LogMarker.h"
+#include "logs/TechLog.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace ventrak {
+
+// File extension (with the dot) of a diagnostic log.
+// extended: engine extended diagnostics; ecuType 0..3; gasDiagType 0 short, 1 extended.
+QString engineLogExtension(bool extended, int ecuType);
+QString combinedLogExtension(bool extended, int ecuType, int gasDiagType);
+QString gasLogExtension(int gasDiagType);
+
+// Engine part of a record: positions 13 .. N − 1 of the receive buffer.
+QByteArray engineLogPart(const QByteArray &rxBuffer);
+// Gas part of an engine+gas record: the fifth byte up to the last but one.
+QByteArray gasLogPart(const QByteArray &gasFrame);
+
+class DiagnosticLogs {
+public:
+    using Now = std::function<QDateTime()>;
+
+    explicit DiagnosticLogs(QString logDir, Now now = {});
+    ~DiagnosticLogs();
+    DiagnosticLogs(const DiagnosticLogs &) = delete;
+    DiagnosticLogs &operator=(const DiagnosticLogs &) = delete;
+
+    QString logDir() const { return m_logDir; }
+    void setLogDir(const QString &dir);
+
+    LogMarker &marker() { return m_marker; }
+    GasDiagHolder &gasDiag() { return m_gasDiag; }
+    TechLog &engineTech() { return m_engineTech; }
+    TechLog &gasTech() { return m_gasTech; }
+
+    // Menu state.
+    bool engineLogOn() const { return m_engineLogOn.load(); }
+    bool combinedLogOn() const { return m_combinedLogOn.load(); }
+    bool gasLogOn() const { return m_gasLogOn.load(); }
+
+    // "Вести лог діагностики": returns the new state. When it becomes set the
+    // combined log is switched off.
+    bool toggleEngineLog();
+    // "Вести лог діагностики (Микас+ГБО)": presets the gas frame with zero
+    // bytes for the current gas data type, then toggles; returns the new state.
+    bool toggleCombinedLog(int gasDiagType);
+    bool toggleGasLog();
+    // The headless recorder sets the states directly (same exclusivity rule).
+    void setEngineLog(bool on);
+    void setCombinedLog(bool on, int gasDiagType);
+    void setGasLog(bool on) { m_gasLogOn = on; }
+    // "Технологічний лог" / "... з газоблоком": switching on creates the file
+    // empty; on failure it stays off and `error` says why.
+    bool toggleEngineTechLog(QString *error = nullptr);
+    bool toggleGasTechLog(QString *error = nullptr);
+    bool setEngineTechLog(bool on, QString *error = nullptr);
+    bool setGasTechLog(bool on, QString *error = nullptr);
+
+    // Engine receiver, after a diagnostics answer was decoded. The first
+    // answer of a connection that is due for a record opens the file instead.
+    void writeEngineLogRecord(const QByteArray &rxBuffer, bool extended, int ecuType, int gasDiagType);
+    void closeEngineLog();
+    QString engineLogPath() const;
+
+    void openGasLog(int gasDiagType);
+    void writeGasLogRecord(const QByteArray &gasFrame);
+    void closeGasLog();
+    QString gasLogPath() const;
+
+    // Everything closed (exit).
+    void closeAll();
+
+private:
+    bool openDiagFile(QFile &file, const QString &path);
+
+    QString m_logDir;
+    Now m_now;
+    LogMarker m_marker;
+    GasDiagHolder m_gasDiag;
+    TechLog m_engineTech;
+    TechLog m_gasTech;
+
+    std::atomic<bool> m_engineLogOn{false};
+    std::atomic<bool> m_combinedLogOn{false};
+    std::atomic<bool> m_gasLogOn{false};
+
+    mutable std::mutex m_engineMutex;
+    QFile m_engineFile;
+    mutable std::mutex m_gasMutex;
+    QFile m_gasFile;
+};
+
+} // namespace ventrak

@@ -1,0 +1,315 @@
+#include "logs/DiagnosticLogs.h"
+#include "logs/LogText.h"
+#include "text/TextCodec.h"
+#include "unit/logs/LogTestFrames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace ventrak;
+using namespace ventrak::testing;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+QStringList logFiles(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files, QDir::Name);
+}
+
+struct Fixture : ::testing::Test {
+    QTemporaryDir tmp;
+    QDateTime clock{QDate(2009, 3, 15), QTime(14, 5, 9)};
+    DiagnosticLogs logs{tmp.path(), [this] { return clock; }};
+};
+
+using EngineLog = Fixture;
+
+TEST_F(EngineLog, NAnswersGiveNMinusOneRecordsOf118BytesOnA103)
+{
+    logs.marker().set(LogMarker::EngineStart);
+    logs.setEngineLog(true);
+    const int answers = 5;
+    QByteArray expected;
+    for (int i = 0; i < answers; ++i) {
+        const QByteArray rx = extendedRx(116, i);
+        logs.writeEngineLogRecord(rx, true, 1, 0);
+        if (i > 0)
+            expected += rx.mid(12, 116) + QByteArray::fromHex("FFFF");
+    }
+    const QString path = logs.engineLogPath();
+    EXPECT_EQ(QFileInfo(path).fileName(), u"2009-03-15-14-05-09.log1"_s);
+    logs.closeEngineLog();
+    const QByteArray file = readFile(path);
+    EXPECT_EQ(file.size(), (answers - 1) * 118);
+    EXPECT_EQ(file, expected);
+}
+
+TEST_F(EngineLog, CombinedRecordIs160BytesWithGasPartAndMarker)
+{
+    logs.marker().set(LogMarker::EngineStart);
+    logs.setCombinedLog(true, 1);
+    logs.gasDiag().setSessionRunning(true);
+    const QByteArray gas = gasFrame(45);
+    logs.gasDiag().setFrame(gas);
+
+    logs.writeEngineLogRecord(extendedRx(116, 1), true, 1, 1); // opens
+    logs.marker().press();
+    const QByteArray rx = extendedRx(116, 2);
+    logs.writeEngineLogRecord(rx, true, 1, 1);
+    logs.writeEngineLogRecord(rx, true, 1, 1);
+    const QString path = logs.engineLogPath();
+    EXPECT_TRUE(path.endsWith(u".logs11"_s));
+    logs.closeEngineLog();
+
+    const QByteArray file = readFile(path);
+    ASSERT_EQ(file.size(), 2 * 160);
+    const QByteArray gasPart = gas.mid(4, 40);
+    EXPECT_EQ(file.left(160), rx.mid(12, 116) + QByteArray::fromHex("F0FE") + gasPart + QByteArray::fromHex("FFFF"));
+    EXPECT_EQ(file.mid(160), rx.mid(12, 116) + QByteArray::fromHex("FEFE") + gasPart + QByteArray::fromHex("FFFF"));
+    EXPECT_EQ(logs.marker().value(), LogMarker::AfterCombinedRecord);
+}
+
+TEST_F(EngineLog, CombinedLogWaitsForTheGasSessionAndUsesZeroGasParts)
+{
+    logs.setCombinedLog(true, 0);
+    logs.writeEngineLogRecord(extendedRx(116), true, 2, 0);
+    logs.writeEngineLogRecord(extendedRx(116), true, 2, 0);
+    EXPECT_TRUE(logFiles(tmp.path()).isEmpty());
+
+    logs.gasDiag().setSessionRunning(true);
+    logs.writeEngineLogRecord(extendedRx(116), true, 2, 0); // opens
+    logs.writeEngineLogRecord(extendedRx(116), true, 2, 0);
+    const QString path = logs.engineLogPath();
+    logs.closeEngineLog();
+    EXPECT_TRUE(path.endsWith(u".logs02"_s));
+    const QByteArray file = readFile(path);
+    ASSERT_EQ(file.size(), 116 + 2 + 29 + 2);
+    EXPECT_EQ(file.mid(118, 29), QByteArray(29, '\0'));
+}
+
+struct ExtensionCase {
+    bool extended;
+    int ecuType;
+    int gasDiagType;
+    const char *engineOnly;
+    const char *combined;
+};
+
+class LogExtensions : public ::testing::TestWithParam<ExtensionCase> {};
+
+TEST_P(LogExtensions, NameTheKind)
+{
+    const auto c = GetParam();
+    EXPECT_EQ(engineLogExtension(c.extended, c.ecuType), QString::fromLatin1(c.engineOnly));
+    EXPECT_EQ(combinedLogExtension(c.extended, c.ecuType, c.gasDiagType), QString::fromLatin1(c.combined));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, LogExtensions,
+                         ::testing::Values(ExtensionCase{true, 0, 0, ".log0", ".logs00"},
+                                           ExtensionCase{true, 3, 1, ".log3", ".logs13"},
+                                           ExtensionCase{false, 0, 0, ".log4", ".logs04"},
+                                           ExtensionCase{false, 2, 1, ".log6", ".logs16"},
+                                           ExtensionCase{false, 3, 0, ".log7", ".logs07"}));
+
+TEST(LogParts, EnginePartIsEmptyUpToThirteenBytes)
+{
+    EXPECT_TRUE(engineLogPart(QByteArray(13, 'x')).isEmpty());
+    EXPECT_EQ(engineLogPart(QByteArray::fromHex("0102030405060708090A0B0C0D0E")), QByteArray::fromHex("0D"));
+    EXPECT_EQ(gasLogPart(gasFrame(34)).size(), 29);
+    EXPECT_EQ(gasLogPart(gasFrame(45)).size(), 40);
+}
+
+using Marker = Fixture;
+
+TEST_F(Marker, OnePressMarksOnlyTheFirstRecordOfEitherLog)
+{
+    logs.setCombinedLog(true, 0);
+    logs.setGasLog(true);
+    logs.gasDiag().setSessionRunning(true);
+    logs.openGasLog(0);
+    logs.writeEngineLogRecord(extendedRx(116), true, 1, 0); // opens the engine+gas file
+
+    logs.marker().press();
+    logs.marker().press(); // twice: still one mark
+    const QByteArray gas = gasFrame(34);
+    logs.writeGasLogRecord(gas);                            // written first: marked
+    logs.writeEngineLogRecord(extendedRx(116), true, 1, 0); // not marked
+    logs.writeGasLogRecord(gas);
+
+    const QString gasPath = logs.gasLogPath();
+    const QString enginePath = logs.engineLogPath();
+    EXPECT_TRUE(QFileInfo(gasPath).fileName().startsWith(u"gbo_2009-03-15-14-05-09"_s));
+    EXPECT_TRUE(gasPath.endsWith(u".log8"_s));
+    logs.closeAll();
+
+    const QByteArray gasFile = readFile(gasPath);
+    ASSERT_EQ(gasFile.size(), 2 * 36);
+    EXPECT_EQ(gasFile.mid(0, 36), gas + QByteArray::fromHex("F0FF"));
+    EXPECT_EQ(gasFile.mid(36, 36), gas + QByteArray::fromHex("FEFF")); // after the combined record
+    const QByteArray engineFile = readFile(enginePath);
+    ASSERT_EQ(engineFile.size(), 116 + 2 + 29 + 2);
+    EXPECT_EQ(static_cast<unsigned char>(engineFile.at(116)), 255); // after the gas record
+}
+
+TEST_F(Marker, FirstGasRecordBeforeAnyEngineStartCarriesZero)
+{
+    logs.setGasLog(true);
+    logs.openGasLog(1);
+    const QByteArray gas = gasFrame(45);
+    logs.writeGasLogRecord(gas);
+    const QString path = logs.gasLogPath();
+    EXPECT_TRUE(path.endsWith(u".log9"_s));
+    logs.closeGasLog();
+    EXPECT_EQ(readFile(path), gas + QByteArray::fromHex("00FF"));
+}
+
+TEST_F(Marker, MarkPendingWhenTheFileOpensGoesIntoTheFirstRecord)
+{
+    logs.setEngineLog(true);
+    logs.marker().press();
+    logs.writeEngineLogRecord(extendedRx(84), true, 0, 0); // opens
+    logs.writeEngineLogRecord(extendedRx(84), true, 0, 0);
+    const QString path = logs.engineLogPath();
+    logs.closeEngineLog();
+    const QByteArray file = readFile(path);
+    ASSERT_EQ(file.size(), 86);
+    EXPECT_EQ(file.right(2), QByteArray::fromHex("F0FF"));
+}
+
+using Failures = Fixture;
+
+TEST_F(Failures, MissingLogFolderWritesNothingAndRetriesEveryAnswer)
+{
+    logs.setLogDir(tmp.filePath(u"LOG"_s)); // does not exist
+    logs.setEngineLog(true);
+    logs.writeEngineLogRecord(extendedRx(116), true, 1, 0);
+    logs.writeEngineLogRecord(extendedRx(116), true, 1, 0);
+    EXPECT_TRUE(logs.engineLogPath().isEmpty());
+
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(u"LOG"_s));
+    logs.writeEngineLogRecord(extendedRx(116), true, 1, 0); // opens now
+    logs.writeEngineLogRecord(extendedRx(116), true, 1, 0);
+    const QString path = logs.engineLogPath();
+    logs.closeEngineLog();
+    EXPECT_EQ(readFile(path).size(), 118);
+}
+
+TEST_F(Failures, ReopeningInTheSameSecondKeepsEarlierRecords)
+{
+    logs.setEngineLog(true);
+    logs.writeEngineLogRecord(extendedRx(116), true, 1, 0);
+    logs.writeEngineLogRecord(extendedRx(116), true, 1, 0);
+    const QString path = logs.engineLogPath();
+    logs.closeEngineLog();
+    logs.writeEngineLogRecord(extendedRx(116, 9), true, 1, 0); // same name again
+    logs.writeEngineLogRecord(extendedRx(116, 9), true, 1, 0);
+    EXPECT_EQ(logs.engineLogPath(), path);
+    logs.closeEngineLog();
+    const QByteArray file = readFile(path);
+    ASSERT_EQ(file.size(), 2 * 118);
+    EXPECT_EQ(file.mid(118, 116), extendedRx(116, 9).mid(12, 116));
+}
+
+TEST_F(Failures, GasRecordsWithoutAnOpenFileAreDropped)
+{
+    logs.setGasLog(true);
+    logs.writeGasLogRecord(gasFrame(34));
+    EXPECT_TRUE(logFiles(tmp.path()).isEmpty());
+    EXPECT_EQ(logs.marker().value(), 0); // nothing written, nothing consumed
+}
+
+TEST_F(Failures, TechLogThatCannotBeCreatedStaysOffWithAReason)
+{
+    logs.setLogDir(tmp.filePath(u"missing/LOG"_s));
+    QString error;
+    EXPECT_FALSE(logs.toggleEngineTechLog(&error));
+    EXPECT_FALSE(logs.engineTech().isOpen());
+    EXPECT_TRUE(error.contains(u"LOG.TXT"_s));
+    logs.engineTech().writeLine(u"x"_s); // no crash, nothing written
+}
+
+using TechLogs = Fixture;
+
+TEST_F(TechLogs, LinesAreCp1251WithCrLfAndReopeningEmptiesTheFile)
+{
+    TechLog log([] { return QTime(9, 5, 7, 42); });
+    const QString path = tmp.filePath(u"LOG.TXT"_s);
+    ASSERT_TRUE(log.open(path));
+    log.writeStamped(u" > "_s + hexWithHashes(QByteArray::fromHex("8210F121E285")) + u" АЦП"_s);
+    log.writeLine(hexWithHashes(QByteArray::fromHex("8110F18103")) + u" || "_s);
+    log.close();
+    const QByteArray expected = "09:05:07:042 > #82#10#F1#21#E2#85 " + encodeCp1251(u"АЦП"_s)
+        + "\r\n#81#10#F1#81#03 || \r\n";
+    EXPECT_EQ(readFile(path), expected);
+    EXPECT_EQ(encodeCp1251(u"АЦП"_s), QByteArray::fromHex("C0D6CF"));
+
+    ASSERT_TRUE(log.open(path));
+    log.close();
+    EXPECT_TRUE(readFile(path).isEmpty());
+}
+
+TEST_F(TechLogs, TwoWritersNeverInterleaveLines)
+{
+    TechLog log;
+    const QString path = tmp.filePath(u"LOG_GAZ.TXT"_s);
+    ASSERT_TRUE(log.open(path));
+    const QString a = u"A"_s.repeated(300);
+    const QString b = u"Б"_s.repeated(300);
+    std::thread t1([&] {
+        for (int i = 0; i < 500; ++i)
+            log.writeLine(a);
+    });
+    std::thread t2([&] {
+        for (int i = 0; i < 500; ++i)
+            log.writeLine(b);
+    });
+    t1.join();
+    t2.join();
+    log.close();
+    const QList<QByteArray> lines = readFile(path).split('\n');
+    ASSERT_EQ(lines.size(), 1001); // last one empty after the final CR LF
+    const QByteArray la = encodeCp1251(a) + '\r';
+    const QByteArray lb = encodeCp1251(b) + '\r';
+    int countA = 0;
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(lines[i] == la || lines[i] == lb) << "line " << i;
+        countA += lines[i] == la;
+    }
+    EXPECT_EQ(countA, 500);
+}
+
+TEST(LogText, StampsAndHex)
+{
+    EXPECT_EQ(techLogTime(QTime(9, 5, 7, 42)), u"09:05:07:042"_s);
+    EXPECT_EQ(logFileStamp(QDateTime(QDate(2011, 3, 7), QTime(9, 5, 7))), u"2011-03-07-09-05-07"_s);
+    EXPECT_EQ(hexWithHashes(QByteArray::fromHex("80F110")), u"#80#F1#10"_s);
+    EXPECT_EQ(hexWithHashes(QByteArray::fromHex("000a")), u"#00#0A"_s);
+}
+
+TEST_F(Fixture, MenuTogglesKeepEngineAndCombinedExclusive)
+{
+    EXPECT_TRUE(logs.toggleEngineLog());
+    EXPECT_TRUE(logs.toggleCombinedLog(1));
+    EXPECT_FALSE(logs.engineLogOn());
+    EXPECT_EQ(logs.gasDiag().frame(), QByteArray(45, '\0'));
+    EXPECT_TRUE(logs.toggleEngineLog());
+    EXPECT_FALSE(logs.combinedLogOn());
+    EXPECT_TRUE(logs.toggleGasLog());
+    EXPECT_TRUE(logs.engineLogOn());
+}
+
+} // namespace
