@@ -1,0 +1,157 @@
+#pragma once
+
+#include "settings/Ini.h"
+
+#include <QStringView>
+
+// Every key of Ventrak.ini, declared once with its type and default. Code
+// reads and writes settings only through these declarations, so no key is
+// spelled in two places.
+//
+// Sections named by a prefix and a suffix known only at run time (chart
+// selections per log kind, per gas diagnostics kind) declare the prefix as
+// `section` and pass the rest as `sectionSuffix` to read/write/entry.
+
+namespace ventrak {
+
+struct IntKey {
+    QStringView section;
+    QStringView key;
+    int def;
+};
+
+struct BoolKey {
+    QStringView section;
+    QStringView key;
+    bool def;
+};
+
+struct StringKey {
+    QStringView section;
+    QStringView key;
+    QStringView def;
+};
+
+// Reals are written with the system's decimal separator and read with
+// either a comma or a point.
+struct DoubleKey {
+    QStringView section;
+    QStringView key;
+    double def;
+};
+
+int read(const Ini &ini, const IntKey &k, QStringView sectionSuffix = {});
+bool read(const Ini &ini, const BoolKey &k, QStringView sectionSuffix = {});
+QString read(const Ini &ini, const StringKey &k, QStringView sectionSuffix = {});
+double read(const Ini &ini, const DoubleKey &k, QStringView sectionSuffix = {});
+
+bool write(Ini &ini, const IntKey &k, int value, QStringView sectionSuffix = {});
+bool write(Ini &ini, const BoolKey &k, bool value, QStringView sectionSuffix = {});
+bool write(Ini &ini, const StringKey &k, const QString &value, QStringView sectionSuffix = {});
+bool write(Ini &ini, const DoubleKey &k, double value, QStringView sectionSuffix = {});
+
+// One entry of a batch write (Ini::write), for groups of keys that must
+// reach the file together.
+Ini::Entry entry(const IntKey &k, int value, QStringView sectionSuffix = {});
+Ini::Entry entry(const BoolKey &k, bool value, QStringView sectionSuffix = {});
+Ini::Entry entry(const StringKey &k, const QString &value, QStringView sectionSuffix = {});
+Ini::Entry entry(const DoubleKey &k, double value, QStringView sectionSuffix = {});
+
+// Real text with either decimal separator; false for anything else.
+bool parseSettingsDouble(QStringView text, double &out);
+
+namespace keys {
+
+// --- CONNECT: serial links -------------------------------------------------
+inline constexpr StringKey Comport{u"CONNECT", u"Comport", u"COM1"};
+inline constexpr StringKey Comport2{u"CONNECT", u"Comport2", u"COM2"};
+// The settings dialog shows "COM1" for a missing Comport2, unlike the gas link.
+inline constexpr StringKey Comport2InDialog{Comport2.section, Comport2.key, u"COM1"};
+// 0 = stay at 10400, 1 = 38400, 2 = 57600 baud; other values stay at 10400.
+inline constexpr IntKey SpeedEBK{u"CONNECT", u"SpeedEBK", 0};
+// Index into 9600, 19200, 38400, 57600, 115200.
+inline constexpr IntKey SpeedGas{u"CONNECT", u"SpeedGas", 0};
+inline constexpr IntKey TimeOut{u"CONNECT", u"TimeOut", 500};
+inline constexpr IntKey VZ{u"CONNECT", u"VZ", 100};
+inline constexpr IntKey TimeOut2{u"CONNECT", u"TimeOut2", 500};
+inline constexpr IntKey VZ2{u"CONNECT", u"VZ2", 100};
+inline constexpr IntKey TiniL{u"CONNECT", u"TiniL", 25};
+inline constexpr IntKey TWuP{u"CONNECT", u"edTWuP", 50};
+
+// --- SYSTEM ------------------------------------------------------------------
+// 0 = Мікас 7.6, 1 = 10.3, 2 = 10.3+ (11.3), 3 = 11.4.
+inline constexpr IntKey BlokTyp{u"SYSTEM", u"BlokTyp", 2};
+// 0 = normal, 1 = extended engine diagnostics.
+inline constexpr IntKey TypDiagn{u"SYSTEM", u"TypDiagn", 0};
+// 0 = brief, 1 = extended gas diagnostics data.
+inline constexpr IntKey TypDiagnG{u"SYSTEM", u"TypDiagnG", 0};
+// 0 = phased, 1 = pairwise parallel injection.
+inline constexpr IntKey Vprysk{u"SYSTEM", u"Vprysk", 0};
+// Injector flow, ml/min.
+inline constexpr IntKey Fors{u"SYSTEM", u"Fors", 128};
+// Poll thread priority: 0 normal, 1 lower, 2 lowest, 3 idle.
+inline constexpr IntKey Potik{u"SYSTEM", u"Potik", 0};
+inline constexpr IntKey Potik2{u"SYSTEM", u"Potik2", 0};
+inline constexpr BoolKey OutWindow{u"SYSTEM", u"OutWindow", true};
+inline constexpr StringKey LFile{u"SYSTEM", u"LFile", u""};
+inline constexpr StringKey LFileP{u"SYSTEM", u"LFileP", u""};
+
+// --- WINDOWS: placement of the engine windows --------------------------------
+struct WindowPlacementKeys {
+    IntKey top, left, height, width;
+};
+inline constexpr WindowPlacementKeys AcpPlacement{{u"WINDOWS", u"AcpTop", 0},
+                                                  {u"WINDOWS", u"AcpLeft", 0},
+                                                  {u"WINDOWS", u"AcpHeight", 209},
+                                                  {u"WINDOWS", u"AcpWidth", 503}};
+inline constexpr WindowPlacementKeys FlagssPlacement{{u"WINDOWS", u"FlagssTop", 0},
+                                                     {u"WINDOWS", u"FlagssLeft", 0},
+                                                     {u"WINDOWS", u"FlagssHeight", 433},
+                                                     {u"WINDOWS", u"FlagssWidth", 503}};
+inline constexpr WindowPlacementKeys ErrorrPPlacement{{u"WINDOWS", u"ErrorrPTop", 0},
+                                                      {u"WINDOWS", u"ErrorrPLeft", 0},
+                                                      {u"WINDOWS", u"ErrorrPHeight", 433},
+                                                      {u"WINDOWS", u"ErrorrPWidth", 503}};
+
+// --- RECORD: which logs `ventrak-cli record` keeps (0/1) ---------------------
+inline constexpr IntKey RecordEngineLog{u"RECORD", u"EngineLog", 0};
+inline constexpr IntKey RecordCombinedLog{u"RECORD", u"CombinedLog", 0};
+inline constexpr IntKey RecordGasLog{u"RECORD", u"GasLog", 0};
+inline constexpr IntKey RecordEngineTechLog{u"RECORD", u"EngineTechLog", 0};
+inline constexpr IntKey RecordGasTechLog{u"RECORD", u"GasTechLog", 0};
+
+// --- AUTO: automatic map correction ------------------------------------------
+inline constexpr BoolKey AutoKlz{u"AUTO", u"Klz", true};
+inline constexpr BoolKey AutoAlam{u"AUTO", u"Alam", false};
+inline constexpr DoubleKey AutoKLZ{u"AUTO", u"AutoKLZ", 0.98};
+inline constexpr DoubleKey AutoALAM{u"AUTO", u"AutoALAM", 0.75};
+inline constexpr DoubleKey AutoStep{u"AUTO", u"AutoStep", 0.001};
+inline constexpr IntKey AutoTch{u"AUTO", u"AutoTch", 0};
+inline constexpr IntKey AutoFreq{u"AUTO", u"AutoFreq", 5};
+
+// --- Log explorer chart selections -------------------------------------------
+// Section "GRAFIK" + chart number (1..5, or 10 for the red parameter of chart
+// 1) + log kind code, e.g. GRAFIK3S12: pass explorerChartSuffix(3, u"S12").
+namespace explorerChart {
+inline constexpr StringKey Title{u"GRAFIK", u"Gr1Title", u""};
+inline constexpr IntKey NumByte{u"GRAFIK", u"NumByte", 1};
+inline constexpr IntKey CntByte{u"GRAFIK", u"CntByte", 1};
+inline constexpr IntKey Algoritm{u"GRAFIK", u"Algoritm", 1};
+inline constexpr IntKey NumBit{u"GRAFIK", u"NumBit", 0};
+} // namespace explorerChart
+QString explorerChartSuffix(int chart, QStringView kindCode);
+
+// --- Gas diagnostics window chart selections ---------------------------------
+// Section "GRAFIK0" + chart (1..5) + "_" + table suffix ("B" or "S"), e.g.
+// GRAFIK03_B: pass gasChartSuffix(3, u"B").
+namespace gasChart {
+inline constexpr StringKey Title{u"GRAFIK0", u"GrTitle", u""};
+inline constexpr IntKey NumByte{u"GRAFIK0", u"NumByte", 1};
+inline constexpr IntKey CntByte{u"GRAFIK0", u"CntByte", 1};
+inline constexpr IntKey Algoritm{u"GRAFIK0", u"Algoritm", 1};
+} // namespace gasChart
+QString gasChartSuffix(int chart, QStringView tableSuffix);
+
+} // namespace keys
+
+} // namespace ventrak
