@@ -1,7 +1,88 @@
+#include "app/DemoMode.h"
+#include "app/MainForm.h"
+#include "app/Nastr.h"
+#include "app/Screenshots.h"
+#include "settings/AppPaths.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+using namespace ventrak;
 
 int main(int argc, char **argv)
 {
+    QElapsedTimer sinceLaunch;
+    sinceLaunch.start();
+
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(u"Ventrak"_s);
+    QApplication::setOrganizationName(u"Ventrak"_s);
+    QApplication::setApplicationVersion(u"6.15"_s);
+    QLocale::setDefault(QLocale::system());
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Ventrak: діагностика ЕБК Мікас і газоблока"_s);
+    parser.addHelpOption();
+    const QCommandLineOption dataDir(u"data-dir"_s, u"Folder for Ventrak.ini, LOG, ARR, TXT, FLASH (and CONFIG, HELP when present)."_s, u"DIR"_s);
+    const QCommandLineOption demo(u"demo"_s, u"Both links talk to built-in simulators."_s);
+    const QCommandLineOption screenshot(u"screenshot"_s, u"Save every visible window to DIR/<objectName>.png and quit."_s, u"DIR"_s);
+    const QCommandLineOption screenshotAfter(u"screenshot-after"_s, u"Delay before the screenshots, ms (default 1000)."_s, u"MS"_s, u"1000"_s);
+    const QCommandLineOption show(u"show"_s, u"Show these windows (objectNames, comma-separated) after start-up."_s, u"NAMES"_s);
+    const QCommandLineOption tab(u"tab"_s, u"Tab index to select in the windows given by --show."_s, u"N"_s);
+    const QCommandLineOption startupTime(u"startup-time"_s, u"Print the ms from launch to the shown main window."_s);
+    parser.addOptions({dataDir, demo, screenshot, screenshotAfter, show, tab, startupTime});
+    parser.process(app);
+
+    AppPaths::init(QApplication::applicationDirPath(), parser.value(dataDir));
+    TfmMainForm form(AppPaths::get());
+
+    if (parser.isSet(demo) && !installDemoMode(form))
+        std::fprintf(stderr, "ventrak: --demo: the simulators are not wired in yet; using serial ports\n");
+
+    const bool printStartup = parser.isSet(startupTime) || qEnvironmentVariableIsSet("VENTRAK_STARTUP_TIME");
+    QObject::connect(&form, &TfmMainForm::startUpFinished, &form, [&] {
+        if (!printStartup)
+            return;
+        // Measured once the shown window's first events have run.
+        QTimer::singleShot(0, &form, [&] {
+            std::printf("startup: %lld ms\n", static_cast<long long>(sinceLaunch.elapsed()));
+            std::fflush(stdout);
+        });
+    });
+
+    form.showMaximized();
+
+    const QStringList toShow = parser.value(show).split(u',', Qt::SkipEmptyParts);
+    for (const QString &name : toShow) {
+        QWidget *w = form.window(name.trimmed());
+        if (!w) {
+            std::fprintf(stderr, "ventrak: --show: no window %s\n", qPrintable(name));
+            continue;
+        }
+        if (auto *settings = qobject_cast<TfmNastr *>(w))
+            settings->loadFromFile();
+        if (parser.isSet(tab)) {
+            if (auto *tabs = w->findChild<QTabWidget *>())
+                tabs->setCurrentIndex(parser.value(tab).toInt());
+        }
+        w->show();
+    }
+
+    if (parser.isSet(screenshot)) {
+        const QString dir = parser.value(screenshot);
+        QTimer::singleShot(parser.value(screenshotAfter).toInt(), &app, [dir] {
+            const QStringList files = grabVisibleWindows(dir);
+            for (const QString &f : files)
+                std::printf("%s\n", qPrintable(f));
+            QApplication::quit();
+        });
+    }
+    return app.exec();
 }

@@ -1,0 +1,750 @@
+#include "app/MainForm.h"
+
+#include "app/GridColorDelegate.h"
+#include "app/Nastr.h"
+#include "app/PendingWindow.h"
+#include "app/WindowTable.h"
+#include "common/IndicatorBits.h"
+#include "settings/Ini.h"
+#include "settings/SettingsKeys.h"
+#include "settings/WakeUpTimings.h"
+#include "widgets/LiveChart.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace ventrak {
+
+namespace {
+
+struct LampSpec {
+    const char16_t *name;
+    const char16_t *caption;
+    const char16_t *hint;
+};
+
+constexpr LampSpec kLamps[kIndicatorCount] = {
+    {u"lbPrg", u"ПРГ", u""},
+    {u"lbStb", u"СТБ", u""},
+    {u"lbXx", u"ХХ", u""},
+    {u"lbPxx", u"ПХХ", u""},
+    {u"lbPrv", u"ПРВ", u""},
+    {u"lbPtn", u"ПТН", u"Ознака забагачення по птужності"},
+    {u"lbPrs", u"ПРС", u"Ознака збагачення при прискоренні"},
+    {u"lbDtn", u"ДТН", u"Ознака виявлення детонації"},
+    {u"lbErr", u"ERR", u"Ознака наявності несправностей"},
+    {u"lbTab", u"ТАБ", u"Ознака переключения на таблиці №2"},
+    {u"lbObm", u"ОБМ", u"Ознака Ознака обміну даними з ЕБК"},
+    {u"lbForce", u"ФРС", u"Ознака OnLine керування форсунками"},
+    {u"lbUoz", u"УОЗ", u"Ознака OnLine керування кутом запалювання"},
+    {u"lbRxx", u"РХХ", u"Ознака OnLine керування регулятором холостого ходу"},
+};
+
+const QString kLampIdle = u"background-color: #C0C0C0;"_s;
+const QString kLampLit = u"background-color: #FFFF00;"_s;
+
+constexpr int kGridColumns = 10;
+constexpr int kRowHeight = 13;
+constexpr int kReplotIntervalMs = 16;
+
+// The model names and which diagnostics type a model forces (-1 = none).
+struct ModelRule {
+    const char16_t *item;
+    bool diagItemsEnabled;
+    int forcedDiagType;
+};
+constexpr ModelRule kModelRules[4] = {
+    {u"mmnBlok76", false, 1},
+    {u"mmnBlok103", true, -1},
+    {u"mmnBlok113", true, -1},
+    {u"mmnBlok114", false, 0},
+};
+
+} // namespace
+
+TfmMainForm::TfmMainForm(const AppPaths &paths, QWidget *parent) : QMainWindow(parent), m_paths(paths)
+{
+    setObjectName(u"fmMainForm"_s);
+    setWindowTitle(u"Ventrak v 6.15"_s);
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
+    resize(816, 478);
+
+    buildMenu();
+    buildCentral();
+    buildStatusBar();
+
+    // FormCreate: values the gas side relies on before the engine answers.
+    m_state.ecuKlav = 1.0;
+    m_state.ecuAlam1 = 0.46;
+
+    m_replotTimer = new QTimer(this);
+    m_replotTimer->setInterval(kReplotIntervalMs);
+    connect(m_replotTimer, &QTimer::timeout, this, &TfmMainForm::replotDirtyCharts);
+    m_replotTimer->start();
+
+    createWindows();
+}
+
+TfmMainForm::~TfmMainForm() = default;
+
+// --- menu ---------------------------------------------------------------------
+
+QAction *TfmMainForm::addItem(QMenu *menu, const QString &name, const QString &caption, const QString &shortcut,
+                              int tick)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty())
+        action->setShortcut(QKeySequence(shortcut));
+    if (tick >= 0) {
+        action->setCheckable(true);
+        action->setChecked(tick == 1);
+    }
+    menu->addAction(action);
+    m_actions.insert(name, action);
+    connect(action, &QAction::triggered, this, [this, name] { dispatchMenu(name); });
+    return action;
+}
+
+void TfmMainForm::buildMenu()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(u"MainMenu1"_s);
+    constexpr int Unticked = 0;
+    constexpr int Ticked = 1;
+
+    QMenu *mikas = bar->addMenu(u"З`єднання (Мікас)"_s);
+    mikas->setObjectName(u"mnMikas"_s);
+    addItem(mikas, u"mmnStartMikas"_s, u"Старт"_s, u"F2"_s);
+    addItem(mikas, u"mmnStopMikas"_s, u"Стоп"_s, u"F3"_s);
+    mikas->addSeparator();
+    addItem(mikas, u"mmnBlok76"_s, u"Микас 7.6"_s, {}, Unticked);
+    addItem(mikas, u"mmnBlok103"_s, u"Микас 10.3"_s, {}, Unticked);
+    addItem(mikas, u"mmnBlok113"_s, u"Микас 10.3+ (11.3)"_s, {}, Ticked);
+    addItem(mikas, u"mmnBlok114"_s, u"Микас 11.4 (Прошивка 151 і вище)"_s, {}, Unticked);
+    mikas->addSeparator();
+    addItem(mikas, u"mmnDiagnSmaleM"_s, u"Звичайна діагностика"_s, {}, Unticked);
+    addItem(mikas, u"mmnDiagnBigM"_s, u"Розширена діагностика"_s, {}, Ticked);
+    mikas->addSeparator();
+    addItem(mikas, u"mmnLogM"_s, u"Вести лог діагностики"_s, {}, Unticked);
+    addItem(mikas, u"mmnLogMG"_s, u"Вести лог діагностики (Микас+ГБО)"_s, {}, Unticked);
+    addItem(mikas, u"mmnLogMT"_s, u"Технологічний лог"_s, {}, Unticked);
+
+    QMenu *gas = bar->addMenu(u"З`єднання (Газоблок)"_s);
+    gas->setObjectName(u"mnGaz"_s);
+    addItem(gas, u"mmnStartGaz"_s, u"Старт"_s, u"F4"_s);
+    addItem(gas, u"mmnStopGaz"_s, u"Стоп"_s, u"F5"_s);
+    gas->addSeparator();
+    addItem(gas, u"mmnDiagnSmaleG"_s, u"Стислі діагностичні дані"_s, {}, Ticked);
+    addItem(gas, u"mmnDiagnBigG"_s, u"Розширені діагностичні дані"_s, {}, Unticked);
+    gas->addSeparator();
+    addItem(gas, u"mmnLogG"_s, u"Лог діагностики"_s, {}, Unticked);
+    addItem(gas, u"mmnLogMG1"_s, u"Вести лог діагностики (Микас+ГБО)"_s, {}, Unticked);
+    addItem(gas, u"mmnLogGT"_s, u"Технологічний лог обміну з газоблоком"_s, {}, Unticked);
+
+    QMenu *diag = bar->addMenu(u"Діагностика"_s);
+    diag->setObjectName(u"mnDiagn"_s);
+    addItem(diag, u"mmnErorM"_s, u"Помилки (Мікас)"_s, u"Ctrl+E"_s, Unticked);
+    addItem(diag, u"mmnErorMP"_s, u"Помилки поточні (Мікас)"_s, u"Ctrl+P"_s, Unticked);
+    diag->addSeparator();
+    addItem(diag, u"mmnFlags"_s, u"Режими роботи двигуна (Мікас)"_s, u"Ctrl+R"_s, Unticked);
+    diag->addSeparator();
+    addItem(diag, u"mmnAcpM"_s, u"АЦП (Мікас)"_s, u"Ctrl+A"_s, Unticked);
+    addItem(diag, u"mmnServiceM"_s, u"Сервісні записи (Мікас)"_s, u"Ctrl+Z"_s, Unticked);
+    addItem(diag, u"mmnPasport"_s, u"Паспорт ЕБК"_s);
+    addItem(diag, u"mmnKomplektM"_s, u"Комплектація (Мікас)"_s);
+    diag->addSeparator();
+    addItem(diag, u"mmnMalGrafM"_s, u"Малювати графіки (Мікас)"_s, {}, Unticked);
+    diag->addSeparator();
+    addItem(diag, u"mmnWinDiagG"_s, u"Вікно діагностики (ГБО)"_s, u"Ctrl+D"_s);
+    addItem(diag, u"mmnErorG"_s, u"Помилки (ГБО)"_s, u"Ctrl+G"_s);
+
+    QMenu *control = bar->addMenu(u"Керування"_s);
+    control->setObjectName(u"mnKer"_s);
+    QMenu *kerM = control->addMenu(u"Керування (Мікас)"_s);
+    kerM->setObjectName(u"mnKerMikas"_s);
+    addItem(kerM, u"mmnKalibrDPDZ"_s, u"Калібрування ДПДЗ"_s);
+    kerM->addSeparator();
+    addItem(kerM, u"mmnFreqXX"_s, u"Установка обертів ХХ"_s);
+    addItem(kerM, u"mmnG0XX"_s, u"Установка паливоподачі на ХХ (G0XX)"_s);
+    addItem(kerM, u"mmnG0B"_s, u"Установка базової паливоподачі (G0B)"_s);
+    kerM->addSeparator();
+    addItem(kerM, u"mmnRkKZ"_s, u"Ручне керування кутом запалювання"_s);
+    addItem(kerM, u"mmnRkGt"_s, u"Ручне керування паливоподачею (Gt)"_s);
+    addItem(kerM, u"mmnRkRXX"_s, u"Ручне керування регулятором ХХ (РХХ)"_s);
+    addItem(kerM, u"mmnRkAdsorb"_s, u"Ручне керування клапаном адсорбера"_s);
+    kerM->addSeparator();
+    addItem(kerM, u"mmnRkGhek"_s, u"Лампа діагностики"_s);
+    addItem(kerM, u"mmnRkBenz"_s, u"Реле бензонасоса"_s);
+    addItem(kerM, u"mmnRkKond"_s, u"Реле кондиціонера"_s);
+    addItem(kerM, u"mmnRkPidfrDros"_s, u"Реле підігріву дроселя"_s);
+    for (int i = 1; i <= 4; ++i)
+        addItem(kerM, u"mmnRkFB%1"_s.arg(i), u"Форсунка №%1"_s.arg(i));
+    addItem(kerM, u"mmnRkKz1"_s, u"Катушка запалювання №1"_s);
+    addItem(kerM, u"mmnRkKz2"_s, u"Катушка запалювання №2"_s);
+    kerM->addSeparator();
+    addItem(kerM, u"mmnClearTabAdapt"_s, u"Очищення таблиць адаптації"_s);
+
+    QMenu *kerG = control->addMenu(u"Керування (Газоблок)"_s);
+    kerG->setObjectName(u"mnKerGaz"_s);
+    addItem(kerG, u"mmnKomlG"_s, u"Комплектація/Опції"_s);
+    addItem(kerG, u"mmnParamG"_s, u"Параметри"_s);
+    kerG->addSeparator();
+    for (int i = 1; i <= 4; ++i)
+        addItem(kerG, u"mmnKerFors%1"_s.arg(i), u"Керування форсункою №%1"_s.arg(i));
+    addItem(kerG, u"mmnKerGazKl"_s, u"Керування газовим клапаном"_s);
+    addItem(kerG, u"mmnKerPgazD"_s, u"Керування поправкою паливоподачі від тиску газу"_s);
+    addItem(kerG, u"mmnKerAbs"_s, u"Керування поправкою паливоподачі від абсолютного тиску в ресивері"_s);
+    addItem(kerG, u"mmnKerTgaz"_s, u"Керування поправкою паливоподачі від температури газу"_s);
+    addItem(kerG, u"mmnKerFreq"_s, u"Керування поправкою паливоподачі від обертів двигуна"_s);
+    kerG->addSeparator();
+    addItem(kerG, u"mmnGrafPgazD"_s, u"2D Поправка паливоподачі від тиску газу"_s);
+    addItem(kerG, u"mmnGrafPgazA"_s, u"2D Поправка паливоподачі від абсолютного тиску в ресивері (MPX5700A)"_s);
+    addItem(kerG, u"mmnGrafPgazAs"_s, u"2D Поправка паливоподачі від абсолютного тиску в ресивері (SIMENS)"_s);
+    addItem(kerG, u"mmnGrafFreq"_s, u"2D Поправка паливоподачі від обертів двигуна"_s);
+    addItem(kerG, u"mmnGrafTgaz"_s, u"2D Поправка паливоподачі від температури газу"_s);
+    kerG->addSeparator();
+    addItem(kerG, u"mmnGrafPause"_s,
+            u"2D Пауза між циліндрами при переході бензин/газ від температури редуктора"_s);
+    addItem(kerG, u"mmnGrafShim"_s, u"2D Графік наповнення ШІМ від напруги мережі"_s);
+    addItem(kerG, u"mmnGrafPerTgaz"_s, u"2D Графік переходу бензин->газ від температури редуктора"_s);
+    kerG->addSeparator();
+    addItem(kerG, u"mmnGrafTarTgaz"_s, u"2D Графік тарування датчика температури газу"_s);
+    addItem(kerG, u"mmnGrafTarTred"_s, u"2D Графік тарування датчика температури редуктора"_s);
+
+    QMenu *tools = bar->addMenu(u"Інструменти"_s);
+    tools->setObjectName(u"mnTools"_s);
+    addItem(tools, u"mmnLogExplorer"_s, u"Дослідник логів Мікас / Мікас+ГБО"_s);
+    // A hidden item with no action; the gas link start and stop still switch it.
+    addItem(tools, u"N69"_s, u"Дослідник логів ГБО"_s)->setVisible(false);
+    addItem(tools, u"mmnChipExplorer"_s, u"Редактор прошивок"_s);
+    addItem(tools, u"mmnChipLoader"_s, u"Завантажувач прошивок"_s)->setEnabled(false);
+    tools->addSeparator();
+    addItem(tools, u"mmnProperty"_s, u"Налагодження програми"_s, u"Ctrl+N"_s);
+
+    auto *exit = new QAction(u"Вихід"_s, this);
+    exit->setObjectName(u"mmnExit"_s);
+    bar->addAction(exit);
+    m_actions.insert(exit->objectName(), exit);
+    connect(exit, &QAction::triggered, this, [this] { dispatchMenu(u"mmnExit"_s); });
+
+    // The commands of this window; every other item waits for its part.
+    for (int model = 0; model < 4; ++model)
+        m_handlers.insert(QString::fromUtf16(kModelRules[model].item), [this, model] { blokCommand(model); });
+    m_handlers.insert(u"mmnDiagnSmaleM"_s, [this] { diagnCommand(0); });
+    m_handlers.insert(u"mmnDiagnBigM"_s, [this] { diagnCommand(1); });
+    m_handlers.insert(u"mmnDiagnSmaleG"_s, [this] { gasDiagnCommand(0); });
+    m_handlers.insert(u"mmnDiagnBigG"_s, [this] { gasDiagnCommand(1); });
+    m_handlers.insert(u"mmnMalGrafM"_s, [this] { m_state.drawCharts = m_actions.value(u"mmnMalGrafM"_s)->isChecked(); });
+    m_handlers.insert(u"mmnProperty"_s, [this] { openSettings(); });
+    m_handlers.insert(u"mmnExit"_s, [this] { close(); });
+    m_handlers.insert(u"N69"_s, [] {});
+}
+
+QAction *TfmMainForm::menuAction(const QString &objectName) const
+{
+    return m_actions.value(objectName, nullptr);
+}
+
+void TfmMainForm::setMenuHandler(const QString &objectName, std::function<void()> handler)
+{
+    m_handlers.insert(objectName, std::move(handler));
+}
+
+void TfmMainForm::dispatchMenu(const QString &objectName)
+{
+    const auto it = m_handlers.constFind(objectName);
+    if (it != m_handlers.constEnd() && *it) {
+        (*it)();
+        return;
+    }
+    QAction *action = menuAction(objectName);
+    // The toolkit has already flipped the tick; a command that did nothing
+    // must not leave it flipped.
+    if (action && action->isCheckable())
+        action->setChecked(!action->isChecked());
+    notBuiltYet(action ? action->text() : objectName);
+}
+
+void TfmMainForm::notBuiltYet(const QString &caption)
+{
+    QMessageBox::information(this, windowTitle(), u"«%1»: ще не реалізовано."_s.arg(caption));
+}
+
+// --- layout -------------------------------------------------------------------
+
+void TfmMainForm::buildCentral()
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(u"centralWidget"_s);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_indicatorRow = new QFrame(central);
+    m_indicatorRow->setObjectName(u"Panel1"_s);
+    m_indicatorRow->setFixedHeight(29);
+    auto *row = new QHBoxLayout(m_indicatorRow);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(2);
+    for (int i = 0; i < kIndicatorCount; ++i) {
+        auto *lamp = new QLabel(QString::fromUtf16(kLamps[i].caption), m_indicatorRow);
+        lamp->setObjectName(QString::fromUtf16(kLamps[i].name));
+        lamp->setToolTip(QString::fromUtf16(kLamps[i].hint));
+        lamp->setAlignment(Qt::AlignCenter);
+        lamp->setFixedSize(34, 20);
+        lamp->setAutoFillBackground(true);
+        lamp->setStyleSheet(kLampIdle);
+        row->addWidget(lamp);
+        m_lamps[static_cast<std::size_t>(i)] = lamp;
+    }
+    m_markerButton = new QToolButton(m_indicatorRow);
+    m_markerButton->setObjectName(u"sbMitka"_s);
+    m_markerButton->setText(u"Мітка"_s);
+    m_markerButton->setFixedSize(61, 25);
+    connect(m_markerButton, &QToolButton::clicked, this, [this] {
+        m_marker.press();
+        emit markerRequested();
+    });
+    row->addSpacing(6);
+    row->addWidget(m_markerButton);
+    row->addStretch();
+    column->addWidget(m_indicatorRow);
+
+    m_splitter = new QSplitter(Qt::Horizontal, central);
+    m_splitter->setObjectName(u"Splitter1"_s);
+    m_splitter->setHandleWidth(8);
+    m_splitter->setChildrenCollapsible(false);
+
+    m_grid = new QTableView(m_splitter);
+    m_grid->setObjectName(u"StringGrid1"_s);
+    m_grid->horizontalHeader()->hide();
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setMinimumSectionSize(kRowHeight);
+    m_grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setWordWrap(false);
+    m_grid->setStyleSheet(u"QTableView#StringGrid1 { background-color: #008080; }"_s);
+    m_grid->setItemDelegate(new GridColorDelegate([this] { return m_state.liveTableLoaded.load(); }, m_grid));
+    QFont gridFont = font();
+    gridFont.setBold(true);
+    m_grid->setFont(gridFont);
+
+    // Until a link installs its model, the grid shows the heading row only.
+    auto *model = new QStandardItemModel(1, kGridColumns, this);
+    const QStringList headings = {u"Парам."_s, u"Знач."_s, u"Од.вим."_s, u"Назва параметру"_s};
+    for (int c = 0; c < headings.size(); ++c)
+        model->setItem(0, c, new QStandardItem(headings.at(c)));
+    model->setItem(0, GridColorDelegate::kBackgroundColumn, new QStandardItem(u"24"_s));
+    model->setItem(0, GridColorDelegate::kTextColumn, new QStandardItem(u"0"_s));
+    m_ownModel = model;
+    setMainGridModel(model);
+
+    auto *right = new QWidget(m_splitter);
+    right->setObjectName(u"Panel2"_s);
+    auto *rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setSpacing(0);
+    m_fuelPanel = new QLabel(u"0,00 л/год "_s, right);
+    m_fuelPanel->setObjectName(u"Panel5"_s);
+    m_fuelPanel->setFixedHeight(33);
+    m_fuelPanel->setFrameShape(QFrame::Box);
+    m_fuelPanel->setAlignment(Qt::AlignCenter);
+    QFont fuelFont = font();
+    fuelFont.setPixelSize(19);
+    fuelFont.setBold(true);
+    m_fuelPanel->setFont(fuelFont);
+    rightColumn->addWidget(m_fuelPanel);
+
+    struct ChartSpec {
+        const char16_t *name;
+        const char16_t *series;
+        const char16_t *title;
+        double hi;
+    };
+    const ChartSpec charts[3] = {
+        {u"Chart1", u"SeriesOberty", u"Оберти двигуна (об/хв)", 15000},
+        {u"Chart3", u"SeriesUoz", u"Кут запалювання (град.)", 50},
+        {u"Chart2", u"SeriesRXX", u"Регулятор ХХ (крок)", 256},
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto *c = new LiveChart(QString::fromUtf16(charts[i].title), 0, charts[i].hi, right);
+        c->setObjectName(QString::fromUtf16(charts[i].name));
+        c->series()->setName(QString::fromUtf16(charts[i].series));
+        rightColumn->addWidget(c);
+        m_charts[static_cast<std::size_t>(i)] = c;
+    }
+    rightColumn->addStretch();
+
+    m_splitter->addWidget(m_grid);
+    m_splitter->addWidget(right);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({449, 816 - 449 - 8});
+    column->addWidget(m_splitter, 1);
+    setCentralWidget(central);
+}
+
+void TfmMainForm::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(u"StatusBar1"_s);
+    bar->setSizeGripEnabled(false);
+    const int widths[4] = {195, 260, 230, 50};
+    for (int i = 0; i < 4; ++i) {
+        auto *panel = new QLabel(bar);
+        panel->setObjectName(u"StatusPanel%1"_s.arg(i));
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        if (i < 3)
+            panel->setFixedWidth(widths[i]);
+        else
+            panel->setMinimumWidth(widths[i]);
+        bar->addWidget(panel, i < 3 ? 0 : 1);
+        m_statusPanels[static_cast<std::size_t>(i)] = panel;
+    }
+}
+
+void TfmMainForm::setMainGridModel(QAbstractItemModel *model)
+{
+    m_grid->setModel(model);
+    const int widths[4] = {48, 70, 65, 260};
+    for (int c = 0; c < 4; ++c)
+        m_grid->setColumnWidth(c, widths[c]);
+    for (int c = 4; c < kGridColumns; ++c)
+        m_grid->setColumnHidden(c, true);
+}
+
+QAbstractItemModel *TfmMainForm::mainGridModel() const
+{
+    return m_grid->model();
+}
+
+// --- windows --------------------------------------------------------------------
+
+void TfmMainForm::createWindows()
+{
+    for (const WindowSpec &spec : windowTable()) {
+        if (spec.name == objectName()) {
+            m_windows.append(this);
+            m_windowByName.insert(spec.name, this);
+            continue;
+        }
+        QWidget *w = createAppWindow(spec, *this);
+        w->hide();
+        m_windows.append(w);
+        m_windowByName.insert(spec.name, w);
+    }
+}
+
+QWidget *TfmMainForm::window(const QString &objectName) const
+{
+    return m_windowByName.value(objectName, nullptr);
+}
+
+void TfmMainForm::openSettings()
+{
+    if (auto *dialog = windowAs<TfmNastr>(u"fmNastr"_s))
+        dialog->execFromFile();
+}
+
+// --- indicator, status, fuel, charts ----------------------------------------------
+
+void TfmMainForm::setStatusText(int panel, const QString &text)
+{
+    if (panel < 0 || panel >= int(m_statusPanels.size()))
+        return;
+    m_statusPanels[static_cast<std::size_t>(panel)]->setText(text);
+}
+
+QString TfmMainForm::statusText(int panel) const
+{
+    if (panel < 0 || panel >= int(m_statusPanels.size()))
+        return {};
+    return m_statusPanels[static_cast<std::size_t>(panel)]->text();
+}
+
+void TfmMainForm::setIndicatorBits(std::uint16_t bits)
+{
+    for (int i = 0; i < kIndicatorCount; ++i) {
+        const bool lit = (bits >> i) & 1u;
+        const bool was = (m_indicatorBits >> i) & 1u;
+        if (lit != was)
+            m_lamps[static_cast<std::size_t>(i)]->setStyleSheet(lit ? kLampLit : kLampIdle);
+    }
+    m_indicatorBits = bits;
+}
+
+void TfmMainForm::setFuelText(const QString &text)
+{
+    m_fuelPanel->setText(text);
+}
+
+QCustomPlot *TfmMainForm::chart(int index) const
+{
+    if (index < 0 || index >= int(m_charts.size()))
+        return nullptr;
+    return m_charts[static_cast<std::size_t>(index)];
+}
+
+void TfmMainForm::resetCharts()
+{
+    for (LiveChart *c : m_charts)
+        c->setValues(QVector<double>(LiveChart::kPoints, 0.0));
+}
+
+void TfmMainForm::addChartPoints(double rpm, double ignitionAngle, double idleValve)
+{
+    if (!m_state.drawCharts)
+        return;
+    const double values[3] = {rpm, ignitionAngle, idleValve};
+    for (int i = 0; i < 3; ++i) {
+        LiveChart *c = m_charts[static_cast<std::size_t>(i)];
+        QVector<double> points = c->values();
+        if (points.size() != LiveChart::kPoints)
+            points = QVector<double>(LiveChart::kPoints, 0.0);
+        points.removeFirst();
+        points.append(values[i]);
+        const auto [lo, hi] = std::minmax_element(points.cbegin(), points.cend());
+        c->setValues(points);
+        c->setValueRange(*lo - 5, *hi + 5);
+    }
+}
+
+void TfmMainForm::replotDirtyCharts()
+{
+    for (LiveChart *c : m_charts)
+        c->replotIfDirty();
+}
+
+int TfmMainForm::chartHeightFor(int windowHeight, int statusBarHeight, int fuelPanelHeight, int indicatorRowHeight)
+{
+    const int free = windowHeight - statusBarHeight - fuelPanelHeight - indicatorRowHeight - 68;
+    return free > 0 ? free / 3 : 0;
+}
+
+void TfmMainForm::applyChartHeights()
+{
+    const int h = chartHeightFor(height(), statusBar()->height(), m_fuelPanel->height(), m_indicatorRow->height());
+    for (LiveChart *c : m_charts)
+        c->setFixedHeight(h);
+}
+
+void TfmMainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    applyChartHeights();
+}
+
+// --- model and diagnostics type ----------------------------------------------------
+
+void TfmMainForm::blokCommand(int model)
+{
+    if (model < 0 || model > 3)
+        return;
+    for (int m = 0; m < 4; ++m)
+        m_actions.value(QString::fromUtf16(kModelRules[m].item))->setChecked(m == model);
+    m_state.ecuType = model;
+
+    const ModelRule &rule = kModelRules[model];
+    QAction *small = m_actions.value(u"mmnDiagnSmaleM"_s);
+    QAction *big = m_actions.value(u"mmnDiagnBigM"_s);
+    if (rule.forcedDiagType == 0) {
+        // Forced normal type works like the normal-diagnostics command.
+        small->setEnabled(true);
+        diagnCommand(0);
+    } else if (rule.forcedDiagType == 1) {
+        big->setEnabled(true);
+        diagnCommand(1);
+    }
+    small->setEnabled(rule.diagItemsEnabled);
+    big->setEnabled(rule.diagItemsEnabled);
+}
+
+void TfmMainForm::diagnCommand(int type)
+{
+    QAction *small = m_actions.value(u"mmnDiagnSmaleM"_s);
+    QAction *big = m_actions.value(u"mmnDiagnBigM"_s);
+    QAction *flags = m_actions.value(u"mmnFlags"_s);
+    QAction *own = type == 1 ? big : small;
+    if (!own->isEnabled())
+        return;
+    if (type == 1) {
+        flags->setEnabled(true);
+        big->setChecked(true);
+        small->setChecked(false);
+        m_state.diagType = 1;
+    } else {
+        flags->setEnabled(false);
+        flags->setChecked(false);
+        m_state.flagsWindowOpen = false;
+        big->setChecked(false);
+        small->setChecked(true);
+        m_state.diagType = 0;
+    }
+}
+
+void TfmMainForm::gasDiagnCommand(int type)
+{
+    QAction *small = m_actions.value(u"mmnDiagnSmaleG"_s);
+    QAction *big = m_actions.value(u"mmnDiagnBigG"_s);
+    QAction *own = type == 1 ? big : small;
+    if (!own->isEnabled()) {
+        own->setChecked(m_state.gasDiagType == type);
+        return;
+    }
+    big->setChecked(type == 1);
+    small->setChecked(type == 0);
+    m_state.gasDiagType = type == 1 ? 1 : 0;
+}
+
+// --- start-up and shutdown ---------------------------------------------------------
+
+void TfmMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_startedUp)
+        startUp();
+}
+
+void TfmMainForm::startUp()
+{
+    if (m_startedUp)
+        return;
+    m_startedUp = true;
+
+    // 1. Folders for logs, arrays, map texts and firmware.
+    m_paths.ensureFolders();
+
+    // 2. The initial ticks become the shared state.
+    for (int m = 0; m < 4; ++m) {
+        if (m_actions.value(QString::fromUtf16(kModelRules[m].item))->isChecked())
+            m_state.ecuType = m;
+    }
+    m_state.diagType = m_actions.value(u"mmnDiagnBigM"_s)->isChecked() ? 1 : 0;
+    m_state.gasDiagType = m_actions.value(u"mmnDiagnBigG"_s)->isChecked() ? 1 : 0;
+    m_state.errorsWindowOpen = m_actions.value(u"mmnErorM"_s)->isChecked();
+    m_state.currentErrorsWindowOpen = m_actions.value(u"mmnErorMP"_s)->isChecked();
+    m_state.flagsWindowOpen = m_actions.value(u"mmnFlags"_s)->isChecked();
+    m_state.adcWindowOpen = m_actions.value(u"mmnAcpM"_s)->isChecked();
+    m_state.serviceWindowOpen = m_actions.value(u"mmnServiceM"_s)->isChecked();
+    m_state.drawCharts = m_actions.value(u"mmnMalGrafM"_s)->isChecked();
+
+    // 3. The gas link replaces this with the controller's own origin.
+    m_state.gasPressureAxisStart = 155;
+
+    // 4. Settings that the links use from their next request on.
+    const Ini ini(m_paths.iniPath());
+    if (m_hooks.portNamesLoaded)
+        m_hooks.portNamesLoaded(read(ini, keys::Comport), read(ini, keys::Comport2));
+    m_state.timeoutMs = read(ini, keys::TimeOut);
+    m_state.vzMs = read(ini, keys::VZ);
+    m_state.gasTimeoutMs = read(ini, keys::TimeOut2);
+    m_state.gasVzMs = read(ini, keys::VZ2);
+    m_state.injectionType = read(ini, keys::Vprysk);
+    m_state.injectorFlow = read(ini, keys::Fors);
+    const WakeUpTimings w = wakeUpTimings(read(ini, keys::TiniL), read(ini, keys::TWuP));
+    m_state.tiniL = w.tiniL;
+    m_state.twupRest = w.twupRest;
+
+    // 5-7. Model and diagnostics types chosen in the settings.
+    blokCommand(read(ini, keys::BlokTyp));
+    const int typDiagn = read(ini, keys::TypDiagn);
+    if (typDiagn == 0 || typDiagn == 1)
+        diagnCommand(typDiagn);
+    const int typDiagnG = read(ini, keys::TypDiagnG);
+    if (typDiagnG == 0 || typDiagnG == 1)
+        gasDiagnCommand(typDiagnG);
+
+    // 8. Empty charts.
+    resetCharts();
+    replotDirtyCharts();
+
+    // 9. The live table for the chosen diagnostics type.
+    if (m_hooks.loadLiveTable)
+        m_hooks.loadLiveTable(m_state.diagType);
+    else
+        loadLiveTableDefault(m_state.diagType);
+    m_state.liveTableLoaded = true;
+    applyChartHeights();
+    emit startUpFinished();
+}
+
+bool TfmMainForm::loadLiveTableDefault(int)
+{
+    // Nothing to load into until a live-table model is installed.
+    return false;
+}
+
+void TfmMainForm::closeEvent(QCloseEvent *event)
+{
+    shutdown();
+    event->accept();
+}
+
+void TfmMainForm::shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    auto closeWindow = [this](const QString &name) {
+        if (QWidget *w = window(name))
+            w->close();
+    };
+    // 1. Gas diagnostics window.
+    closeWindow(u"fmGBODiagn"_s);
+    // 2. Both serial ports.
+    if (m_hooks.closePorts)
+        m_hooks.closePorts();
+    // 3. Diagnostic log files (their writers ignore release errors).
+    if (m_hooks.releaseDiagnosticLogs)
+        m_hooks.releaseDiagnosticLogs();
+    // 4. Windows that save their placement on closing.
+    closeWindow(u"fmAcp"_s);
+    closeWindow(u"fmFlagss"_s);
+    closeWindow(u"fmServiseZap"_s);
+    // 5-6. Poll threads still running: their "Старт" item is disabled.
+    if (!m_actions.value(u"mmnStartMikas"_s)->isEnabled() && m_hooks.stopEnginePoll)
+        m_hooks.stopEnginePoll();
+    if (!m_actions.value(u"mmnStartGaz"_s)->isEnabled() && m_hooks.stopGasPoll)
+        m_hooks.stopGasPoll();
+    // 7. Unsaved firmware.
+    if (m_hooks.firmwareModified && m_hooks.firmwareModified()) {
+        const auto answer = QMessageBox::question(this, windowTitle(),
+                                                  u"Ви робили зміни у прошивці, бажаєте їх зберегти?"_s,
+                                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer == QMessageBox::Yes && m_hooks.saveFirmware)
+            m_hooks.saveFirmware();
+    }
+    // The other windows go with the main one.
+    for (QWidget *w : std::as_const(m_windows)) {
+        if (w != this)
+            w->close();
+    }
+}
+
+} // namespace ventrak

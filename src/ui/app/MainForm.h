@@ -1,0 +1,195 @@
+#pragma once
+
+#include "common/SharedState.h"
+#include "logs/LogMarker.h"
+#include "settings/AppPaths.h"
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QAbstractItemModel;
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTableView;
+class QTimer;
+class QToolButton;
+class QCustomPlot;
+
+namespace ventrak {
+
+class LiveChart;
+class SerialPort;
+
+// The main window `fmMainForm`: menus, indicator row, live grid, fuel panel,
+// three charts and the status bar. It owns the state both links share and
+// the 25 windows of the program.
+//
+// Other parts plug in through:
+//  - setMenuHandler(objectName, fn): the command of a menu item. Items whose
+//    command nobody has installed tell the user it is not built yet.
+//  - hooks(): the steps of start-up and shutdown that belong to the links,
+//    the logs and the firmware editor (see Hooks).
+//  - window(name): the registry of the 25 windows, created hidden at
+//    start-up in their fixed order (see WindowTable.h to add a window class).
+class TfmMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // Steps owned by other parts. Each may stay empty; the main window calls
+    // those that are set, on the UI thread, in the order documented.
+    struct Hooks {
+        // Start-up step 4: the engine and gas port names read from the
+        // settings (the links also re-read them at every connection).
+        std::function<void(const QString &enginePort, const QString &gasPort)> portNamesLoaded;
+        // Start-up step 9: fill the main grid from the live table for the
+        // diagnostics type (1 = extended, Table103.cfg; 0 = Table103S.cfg).
+        // Return false when the table could not be read completely; the grid
+        // keeps what was read. Unset: the main window loads it itself
+        // through ParamTableModel when that model is available.
+        std::function<bool(int diagType)> loadLiveTable;
+        // Shutdown step 2: close ComPort1 and ComPort2.
+        std::function<void()> closePorts;
+        // Shutdown step 3: release the engine and gas diagnostic log files.
+        std::function<void()> releaseDiagnosticLogs;
+        // Shutdown step 5 (only while the engine "Старт" item is disabled):
+        // end the engine poll thread and close the engine technology log.
+        std::function<void()> stopEnginePoll;
+        // Shutdown step 6 (only while the gas "Старт" item is disabled).
+        std::function<void()> stopGasPoll;
+        // Shutdown step 7: does the firmware image hold unsaved changes, and
+        // the editor's save command when the user answers Yes.
+        std::function<bool()> firmwareModified;
+        std::function<void()> saveFirmware;
+    };
+
+    // Factory of serial ports for the links: 0 = engine (ComPort1), 1 = gas
+    // (ComPort2). Empty means real serial ports; --demo installs simulators.
+    using PortFactory = std::function<std::unique_ptr<SerialPort>(int link)>;
+
+    explicit TfmMainForm(const AppPaths &paths, QWidget *parent = nullptr);
+    ~TfmMainForm() override;
+
+    // --- shared with the other parts ---------------------------------------
+    SharedState &sharedState() { return m_state; }
+    LogMarker &logMarker() { return m_marker; }
+    const AppPaths &paths() const { return m_paths; }
+    QString iniPath() const { return m_paths.iniPath(); }
+    Hooks &hooks() { return m_hooks; }
+    void setPortFactory(PortFactory factory) { m_portFactory = std::move(factory); }
+    const PortFactory &portFactory() const { return m_portFactory; }
+
+    QAction *menuAction(const QString &objectName) const;
+    void setMenuHandler(const QString &objectName, std::function<void()> handler);
+
+    // Window registry: the 25 windows by objectName (fmMainForm is this).
+    QWidget *window(const QString &objectName) const;
+    const QList<QWidget *> &windows() const { return m_windows; }
+    template <class W>
+    W *windowAs(const QString &objectName) const
+    {
+        return qobject_cast<W *>(window(objectName));
+    }
+
+    // Status bar panels: 0 engine link, 1 engine identification, 2 gas link,
+    // 3 gas controller identification.
+    void setStatusText(int panel, const QString &text);
+    QString statusText(int panel) const;
+
+    // Bit i lights lamp i of the indicator row (yellow), 0 = silver.
+    void setIndicatorBits(std::uint16_t bits);
+    std::uint16_t indicatorBits() const { return m_indicatorBits; }
+
+    // One point per chart (engine speed, ignition angle, idle air valve)
+    // into the 51-point rolling charts; ignored while drawCharts is off.
+    void addChartPoints(double rpm, double ignitionAngle, double idleValve);
+    void resetCharts();
+    QCustomPlot *chart(int index) const; // 0 = Chart1, 1 = Chart3, 2 = Chart2
+
+    void setFuelText(const QString &text);
+
+    QTableView *mainGrid() const { return m_grid; }
+    QAbstractItemModel *mainGridModel() const;
+    // A model the links fill (ParamTableModel): the grid becomes its view,
+    // with the attribute columns 4-9 hidden.
+    void setMainGridModel(QAbstractItemModel *model);
+
+    // --- model and diagnostics-type commands --------------------------------
+    // The commands of mmnBlok76/103/113/114 (model 0..3), mmnDiagnSmaleM /
+    // mmnDiagnBigM (0 normal / 1 extended) and mmnDiagnSmaleG / mmnDiagnBigG.
+    // A diagnostics-type command whose item is disabled does nothing.
+    void blokCommand(int model);
+    void diagnCommand(int type);
+    void gasDiagnCommand(int type);
+
+    // The start-up sequence; run once by the first show.
+    void startUp();
+    bool startedUp() const { return m_startedUp; }
+
+    // Chart height rule: trunc((window - status bar - fuel panel -
+    // indicator row - 68) / 3), never negative.
+    static int chartHeightFor(int windowHeight, int statusBarHeight, int fuelPanelHeight,
+                              int indicatorRowHeight);
+
+signals:
+    // "Мітка" was pressed (logMarker() already holds 240).
+    void markerRequested();
+    // The first show finished the start-up sequence.
+    void startUpFinished();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenu();
+    void buildCentral();
+    void buildStatusBar();
+    void createWindows();
+    void dispatchMenu(const QString &objectName);
+    void notBuiltYet(const QString &caption);
+    void openSettings();
+    void shutdown();
+    void applyChartHeights();
+    void replotDirtyCharts();
+    bool loadLiveTableDefault(int diagType);
+
+    QAction *addItem(QMenu *menu, const QString &name, const QString &caption, const QString &shortcut = {},
+                     int tick = -1);
+
+    const AppPaths m_paths;
+    SharedState m_state;
+    LogMarker m_marker;
+    Hooks m_hooks;
+    PortFactory m_portFactory;
+
+    QHash<QString, QAction *> m_actions;
+    QHash<QString, std::function<void()>> m_handlers;
+    QList<QWidget *> m_windows;
+    QHash<QString, QWidget *> m_windowByName;
+
+    QFrame *m_indicatorRow = nullptr;
+    std::array<QLabel *, 14> m_lamps{};
+    std::uint16_t m_indicatorBits = 0;
+    QToolButton *m_markerButton = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QTableView *m_grid = nullptr;
+    QAbstractItemModel *m_ownModel = nullptr;
+    QLabel *m_fuelPanel = nullptr;
+    std::array<LiveChart *, 3> m_charts{};
+    std::array<QLabel *, 4> m_statusPanels{};
+    QTimer *m_replotTimer = nullptr;
+    bool m_startedUp = false;
+    bool m_shutDown = false;
+};
+
+} // namespace ventrak

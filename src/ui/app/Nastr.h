@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
+class QTabWidget;
+class QPushButton;
+
+namespace ventrak {
+
+struct SharedState;
+class RadioGroup;
+
+// The settings dialog `fmNastr` "Налагодження". Every open re-reads the
+// settings file; "Зберегти" writes and applies, "Відмовитись" changes
+// nothing. Control objectNames: cbComPort, cbSpeedEBK, seTimeOut, seVZ,
+// edTiniL, edTWuP, rgPotik, rgBlokTyp, rgTypDiagn, rgVprysk, seFors (tab
+// "Мікас"); cbComPort2, cbSpeedGas, seTimeOut2, seVZ2, rgPotik2,
+// rgTypDiagnG, cbOutWindow (tab "Газоблок"); btnSave, btnCancel, pcNastr.
+class TfmNastr : public QDialog {
+    Q_OBJECT
+public:
+    TfmNastr(SharedState &state, QString iniPath, QWidget *parent = nullptr);
+
+    // Fill the controls from the settings file.
+    void loadFromFile();
+    // The command of "Зберегти": write the settings in their fixed order and
+    // apply the ones that act at once. False when it stopped on a bad
+    // TiniL/TWuP text or a file error (message shown unless quiet).
+    bool store();
+    // Last failure of store(), as shown to the user.
+    const QString &storeError() const { return m_storeError; }
+    // Tests and scripts answer messages themselves.
+    void setQuietMessages(bool quiet) { m_quiet = quiet; }
+
+    // Ports offered: the system's, plus the stored name when it is absent.
+    static QStringList portChoices(const QString &stored);
+
+    // Opens the dialog modally after loadFromFile(); the main window's command.
+    int execFromFile();
+
+private:
+    void accept() override;
+    void buildMikasTab(QWidget *page);
+    void buildGasTab(QWidget *page);
+    void fail(const QString &text);
+    static void setPorts(QComboBox *combo, const QString &stored);
+    static void setListIndex(QComboBox *combo, int index);
+
+    SharedState &m_state;
+    QString m_iniPath;
+    QString m_storeError;
+    bool m_quiet = false;
+
+    QTabWidget *m_tabs = nullptr;
+    QComboBox *m_comPort = nullptr;
+    QComboBox *m_speedEbk = nullptr;
+    QSpinBox *m_timeOut = nullptr;
+    QSpinBox *m_vz = nullptr;
+    QLineEdit *m_tiniL = nullptr;
+    QLineEdit *m_twup = nullptr;
+    RadioGroup *m_potik = nullptr;
+    RadioGroup *m_blokTyp = nullptr;
+    RadioGroup *m_typDiagn = nullptr;
+    RadioGroup *m_vprysk = nullptr;
+    QSpinBox *m_fors = nullptr;
+
+    QComboBox *m_comPort2 = nullptr;
+    QComboBox *m_speedGas = nullptr;
+    QSpinBox *m_timeOut2 = nullptr;
+    QSpinBox *m_vz2 = nullptr;
+    RadioGroup *m_potik2 = nullptr;
+    RadioGroup *m_typDiagnG = nullptr;
+    QCheckBox *m_outWindow = nullptr;
+};
+
+} // namespace ventrak

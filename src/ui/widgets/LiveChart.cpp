@@ -1,0 +1,72 @@
+#include "widgets/LiveChart.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ventrak {
+
+LiveChart::LiveChart(const QString &title, double axisMin, double axisMax, QWidget *parent) : QCustomPlot(parent)
+{
+    setInteractions({});
+    legend->setVisible(false);
+    plotLayout()->insertRow(0);
+    m_title = new QCPTextElement(this, title, QFont(font().family(), font().pointSize(), QFont::Bold));
+    m_title->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);
+    m_title->setMargins(QMargins(8, 2, 0, 0));
+    plotLayout()->addElement(0, 0, m_title);
+
+    m_series = addGraph();
+    m_series->setPen(QPen(QColor(0, 0, 255), 2));
+    m_series->setAdaptiveSampling(false);
+    xAxis->setRange(0, kPoints - 1);
+    yAxis->setRange(axisMin, axisMax);
+
+    QVector<double> zeros(kPoints, 0.0);
+    setValues(zeros);
+    replot();
+    m_dirty = false;
+}
+
+void LiveChart::setTitle(const QString &title)
+{
+    m_title->setText(title);
+    m_dirty = true;
+}
+
+QString LiveChart::title() const
+{
+    return m_title->text();
+}
+
+void LiveChart::setValues(const QVector<double> &values)
+{
+    QVector<double> keys(values.size());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        keys[i] = double(i);
+    m_series->setData(keys, values, true);
+    m_dirty = true;
+}
+
+void LiveChart::setValueRange(double lo, double hi)
+{
+    yAxis->setRange(lo, hi);
+    m_dirty = true;
+}
+
+QVector<double> LiveChart::values() const
+{
+    QVector<double> out;
+    for (auto it = m_series->data()->constBegin(); it != m_series->data()->constEnd(); ++it)
+        out.append(it->value);
+    return out;
+}
+
+void LiveChart::replotIfDirty()
+{
+    // A hidden chart stays dirty and is drawn once it shows again.
+    if (!m_dirty || !isVisible())
+        return;
+    m_dirty = false;
+    replot(QCustomPlot::rpQueuedRefresh);
+}
+
+} // namespace ventrak
