@@ -1,6 +1,7 @@
 #include "app/GridColorDelegate.h"
 
-#include "settings/Ini.h"
+#include "tables/Decode.h"
+#include "tables/ParamTableModel.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -15,13 +16,10 @@ GridColorDelegate::GridColorDelegate(std::function<bool()> enabled, QObject *par
 
 std::optional<QColor> GridColorDelegate::codeColor(int code)
 {
-    static constexpr QRgb kColours[] = {
-        0x000000, 0x800000, 0,        0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x808080, 0xC0C0C0, 0xFF0000,
-        0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF, 0xC0DCC0, 0xA6CAF0, 0xFFFBF0, 0xA0A0A4,
-    };
-    if (code < 0 || code > 20 || code == 2)
+    const auto rgb = intToColor(code);
+    if (!rgb)
         return std::nullopt;
-    return QColor::fromRgb(kColours[code]);
+    return QColor::fromRgba(*rgb);
 }
 
 QColor GridColorDelegate::buttonFace()
@@ -31,18 +29,14 @@ QColor GridColorDelegate::buttonFace()
 
 QColor GridColorDelegate::backgroundFor(const QString &code)
 {
-    int v = 0;
-    if (!Ini::parseInt(code, v))
-        return buttonFace();
-    return codeColor(v).value_or(buttonFace());
+    const auto rgb = backgroundColorOf(code);
+    return rgb ? QColor::fromRgba(*rgb) : buttonFace();
 }
 
 QColor GridColorDelegate::textFor(const QString &code)
 {
-    int v = 0;
-    if (!Ini::parseInt(code, v))
-        return Qt::black;
-    return codeColor(v).value_or(buttonFace());
+    const auto rgb = textColorOf(code);
+    return rgb ? QColor::fromRgba(*rgb) : buttonFace();
 }
 
 void GridColorDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -52,8 +46,15 @@ void GridColorDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    const QString bgCode = index.siblingAtColumn(kBackgroundColumn).data().toString();
-    const QString fgCode = index.siblingAtColumn(kTextColumn).data().toString();
+    // The model's colour-code roles when it has them, else the row's cells.
+    QVariant bg = index.data(ParamTableModel::BackgroundCodeRole);
+    QVariant fg = index.data(ParamTableModel::TextColorCodeRole);
+    if (!bg.isValid())
+        bg = index.siblingAtColumn(kBackgroundColumn).data();
+    if (!fg.isValid())
+        fg = index.siblingAtColumn(kTextColumn).data();
+    const QString bgCode = bg.toString();
+    const QString fgCode = fg.toString();
     painter->save();
     painter->fillRect(option.rect, backgroundFor(bgCode));
     painter->setPen(textFor(fgCode));

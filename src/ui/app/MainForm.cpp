@@ -8,6 +8,9 @@
 #include "settings/Ini.h"
 #include "settings/SettingsKeys.h"
 #include "settings/WakeUpTimings.h"
+#include "tables/Decode.h"
+#include "tables/DescriptionTables.h"
+#include "tables/ParamTableModel.h"
 #include "widgets/LiveChart.h"
 
 #include <QAction>
@@ -22,7 +25,6 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -340,7 +342,11 @@ void TfmMainForm::buildCentral()
 
     m_grid = new QTableView(m_splitter);
     m_grid->setObjectName(u"StringGrid1"_s);
-    m_grid->horizontalHeader()->hide();
+    // The heading row is the header, 13 high like every row, not fixed in
+    // colour: it is drawn on the button face in black.
+    m_grid->horizontalHeader()->setFixedHeight(kRowHeight);
+    m_grid->horizontalHeader()->setHighlightSections(false);
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->verticalHeader()->setMinimumSectionSize(kRowHeight);
@@ -352,17 +358,13 @@ void TfmMainForm::buildCentral()
     m_grid->setItemDelegate(new GridColorDelegate([this] { return m_state.liveTableLoaded.load(); }, m_grid));
     QFont gridFont = font();
     gridFont.setBold(true);
+    gridFont.setPointSize(8);
     m_grid->setFont(gridFont);
+    m_grid->horizontalHeader()->setFont(gridFont);
 
-    // Until a link installs its model, the grid shows the heading row only.
-    auto *model = new QStandardItemModel(1, kGridColumns, this);
-    const QStringList headings = {u"Парам."_s, u"Знач."_s, u"Од.вим."_s, u"Назва параметру"_s};
-    for (int c = 0; c < headings.size(); ++c)
-        model->setItem(0, c, new QStandardItem(headings.at(c)));
-    model->setItem(0, GridColorDelegate::kBackgroundColumn, new QStandardItem(u"24"_s));
-    model->setItem(0, GridColorDelegate::kTextColumn, new QStandardItem(u"0"_s));
-    m_ownModel = model;
-    setMainGridModel(model);
+    m_liveModel = new ParamTableModel(LiveCol::CellCount,
+                                      {u"Парам."_s, u"Знач."_s, u"Од.вим."_s, u"Назва параметру"_s}, this);
+    setMainGridModel(m_liveModel);
 
     auto *right = new QWidget(m_splitter);
     right->setObjectName(u"Panel2"_s);
@@ -511,10 +513,19 @@ QCustomPlot *TfmMainForm::chart(int index) const
     return m_charts[static_cast<std::size_t>(index)];
 }
 
+void TfmMainForm::showSeries(int index)
+{
+    const RollingSeries &series = m_series[static_cast<std::size_t>(index)];
+    LiveChart *c = m_charts[static_cast<std::size_t>(index)];
+    c->setValues(QVector<double>(series.values().cbegin(), series.values().cend()));
+}
+
 void TfmMainForm::resetCharts()
 {
-    for (LiveChart *c : m_charts)
-        c->setValues(QVector<double>(LiveChart::kPoints, 0.0));
+    for (int i = 0; i < 3; ++i) {
+        m_series[static_cast<std::size_t>(i)].reset();
+        showSeries(i);
+    }
 }
 
 void TfmMainForm::addChartPoints(double rpm, double ignitionAngle, double idleValve)
@@ -523,15 +534,11 @@ void TfmMainForm::addChartPoints(double rpm, double ignitionAngle, double idleVa
         return;
     const double values[3] = {rpm, ignitionAngle, idleValve};
     for (int i = 0; i < 3; ++i) {
-        LiveChart *c = m_charts[static_cast<std::size_t>(i)];
-        QVector<double> points = c->values();
-        if (points.size() != LiveChart::kPoints)
-            points = QVector<double>(LiveChart::kPoints, 0.0);
-        points.removeFirst();
-        points.append(values[i]);
-        const auto [lo, hi] = std::minmax_element(points.cbegin(), points.cend());
-        c->setValues(points);
-        c->setValueRange(*lo - 5, *hi + 5);
+        RollingSeries &series = m_series[static_cast<std::size_t>(i)];
+        series.push(values[i]);
+        showSeries(i);
+        const auto [lo, hi] = series.axisRange();
+        m_charts[static_cast<std::size_t>(i)]->setValueRange(lo, hi);
     }
 }
 
@@ -694,10 +701,13 @@ void TfmMainForm::startUp()
     emit startUpFinished();
 }
 
-bool TfmMainForm::loadLiveTableDefault(int)
+bool TfmMainForm::loadLiveTableDefault(int diagType)
 {
-    // Nothing to load into until a live-table model is installed.
-    return false;
+    const QString name = diagType == 1 ? u"Table103.cfg"_s : u"Table103S.cfg"_s;
+    const TableLoad load = loadLiveTable(m_paths.configFile(name));
+    if (m_grid->model() == m_liveModel)
+        m_liveModel->applyLoad(load);
+    return load.complete;
 }
 
 void TfmMainForm::closeEvent(QCloseEvent *event)

@@ -3,6 +3,7 @@
 #include "common/SharedState.h"
 #include "logs/LogMarker.h"
 #include "settings/AppPaths.h"
+#include "tables/Decode.h"
 
 #include <QHash>
 #include <QList>
@@ -28,6 +29,7 @@ class QCustomPlot;
 namespace ventrak {
 
 class LiveChart;
+class ParamTableModel;
 class SerialPort;
 
 // The main window `fmMainForm`: menus, indicator row, live grid, fuel panel,
@@ -50,11 +52,9 @@ public:
         // Start-up step 4: the engine and gas port names read from the
         // settings (the links also re-read them at every connection).
         std::function<void(const QString &enginePort, const QString &gasPort)> portNamesLoaded;
-        // Start-up step 9: fill the main grid from the live table for the
-        // diagnostics type (1 = extended, Table103.cfg; 0 = Table103S.cfg).
-        // Return false when the table could not be read completely; the grid
-        // keeps what was read. Unset: the main window loads it itself
-        // through ParamTableModel when that model is available.
+        // Start-up step 9, when set: fill the main grid for the diagnostics
+        // type. Unset: the main window loads Table103.cfg (extended) or
+        // Table103S.cfg (normal) into liveModel() itself.
         std::function<bool(int diagType)> loadLiveTable;
         // Shutdown step 2: close ComPort1 and ComPort2.
         std::function<void()> closePorts;
@@ -118,8 +118,10 @@ public:
 
     QTableView *mainGrid() const { return m_grid; }
     QAbstractItemModel *mainGridModel() const;
-    // A model the links fill (ParamTableModel): the grid becomes its view,
-    // with the attribute columns 4-9 hidden.
+    // The live parameter rows of the main grid, loaded at start-up; the
+    // engine link refills it at each connection and writes the value column.
+    ParamTableModel *liveModel() const { return m_liveModel; }
+    // Another model for the grid to show (attribute columns 4-9 hidden).
     void setMainGridModel(QAbstractItemModel *model);
 
     // --- model and diagnostics-type commands --------------------------------
@@ -161,6 +163,7 @@ private:
     void shutdown();
     void applyChartHeights();
     void replotDirtyCharts();
+    void showSeries(int index);
     bool loadLiveTableDefault(int diagType);
 
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption, const QString &shortcut = {},
@@ -183,9 +186,10 @@ private:
     QToolButton *m_markerButton = nullptr;
     QSplitter *m_splitter = nullptr;
     QTableView *m_grid = nullptr;
-    QAbstractItemModel *m_ownModel = nullptr;
+    ParamTableModel *m_liveModel = nullptr;
     QLabel *m_fuelPanel = nullptr;
     std::array<LiveChart *, 3> m_charts{};
+    std::array<RollingSeries, 3> m_series{};
     std::array<QLabel *, 4> m_statusPanels{};
     QTimer *m_replotTimer = nullptr;
     bool m_startedUp = false;
