@@ -1,0 +1,296 @@
+#include "gas/GasLink.h"
+
+#include "gas/GasFrame.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ventrak {
+
+namespace {
+
+QString waitingText(int speedCode)
+{
+    const auto baud = gasBaudForSpeedCode(speedCode);
+    return u": ГБО Запит на швидкість "_s + QString::number(baud.value_or(0));
+}
+
+QThread::Priority priorityFor(int potik)
+{
+    switch (potik) {
+    case 0:
+        return QThread::NormalPriority;
+    case 1:
+        return QThread::LowPriority;
+    case 2:
+        return QThread::LowestPriority;
+    case 3:
+        return QThread::IdlePriority;
+    default:
+        return QThread::InheritPriority;
+    }
+}
+
+} // namespace
+
+GasLinkWorker::GasLinkWorker(GasPortFactory factory, SharedState &shared, GasTechSink techSink, const Clock &clock)
+    : m_factory(std::move(factory)), m_shared(shared), m_techSink(std::move(techSink)), m_clock(clock),
+      m_pollTimer(this)
+{
+    m_pollTimer.setSingleShot(true);
+    m_pollTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_pollTimer, &QTimer::timeout, this, &GasLinkWorker::runPoll);
+}
+
+GasLinkWorker::~GasLinkWorker()
+{
+    if (m_port)
+        m_port->close();
+}
+
+void GasLinkWorker::ensurePort()
+{
+    if (m_port)
+        return;
+    m_port = m_factory();
+    if (!m_port)
+        return;
+    connect(m_port.get(), &SerialPort::readyRead, this, &GasLinkWorker::onReadyRead);
+}
+
+void GasLinkWorker::tech(GasTechEvent e, const QByteArray &bytes, const QString &label)
+{
+    if (m_techSink)
+        m_techSink(e, bytes, label);
+}
+
+void GasLinkWorker::start(const GasStartConfig &config)
+{
+    ensurePort();
+    if (!m_port) {
+        emit portFailed(u"Немає послідовного порту"_s);
+        return;
+    }
+    m_pollTimer.stop();
+    m_running = false;
+    m_reopening = false;
+    m_reopenDelayMs = config.reopenDelayMs;
+    const quint64 generation = ++m_generation;
+    m_port->setPortName(config.portName);
+    m_port->close();
+    QTimer::singleShot(config.reopenDelayMs, Qt::PreciseTimer, this,
+                       [this, config, generation] { finishStart(config, generation); });
+}
+
+void GasLinkWorker::finishStart(const GasStartConfig &config, quint64 generation)
+{
+    if (generation != m_generation)
+        return; // stopped or restarted meanwhile
+    m_state.rxBuffer.clear();
+    m_port->setBaudRate(9600);
+    if (!m_port->open()) {
+        emit portFailed(m_port->errorString());
+        return;
+    }
+    // A pseudo-terminal refuses modem lines; that is reported and not fatal.
+    m_port->setDtr(true);
+    m_port->setRts(false);
+    emit statusText(QString());
+    m_state.readyToSend = false;
+    m_state.speedConfirmed = false;
+    if (const auto request = gasSpeedRequest(config.speedCode)) {
+        emit statusText(m_port->portName() + waitingText(config.speedCode));
+        m_state.request = *request;
+        m_state.requestLabel.clear();
+        m_port->write(*request);
+        emit requestWritten(*request);
+    }
+    // The passport is read first once the speed is settled.
+    m_state.command.command = gascmd::Passport;
+    m_state.commandPending = true;
+    m_running = true;
+    m_sessionRunning.store(true);
+    emit started();
+    runPoll();
+}
+
+void GasLinkWorker::stop()
+{
+    ++m_generation;
+    m_sessionRunning.store(false);
+    m_pollTimer.stop();
+    m_running = false;
+    m_reopening = false;
+    if (m_port)
+        m_port->close();
+    emit stopped();
+}
+
+void GasLinkWorker::queueCommand(const GasCommand &command)
+{
+    m_state.command = command;
+    m_state.commandPending = true;
+    if (m_running)
+        runPoll();
+}
+
+void GasLinkWorker::runPoll()
+{
+    if (!m_running || m_reopening || !m_port)
+        return;
+    const Millis now = m_clock.nowMs();
+    const bool extended = m_shared.gasDiagType.load() != 0;
+    const GasPollDecision d
+        = gasPollStep(m_state, now, extended, m_shared.gasVzMs.load(), m_shared.gasTimeoutMs.load());
+    switch (d.action) {
+    case GasPollAction::SendDiagnostic:
+    case GasPollAction::SendCommand:
+        writeRequest();
+        break;
+    case GasPollAction::Recover:
+        recover();
+        return;
+    case GasPollAction::None:
+        break;
+    }
+    if (d.wakeAt) {
+        const Millis wait = std::max<Millis>(0, *d.wakeAt - m_clock.nowMs());
+        m_pollTimer.start(static_cast<int>(std::min<Millis>(wait, 24 * 3600 * 1000)));
+    } else {
+        m_pollTimer.stop();
+    }
+}
+
+void GasLinkWorker::writeRequest()
+{
+    tech(GasTechEvent::Request, m_state.request, m_state.requestLabel);
+    m_port->clear();
+    m_port->write(m_state.request);
+    emit requestWritten(m_state.request);
+}
+
+void GasLinkWorker::recover()
+{
+    m_pollTimer.stop();
+    m_reopening = true;
+    m_port->close();
+    const quint64 generation = m_generation;
+    QTimer::singleShot(m_reopenDelayMs, Qt::PreciseTimer, this, [this, generation] { reopen(generation); });
+}
+
+void GasLinkWorker::reopen(quint64 generation)
+{
+    if (generation != m_generation || !m_running)
+        return;
+    m_reopening = false;
+    m_state.rxBuffer.clear();
+    if (!m_port->open()) {
+        // Try again after the next time-out rather than spinning on a
+        // missing adapter.
+        m_state.lastRequestTick = m_clock.nowMs();
+        emit portFailed(m_port->errorString());
+        runPoll();
+        return;
+    }
+    m_port->setDtr(true);
+    m_port->setRts(false);
+    m_state.readyToSend = true;
+    runPoll();
+}
+
+void GasLinkWorker::onReadyRead()
+{
+    if (!m_port)
+        return;
+    const QByteArray incoming = m_port->readAll();
+    const GasRxResult r = gasReceive(m_state, incoming, m_clock.nowMs());
+    if (!r.complete)
+        return;
+    tech(GasTechEvent::Answer, r.frame);
+    if (!r.valid) {
+        tech(GasTechEvent::BadChecksum, r.frame);
+    } else {
+        dispatch(r.frame);
+    }
+    runPoll();
+}
+
+void GasLinkWorker::dispatch(const QByteArray &frame)
+{
+    const int service = frame.size() > gasframe::kService ? static_cast<std::uint8_t>(frame.at(gasframe::kService)) : -1;
+    if (service == 0x11 && frame.size() > gasframe::kSubFunction) {
+        if (const auto baud = gasBaudForAnswerCode(static_cast<std::uint8_t>(frame.at(gasframe::kSubFunction)))) {
+            m_port->setBaudRate(*baud);
+            m_state.speedConfirmed = true;
+            m_state.readyToSend = true;
+            emit statusText(m_port->portName() + u": GBO Speed "_s + QString::number(*baud) + u" Ok!"_s);
+            emit speedConfirmed(*baud);
+        }
+    }
+    if (service == 0x01) {
+        if (const auto p = parseGasPassport(frame)) {
+            m_shared.gasPressureAxisStart.store(p->axisStart);
+            emit passportReceived(*p);
+        }
+    }
+    if (service == 0x21)
+        emit diagnosticReceived(parseGasDiag(frame));
+    if (service == 0x31)
+        emit memoryReceived(GasMemoryAnswer{gasRxDataOf(frame), m_state.command, m_state.lastWrite});
+    if (service == 0x41)
+        emit outputReceived(parseGasOutput(frame));
+    if (isGasCoefficientService(service))
+        emit coefficientReceived(parseGasCoefficient(frame));
+    m_state.readyToSend = true;
+}
+
+GasLink::GasLink(GasPortFactory factory, SharedState &shared, GasTechSink techSink, const Clock &clock,
+                 QObject *parent)
+    : QObject(parent), m_thread(std::make_unique<QThread>())
+{
+    m_thread->setObjectName(u"TMyThread2"_s);
+    m_worker = new GasLinkWorker(std::move(factory), shared, std::move(techSink), clock);
+    m_worker->moveToThread(m_thread.get());
+    connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_worker, &GasLinkWorker::statusText, this, &GasLink::statusText);
+    connect(m_worker, &GasLinkWorker::speedConfirmed, this, &GasLink::speedConfirmed);
+    connect(m_worker, &GasLinkWorker::passportReceived, this, &GasLink::passportReceived);
+    connect(m_worker, &GasLinkWorker::diagnosticReceived, this, &GasLink::diagnosticReceived);
+    connect(m_worker, &GasLinkWorker::memoryReceived, this, &GasLink::memoryReceived);
+    connect(m_worker, &GasLinkWorker::outputReceived, this, &GasLink::outputReceived);
+    connect(m_worker, &GasLinkWorker::coefficientReceived, this, &GasLink::coefficientReceived);
+    connect(m_worker, &GasLinkWorker::requestWritten, this, &GasLink::requestWritten);
+    connect(m_worker, &GasLinkWorker::portFailed, this, &GasLink::portFailed);
+    connect(m_worker, &GasLinkWorker::started, this, &GasLink::started);
+    connect(m_worker, &GasLinkWorker::stopped, this, &GasLink::stopped);
+    m_thread->start();
+}
+
+GasLink::~GasLink()
+{
+    QMetaObject::invokeMethod(m_worker, &GasLinkWorker::stop, Qt::QueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+}
+
+void GasLink::start(const GasStartConfig &config, int priority)
+{
+    const QThread::Priority p = priorityFor(priority);
+    if (p != QThread::InheritPriority)
+        m_thread->setPriority(p);
+    QMetaObject::invokeMethod(m_worker, [w = m_worker, config] { w->start(config); }, Qt::QueuedConnection);
+}
+
+void GasLink::stop()
+{
+    // Cleared here at once: the engine+gas log stops writing gas parts from
+    // this moment, not from when the worker gets to it.
+    m_worker->sessionRunning().store(false);
+    QMetaObject::invokeMethod(m_worker, &GasLinkWorker::stop, Qt::QueuedConnection);
+}
+
+void GasLink::queueCommand(const GasCommand &command)
+{
+    QMetaObject::invokeMethod(m_worker, [w = m_worker, command] { w->queueCommand(command); }, Qt::QueuedConnection);
+}
+
+} // namespace ventrak

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "common/Clock.h"
+#include "common/SharedState.h"
+#include "gas/GasAnswers.h"
+#include "gas/GasCatalogue.h"
+#include "gas/GasPollStep.h"
+#include "serial/SerialPort.h"
+
+#include <QObject>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace ventrak {
+
+struct GasStartConfig {
+    QString portName = QStringLiteral("COM2"); // Comport2
+    int speedCode = 0;                         // SpeedGas
+    int reopenDelayMs = 200;                   // pause between closing and reopening the port
+};
+
+// Technology-log events of the gas link; the sink formats and writes the
+// line (it is called on the worker thread and must serialise its file).
+enum class GasTechEvent { Request, Answer, BadChecksum };
+using GasTechSink = std::function<void(GasTechEvent, const QByteArray &bytes, const QString &label)>;
+
+// Creates the port in the worker thread, so the port lives there.
+using GasPortFactory = std::function<std::unique_ptr<SerialPort>()>;
+
+// The gas link's worker: owns ComPort2, the receive buffer and the link
+// state; runs the poll step and the receiver. Lives in the link's thread;
+// call its slots queued (GasLink does).
+class GasLinkWorker : public QObject {
+    Q_OBJECT
+public:
+    GasLinkWorker(GasPortFactory factory, SharedState &shared, GasTechSink techSink, const Clock &clock);
+    ~GasLinkWorker() override;
+
+    // Worker thread only (tests reach it from the same thread).
+    const GasLinkState &state() const { return m_state; }
+    SerialPort *port() const { return m_port.get(); }
+    std::atomic<bool> &sessionRunning() { return m_sessionRunning; }
+
+public slots:
+    void start(const ventrak::GasStartConfig &config);
+    void stop();
+    void queueCommand(const ventrak::GasCommand &command);
+
+signals:
+    // Third status panel; an empty text clears it.
+    void statusText(const QString &text);
+    void speedConfirmed(int baud);
+    void passportReceived(const ventrak::GasPassport &passport);
+    void diagnosticReceived(const ventrak::GasDiagFrame &frame);
+    void memoryReceived(const ventrak::GasMemoryAnswer &answer);
+    void outputReceived(const ventrak::GasOutputAnswer &answer);
+    void coefficientReceived(const ventrak::GasCoefficientAnswer &answer);
+    void requestWritten(const QByteArray &request);
+    void portFailed(const QString &reason);
+    void started();
+    void stopped();
+
+private:
+    void ensurePort();
+    void finishStart(const GasStartConfig &config, quint64 generation);
+    void runPoll();
+    void recover();
+    void reopen(quint64 generation);
+    void onReadyRead();
+    void dispatch(const QByteArray &frame);
+    void writeRequest();
+    void tech(GasTechEvent e, const QByteArray &bytes, const QString &label = {});
+
+    GasPortFactory m_factory;
+    SharedState &m_shared;
+    GasTechSink m_techSink;
+    const Clock &m_clock;
+    std::unique_ptr<SerialPort> m_port;
+    GasLinkState m_state;
+    QTimer m_pollTimer;
+    bool m_running = false;
+    bool m_reopening = false;
+    int m_reopenDelayMs = 200;
+    quint64 m_generation = 0;
+    std::atomic<bool> m_sessionRunning{false};
+};
+
+// Owner of the gas link thread: its public calls reach the worker queued and
+// never block; its destructor ends the thread. Signals arrive on the thread
+// that owns this object (the UI thread).
+class GasLink : public QObject {
+    Q_OBJECT
+public:
+    GasLink(GasPortFactory factory, SharedState &shared, GasTechSink techSink = {},
+            const Clock &clock = SteadyClock::instance(), QObject *parent = nullptr);
+    ~GasLink() override;
+
+    // priority: setting Potik2 (0 normal, 1 lower, 2 lowest, 3 idle; others keep the default).
+    void start(const GasStartConfig &config, int priority = -1);
+    void stop();
+    void queueCommand(const GasCommand &command);
+    // gasSessionRunning: set as the last step of Start, cleared by Stop.
+    bool sessionRunning() const { return m_worker->sessionRunning().load(); }
+    QThread *thread() const { return m_thread.get(); }
+
+signals:
+    void statusText(const QString &text);
+    void speedConfirmed(int baud);
+    void passportReceived(const ventrak::GasPassport &passport);
+    void diagnosticReceived(const ventrak::GasDiagFrame &frame);
+    void memoryReceived(const ventrak::GasMemoryAnswer &answer);
+    void outputReceived(const ventrak::GasOutputAnswer &answer);
+    void coefficientReceived(const ventrak::GasCoefficientAnswer &answer);
+    void requestWritten(const QByteArray &request);
+    void portFailed(const QString &reason);
+    void started();
+    void stopped();
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    GasLinkWorker *m_worker = nullptr; // deleted in its own thread
+};
+
+} // namespace ventrak
+
+Q_DECLARE_METATYPE(ventrak::GasStartConfig)

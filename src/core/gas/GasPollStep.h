@@ -1,0 +1,60 @@
+#pragma once
+
+#include "common/Clock.h"
+#include "gas/GasCatalogue.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace ventrak {
+
+// State of the gas link shared by the poll step and the receiver. Both run
+// on the link's worker thread, so the state needs no lock.
+struct GasLinkState {
+    bool readyToSend = false;     // gasReadyToSend
+    bool speedConfirmed = false;  // gasSpeedConfirmed
+    bool awaitingAnswer = false;  // gasAwaitingAnswer
+    int slot = 0;                 // gasSlot: 1 diagnostic turn, 0 command turn
+    Millis lastAnswerTick = 0;    // gasLastAnswerTick
+    Millis lastRequestTick = 0;   // gasLastRequestTick
+    QByteArray request;           // gasRequest
+    QString requestLabel;         // technology-log text of gasRequest
+    QByteArray rxBuffer;          // gasRxBuffer
+    QByteArray lastWrite;         // gasLastWrite
+    GasCommand command;           // gasCommand and the values queued with it
+    bool commandPending = false;  // gasCommandPending
+};
+
+enum class GasPollAction {
+    None,           // nothing to send now
+    SendDiagnostic, // state.request holds the diagnostic request
+    SendCommand,    // state.request holds the command's request (or the previous one)
+    Recover,        // time-out: reopen the port, then set readyToSend
+};
+
+struct GasPollDecision {
+    GasPollAction action = GasPollAction::None;
+    // When the step is next worth calling if nothing arrives before; none
+    // while only an answer or a queued command can change anything.
+    std::optional<Millis> wakeAt;
+};
+
+// One poll step. On a send it has already updated the state (request, ticks,
+// flags, receive buffer); the caller clears the port, writes state.request
+// and logs it.
+GasPollDecision gasPollStep(GasLinkState &state, Millis now, bool extended, int vzMs, int timeoutMs);
+
+// Receiver: what one receive event made of the buffer.
+struct GasRxResult {
+    bool complete = false; // the buffer holds at least one whole frame
+    bool valid = false;    // and its checksum is right
+    QByteArray frame;      // the whole buffer, as checked
+};
+
+// Appends the bytes and, once a frame is complete, updates the flags and
+// ticks. A valid frame releases the poll step; a bad one only after the speed
+// was confirmed.
+GasRxResult gasReceive(GasLinkState &state, const QByteArray &incoming, Millis now);
+
+} // namespace ventrak
