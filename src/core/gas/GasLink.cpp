@@ -1,6 +1,7 @@
 #include "gas/GasLink.h"
 
 #include "gas/GasFrame.h"
+#include "logs/LogText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,8 +33,8 @@ QThread::Priority priorityFor(int potik)
 
 } // namespace
 
-GasLinkWorker::GasLinkWorker(GasPortFactory factory, SharedState &shared, GasTechSink techSink, const Clock &clock)
-    : m_factory(std::move(factory)), m_shared(shared), m_techSink(std::move(techSink)), m_clock(clock),
+GasLinkWorker::GasLinkWorker(GasPortFactory factory, SharedState &shared, DiagnosticLogs *logs, const Clock &clock)
+    : m_factory(std::move(factory)), m_shared(shared), m_logs(logs), m_clock(clock),
       m_pollTimer(this)
 {
     m_pollTimer.setSingleShot(true);
@@ -57,10 +58,17 @@ void GasLinkWorker::ensurePort()
     connect(m_port.get(), &SerialPort::readyRead, this, &GasLinkWorker::onReadyRead);
 }
 
-void GasLinkWorker::tech(GasTechEvent e, const QByteArray &bytes, const QString &label)
+void GasLinkWorker::techLine(const QString &rest)
 {
-    if (m_techSink)
-        m_techSink(e, bytes, label);
+    if (m_logs)
+        m_logs->gasTech().writeStamped(rest);
+}
+
+void GasLinkWorker::setSessionRunning(bool on)
+{
+    m_sessionRunning.store(on);
+    if (m_logs)
+        m_logs->gasDiag().setSessionRunning(on);
 }
 
 void GasLinkWorker::start(const GasStartConfig &config)
@@ -108,7 +116,7 @@ void GasLinkWorker::finishStart(const GasStartConfig &config, quint64 generation
     m_state.command.command = gascmd::Passport;
     m_state.commandPending = true;
     m_running = true;
-    m_sessionRunning.store(true);
+    setSessionRunning(true);
     emit started();
     runPoll();
 }
@@ -116,12 +124,14 @@ void GasLinkWorker::finishStart(const GasStartConfig &config, quint64 generation
 void GasLinkWorker::stop()
 {
     ++m_generation;
-    m_sessionRunning.store(false);
+    setSessionRunning(false);
     m_pollTimer.stop();
     m_running = false;
     m_reopening = false;
     if (m_port)
         m_port->close();
+    if (m_logs)
+        m_logs->closeGasLog();
     emit stopped();
 }
 
@@ -162,7 +172,7 @@ void GasLinkWorker::runPoll()
 
 void GasLinkWorker::writeRequest()
 {
-    tech(GasTechEvent::Request, m_state.request, m_state.requestLabel);
+    techLine(u" > "_s + hexWithHashes(m_state.request) + m_state.requestLabel);
     m_port->clear();
     m_port->write(m_state.request);
     emit requestWritten(m_state.request);
@@ -205,9 +215,9 @@ void GasLinkWorker::onReadyRead()
     const GasRxResult r = gasReceive(m_state, incoming, m_clock.nowMs());
     if (!r.complete)
         return;
-    tech(GasTechEvent::Answer, r.frame);
+    techLine(u" < "_s + hexWithHashes(r.frame));
     if (!r.valid) {
-        tech(GasTechEvent::BadChecksum, r.frame);
+        techLine(u" Невірна контрольна сума!!! "_s + hexWithHashes(r.frame));
     } else {
         dispatch(r.frame);
     }
@@ -224,6 +234,8 @@ void GasLinkWorker::dispatch(const QByteArray &frame)
             m_state.readyToSend = true;
             emit statusText(m_port->portName() + u": GBO Speed "_s + QString::number(*baud) + u" Ok!"_s);
             emit speedConfirmed(*baud);
+            if (m_logs)
+                m_logs->openGasLog(m_shared.gasDiagType.load());
         }
     }
     if (service == 0x01) {
@@ -232,8 +244,13 @@ void GasLinkWorker::dispatch(const QByteArray &frame)
             emit passportReceived(*p);
         }
     }
-    if (service == 0x21)
+    if (service == 0x21) {
+        if (m_logs) {
+            m_logs->gasDiag().setFrame(frame);
+            m_logs->writeGasLogRecord(frame);
+        }
         emit diagnosticReceived(parseGasDiag(frame));
+    }
     if (service == 0x31)
         emit memoryReceived(GasMemoryAnswer{gasRxDataOf(frame), m_state.command, m_state.lastWrite});
     if (service == 0x41)
@@ -243,12 +260,13 @@ void GasLinkWorker::dispatch(const QByteArray &frame)
     m_state.readyToSend = true;
 }
 
-GasLink::GasLink(GasPortFactory factory, SharedState &shared, GasTechSink techSink, const Clock &clock,
+GasLink::GasLink(GasPortFactory factory, SharedState &shared, DiagnosticLogs *logs, const Clock &clock,
                  QObject *parent)
     : QObject(parent), m_thread(std::make_unique<QThread>())
 {
     m_thread->setObjectName(u"TMyThread2"_s);
-    m_worker = new GasLinkWorker(std::move(factory), shared, std::move(techSink), clock);
+    m_worker = new GasLinkWorker(std::move(factory), shared, logs, clock);
+    m_logs = logs;
     m_worker->moveToThread(m_thread.get());
     connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &GasLinkWorker::statusText, this, &GasLink::statusText);
@@ -267,7 +285,7 @@ GasLink::GasLink(GasPortFactory factory, SharedState &shared, GasTechSink techSi
 
 GasLink::~GasLink()
 {
-    QMetaObject::invokeMethod(m_worker, &GasLinkWorker::stop, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_worker, &GasLinkWorker::stop, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
 }
@@ -285,6 +303,8 @@ void GasLink::stop()
     // Cleared here at once: the engine+gas log stops writing gas parts from
     // this moment, not from when the worker gets to it.
     m_worker->sessionRunning().store(false);
+    if (m_logs)
+        m_logs->gasDiag().setSessionRunning(false);
     QMetaObject::invokeMethod(m_worker, &GasLinkWorker::stop, Qt::QueuedConnection);
 }
 

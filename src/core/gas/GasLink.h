@@ -5,6 +5,7 @@
 #include "gas/GasAnswers.h"
 #include "gas/GasCatalogue.h"
 #include "gas/GasPollStep.h"
+#include "logs/DiagnosticLogs.h"
 #include "serial/SerialPort.h"
 
 #include <QObject>
@@ -22,11 +23,6 @@ struct GasStartConfig {
     int reopenDelayMs = 200;                   // pause between closing and reopening the port
 };
 
-// Technology-log events of the gas link; the sink formats and writes the
-// line (it is called on the worker thread and must serialise its file).
-enum class GasTechEvent { Request, Answer, BadChecksum };
-using GasTechSink = std::function<void(GasTechEvent, const QByteArray &bytes, const QString &label)>;
-
 // Creates the port in the worker thread, so the port lives there.
 using GasPortFactory = std::function<std::unique_ptr<SerialPort>()>;
 
@@ -36,7 +32,8 @@ using GasPortFactory = std::function<std::unique_ptr<SerialPort>()>;
 class GasLinkWorker : public QObject {
     Q_OBJECT
 public:
-    GasLinkWorker(GasPortFactory factory, SharedState &shared, GasTechSink techSink, const Clock &clock);
+    // logs may be null (no diagnostic or technology logs).
+    GasLinkWorker(GasPortFactory factory, SharedState &shared, DiagnosticLogs *logs, const Clock &clock);
     ~GasLinkWorker() override;
 
     // Worker thread only (tests reach it from the same thread).
@@ -72,11 +69,12 @@ private:
     void onReadyRead();
     void dispatch(const QByteArray &frame);
     void writeRequest();
-    void tech(GasTechEvent e, const QByteArray &bytes, const QString &label = {});
+    void techLine(const QString &rest);
+    void setSessionRunning(bool on);
 
     GasPortFactory m_factory;
     SharedState &m_shared;
-    GasTechSink m_techSink;
+    DiagnosticLogs *m_logs;
     const Clock &m_clock;
     std::unique_ptr<SerialPort> m_port;
     GasLinkState m_state;
@@ -94,7 +92,7 @@ private:
 class GasLink : public QObject {
     Q_OBJECT
 public:
-    GasLink(GasPortFactory factory, SharedState &shared, GasTechSink techSink = {},
+    GasLink(GasPortFactory factory, SharedState &shared, DiagnosticLogs *logs = nullptr,
             const Clock &clock = SteadyClock::instance(), QObject *parent = nullptr);
     ~GasLink() override;
 
@@ -122,6 +120,7 @@ signals:
 private:
     std::unique_ptr<QThread> m_thread;
     GasLinkWorker *m_worker = nullptr; // deleted in its own thread
+    DiagnosticLogs *m_logs = nullptr;
 };
 
 } // namespace ventrak

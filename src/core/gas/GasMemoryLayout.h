@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 #include <QVector>
 #include <array>
@@ -104,3 +105,5 @@ using GasErrorBits = std::array<bool, kGasErrorBits>;
 GasErrorBits decodeGasErrors(std::uint8_t byte);
 
 } // namespace ventrak
+
+Q_DECLARE_METATYPE(ventrak::GasMap)

@@ -1,0 +1,340 @@
+#include "FakeGasPort.h"
+
+#include "gas/GasLink.h"
+#include "gas/GasMemoryImages.h"
+#include "logs/DiagnosticLogs.h"
+#include "text/TextCodec.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace ventrak;
+using namespace ventrak::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text)); }
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}
+
+// A gas link on a scripted controller, with short timings.
+struct Rig {
+    explicit Rig(FakeGasScript script = {}, bool extended = true, DiagnosticLogs *logs = nullptr)
+    {
+        shared.gasDiagType = extended ? 1 : 0;
+        shared.gasVzMs = 5;
+        shared.gasTimeoutMs = 60;
+        link = std::make_unique<GasLink>(
+            [this, script] {
+                auto p = std::make_unique<FakeGasPort>(script);
+                port.store(p.get());
+                return p;
+            },
+            shared, logs);
+        QObject::connect(link.get(), &GasLink::statusText, link.get(), [this](const QString &t) { statuses << t; });
+        QObject::connect(link.get(), &GasLink::speedConfirmed, link.get(), [this](int b) { bauds << b; });
+        QObject::connect(link.get(), &GasLink::passportReceived, link.get(),
+                         [this](const GasPassport &p) { passports << p; });
+        QObject::connect(link.get(), &GasLink::diagnosticReceived, link.get(),
+                         [this](const GasDiagFrame &f) { diags << f; });
+        QObject::connect(link.get(), &GasLink::memoryReceived, link.get(),
+                         [this](const GasMemoryAnswer &a) { memories << a; });
+        QObject::connect(link.get(), &GasLink::portFailed, link.get(), [this](const QString &r) { failures << r; });
+    }
+    ~Rig() { link.reset(); }
+
+    void start(int speedCode = 0)
+    {
+        GasStartConfig c;
+        c.portName = u"COM7"_s;
+        c.speedCode = speedCode;
+        c.reopenDelayMs = 10;
+        link->start(c, 0);
+    }
+    FakeGasPort *p() const { return port.load(); }
+    QList<QByteArray> writes() const { return p() ? p()->writes() : QList<QByteArray>(); }
+
+    SharedState shared;
+    std::atomic<FakeGasPort *> port{nullptr};
+    std::unique_ptr<GasLink> link;
+    QStringList statuses;
+    QList<int> bauds;
+    QList<GasPassport> passports;
+    QList<GasDiagFrame> diags;
+    QList<GasMemoryAnswer> memories;
+    QStringList failures;
+};
+
+struct SpeedCase {
+    int requested;
+    int answerCode;
+    int baud;
+};
+
+class GasLinkSpeed : public ::testing::TestWithParam<SpeedCase> {};
+
+TEST_P(GasLinkSpeed, RequestAt9600AndSwitchToTheAnsweredSpeed)
+{
+    const SpeedCase c = GetParam();
+    FakeGasScript script;
+    script.speedAnswerCode = c.answerCode;
+    Rig rig(script);
+    rig.start(c.requested);
+    ASSERT_TRUE(waitUntil([&] { return !rig.bauds.isEmpty() && rig.diags.size() >= 2; }));
+    const auto writes = rig.writes();
+    ASSERT_GE(writes.size(), 3);
+    EXPECT_EQ(writes[0], *gasSpeedRequest(c.requested));
+    EXPECT_EQ(rig.p()->writeBauds()[0], 9600);
+    EXPECT_EQ(rig.bauds.first(), c.baud);
+    // The passport goes out first, at the new speed, then the diagnostics.
+    EXPECT_EQ(writes[1], hex("8210F1010185"));
+    EXPECT_EQ(rig.p()->writeBauds()[1], c.baud);
+    EXPECT_EQ(writes[2], hex("8210F12101A5"));
+    const QString waiting = u"COM7: ГБО Запит на швидкість "_s + QString::number(*gasBaudForSpeedCode(c.requested));
+    const QStringList expected{QString(), waiting, u"COM7: GBO Speed "_s + QString::number(c.baud) + u" Ok!"_s};
+    EXPECT_EQ(rig.statuses, expected);
+    EXPECT_TRUE(rig.link->sessionRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, GasLinkSpeed,
+                         ::testing::Values(SpeedCase{0, 0xF0, 9600}, SpeedCase{1, 0xF1, 19200},
+                                           SpeedCase{2, 0xF2, 38400}, SpeedCase{3, 0xF3, 57600},
+                                           SpeedCase{4, 0xF4, 115200}, SpeedCase{4, 0xF0, 9600},
+                                           SpeedCase{0, 0xF3, 57600}));
+
+TEST(GasLink, SpeedCodeOutsideTheTableWritesNothingAndNeverConnects)
+{
+    Rig rig;
+    rig.start(7);
+    ASSERT_TRUE(waitUntil([&] { return rig.link->sessionRunning(); }));
+    settle(100);
+    EXPECT_TRUE(rig.writes().isEmpty());
+    EXPECT_TRUE(rig.bauds.isEmpty());
+    EXPECT_EQ(rig.statuses, QStringList{QString()});
+}
+
+TEST(GasLink, UnknownAnswerCodeLeavesTheSpeedUnconfirmed)
+{
+    FakeGasScript script;
+    script.speedAnswerCode = 0x07;
+    Rig rig(script);
+    rig.start(0);
+    ASSERT_TRUE(waitUntil([&] { return rig.writes().size() >= 2; }));
+    EXPECT_TRUE(rig.bauds.isEmpty());
+    EXPECT_EQ(rig.p()->writeBauds()[1], 9600);
+}
+
+TEST(GasLink, BadChecksumOnTheSpeedAnswerKeepsThePollIdle)
+{
+    QTemporaryDir dir;
+    DiagnosticLogs logs(dir.path());
+    ASSERT_TRUE(logs.setGasTechLog(true));
+    FakeGasScript script;
+    script.corruptSpeedAnswer = true;
+    Rig rig(script, true, &logs);
+    rig.start(2);
+    ASSERT_TRUE(waitUntil([&] { return rig.link->sessionRunning(); }));
+    settle(150);
+    EXPECT_EQ(rig.writes().size(), 1);
+    EXPECT_TRUE(rig.bauds.isEmpty());
+    logs.closeAll();
+    QFile f(QDir(dir.path()).filePath(u"LOG_GAZ.TXT"_s));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains(" < #82#F1#10#11#F2#"));
+    EXPECT_TRUE(text.contains(encodeCp1251(u" Невірна контрольна сума!!! #82#F1#10#11#F2#"_s)));
+}
+
+TEST(GasLink, BadChecksumAfterTheSpeedReleasesTheNextTurn)
+{
+    FakeGasScript script;
+    Rig rig(script);
+    rig.start(0);
+    ASSERT_TRUE(waitUntil([&] { return !rig.bauds.isEmpty(); }));
+    script.corruptAnswers = 1; // the passport answer
+    rig.p()->setScript(script);
+    ASSERT_TRUE(waitUntil([&] { return rig.diags.size() >= 2; }));
+    EXPECT_TRUE(rig.passports.isEmpty());
+    EXPECT_EQ(rig.p()->opens(), 1); // released by the answer, not by a time-out
+}
+
+TEST(GasLink, SplitAnswersAreProcessedOnce)
+{
+    FakeGasScript script;
+    script.splitAnswers = true;
+    Rig rig(script, false);
+    rig.start(0);
+    ASSERT_TRUE(waitUntil([&] { return rig.diags.size() >= 3; }));
+    ASSERT_EQ(rig.passports.size(), 1);
+    EXPECT_EQ(rig.passports.first().statusText(), u" Блок керування ГБО: \"GBO-4\" Версія ПЗ: 2.7"_s);
+    EXPECT_EQ(rig.shared.gasPressureAxisStart.load(), 155);
+    for (const GasDiagFrame &d : rig.diags)
+        EXPECT_EQ(d.frame.size(), 34);
+}
+
+TEST(GasLink, TimeOutReopensThePortAndGoesOnWithTheNextTurn)
+{
+    FakeGasScript script;
+    Rig rig(script);
+    rig.start(0);
+    ASSERT_TRUE(waitUntil([&] { return !rig.bauds.isEmpty(); }));
+    script.silentAnswers = 1; // the passport read is never answered
+    rig.p()->setScript(script);
+    ASSERT_TRUE(waitUntil([&] { return rig.diags.size() >= 1; }));
+    EXPECT_EQ(rig.p()->opens(), 2);
+    EXPECT_GE(rig.p()->closes(), 1);
+    const auto writes = rig.writes();
+    EXPECT_EQ(writes[1], hex("8210F1010185"));
+    EXPECT_EQ(writes[2], hex("8210F12101A5")); // not repeated: the next turn is diagnostic
+    EXPECT_TRUE(rig.passports.isEmpty());
+}
+
+TEST(GasLink, QueuedCommandCarriesTheValuesTakenWhenQueued)
+{
+    Rig rig;
+    rig.start(0);
+    ASSERT_TRUE(waitUntil([&] { return rig.diags.size() >= 1; }));
+    GasCommand c;
+    c.command = gascmd::PressureMap;
+    c.write = true;
+    c.mapValues = QVector<double>(32, 1.0);
+    c.mapValues[5] = 1.25;
+    c.mapPoint = 5;
+    rig.link->queueCommand(c);
+    c.mapValues[5] = 0.0; // a later change in the window does not reach the request
+    ASSERT_TRUE(waitUntil([&] { return rig.writes().contains(withGasChecksum(hex("8710F13101003C020005"))); }));
+    ASSERT_TRUE(waitUntil([&] { return !rig.memories.isEmpty(); }));
+    EXPECT_EQ(rig.p()->memory(0x3C, 2), hex("0005"));
+}
+
+class GasLinkWriteCheck : public ::testing::TestWithParam<bool> {};
+
+TEST_P(GasLinkWriteCheck, MapWriteUpdatesTheWorkingCurveOnlyWhenTheAnswerMatches)
+{
+    const bool controllerChangesData = GetParam();
+    FakeGasScript script;
+    script.changeWrittenBlock = controllerChangesData;
+    Rig rig(script);
+    GasMemoryImages images(rig.shared);
+    QObject::connect(rig.link.get(), &GasLink::memoryReceived, &images, &GasMemoryImages::applyMemoryAnswer);
+    images.openMap = GasMap::pressureMap;
+    rig.start(0);
+    ASSERT_TRUE(waitUntil([&] { return rig.diags.size() >= 1; }));
+
+    GasMemoryImages::MapCurves edited = images.curves(GasMap::pressureMap);
+    edited.working = QVector<double>(32, 1.5);
+    images.setCurves(GasMap::pressureMap, edited);
+    GasCommand c;
+    c.command = gascmd::PressureMap;
+    c.write = true;
+    c.mapValues = edited.working;
+    rig.link->queueCommand(c);
+    ASSERT_TRUE(waitUntil([&] { return !rig.memories.isEmpty(); }));
+    settle(20);
+    const auto &curves = images.curves(GasMap::pressureMap);
+    EXPECT_EQ(curves.reference, QVector<double>(32, 0.0));
+    EXPECT_EQ(curves.working, QVector<double>(32, 1.5)); // as edited, either way
+    if (controllerChangesData) {
+        EXPECT_NE(curves.controller, edited.working);
+        EXPECT_DOUBLE_EQ(curves.controller.at(1), 1.5);
+    } else {
+        EXPECT_EQ(curves.controller, edited.working);
+    }
+    // A read replaces all three unless a comparison file was loaded.
+    images.mapCompareLoaded = true;
+    c.write = false;
+    const int before = rig.memories.size();
+    rig.link->queueCommand(c);
+    ASSERT_TRUE(waitUntil([&] { return rig.memories.size() > before; }));
+    EXPECT_EQ(images.curves(GasMap::pressureMap).reference, QVector<double>(32, 0.0));
+    EXPECT_EQ(images.curves(GasMap::pressureMap).working, images.curves(GasMap::pressureMap).controller);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, GasLinkWriteCheck, ::testing::Values(false, true));
+
+TEST(GasLink, StopClosesThePortAndALaterStartNegotiatesAgain)
+{
+    Rig rig;
+    rig.start(3);
+    ASSERT_TRUE(waitUntil([&] { return !rig.bauds.isEmpty(); }));
+    rig.link->stop();
+    EXPECT_FALSE(rig.link->sessionRunning());
+    ASSERT_TRUE(waitUntil([&] { return !rig.p()->isOpen(); }));
+    const int written = rig.writes().size();
+    settle(50);
+    EXPECT_EQ(rig.writes().size(), written);
+    rig.bauds.clear();
+    rig.start(3);
+    ASSERT_TRUE(waitUntil([&] { return !rig.bauds.isEmpty(); }));
+    const auto writes = rig.writes();
+    EXPECT_EQ(writes[written], *gasSpeedRequest(3));
+    EXPECT_EQ(rig.p()->writeBauds()[written], 9600);
+}
+
+TEST(GasLink, PortThatCannotBeOpenedEndsTheStart)
+{
+    FakeGasScript script;
+    script.failOpen = true;
+    Rig rig(script);
+    rig.start(0);
+    ASSERT_TRUE(waitUntil([&] { return !rig.failures.isEmpty(); }));
+    settle(30);
+    EXPECT_FALSE(rig.link->sessionRunning());
+    EXPECT_TRUE(rig.writes().isEmpty());
+}
+
+TEST(GasLink, GasOnlyLogAndLastFrameForTheCombinedLog)
+{
+    QTemporaryDir dir;
+    DiagnosticLogs logs(dir.path());
+    logs.setGasLog(true);
+    Rig rig({}, true, &logs);
+    rig.start(0);
+    ASSERT_TRUE(waitUntil([&] { return rig.diags.size() >= 3; }));
+    EXPECT_TRUE(logs.gasDiag().sessionRunning());
+    const QString path = logs.gasLogPath();
+    ASSERT_TRUE(path.endsWith(u".log9"_s)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(u"gbo_"_s));
+    rig.link->stop();
+    ASSERT_TRUE(waitUntil([&] { return logs.gasLogPath().isEmpty(); }));
+    EXPECT_FALSE(logs.gasDiag().sessionRunning());
+    EXPECT_EQ(logs.gasDiag().frame(), rig.p()->lastDiag());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray all = f.readAll();
+    ASSERT_GE(all.size(), 47 * 3);
+    EXPECT_EQ(all.size() % 47, 0);
+    EXPECT_EQ(static_cast<std::uint8_t>(all.at(46)), 0xFF);
+    EXPECT_EQ(static_cast<std::uint8_t>(all.at(45)), 0); // never started engine: marker 0
+    EXPECT_EQ(all.left(45), rig.diags.first().frame);
+}
+
+} // namespace
