@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+namespace ventrak::cli {
+
+// Every subcommand gets the arguments after its own name and the two output
+// streams, and returns the process exit status.
+struct Io {
+    QTextStream &out;
+    QTextStream &err;
+};
+
+using CommandFn = int (*)(const QStringList &args, Io &io);
+
+struct Command {
+    const char16_t *name;
+    CommandFn run;
+    const char16_t *usage;
+};
+
+int runDecode(const QStringList &args, Io &io);
+int runTables(const QStringList &args, Io &io);
+
+// The CONFIG folder the commands read: --data-dir DIR (removed from args)
+// chooses DIR's own CONFIG when present, else the shipped one.
+QString configDirFromArgs(QStringList &args);
+
+} // namespace ventrak::cli

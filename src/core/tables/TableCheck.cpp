@@ -1,0 +1,204 @@
+#include "tables/TableCheck.h"
+
+#include "tables/Decode.h"
+#include "tables/DescriptionTables.h"
+#include "text/TextCodec.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace ventrak {
+
+namespace {
+
+using Kind = TableFileSpec::Kind;
+
+struct LineChecker {
+    const TableFileSpec &spec;
+    int line;
+    QList<TableFault> &faults;
+
+    void fault(const QString &field, const QString &reason)
+    {
+        faults.append(TableFault{spec.file, line, field, reason});
+    }
+
+    // A decimal integer, or a fault naming the field.
+    std::optional<int> number(const QString &text, const QString &field)
+    {
+        if (text.isEmpty()) {
+            fault(field, u"порожнє поле, потрібне ціле число"_s);
+            return std::nullopt;
+        }
+        const auto v = fieldToInt(text);
+        if (!v)
+            fault(field, u"\"%1\" не є цілим числом"_s.arg(text));
+        return v;
+    }
+
+    void optionalNumber(const QString &text, const QString &field)
+    {
+        if (!text.isEmpty() && !fieldToInt(text))
+            fault(field, u"\"%1\" не є цілим числом"_s.arg(text));
+    }
+
+    void checkValue(std::optional<int> start, std::optional<int> count, std::optional<int> code,
+                    std::optional<int> bit, bool codeUsed)
+    {
+        if (!start || *start <= 0)
+            return;
+        bool countOk = true;
+        if (count && *count != 1 && *count != 2) {
+            fault(u"кількість байтів"_s, u"%1: має бути 1 або 2"_s.arg(*count));
+            countOk = false;
+        }
+        if (codeUsed && code && (*code < 0 || *code > kMaxDecodeCode))
+            fault(u"код"_s, u"%1: коди декодування 0..13"_s.arg(*code));
+        if (bit && (*bit < 0 || *bit > 7))
+            fault(u"біт"_s, u"%1: біт має бути 0..7"_s.arg(*bit));
+        const int last = *start + ((count && countOk) ? *count : 1) - 1;
+        if (*start < spec.firstPosition || last > spec.lastPosition)
+            fault(u"позиція"_s, u"%1: поза відповіддю (%2..%3)"_s.arg(*start).arg(spec.firstPosition).arg(spec.lastPosition));
+    }
+};
+
+void checkLiveLine(LineChecker &c, const QString &text)
+{
+    const GridRow row = parseLiveLine(text);
+    const auto start = c.number(row[LiveCol::Start], u"позиція"_s);
+    const auto count = c.number(row[LiveCol::Count], u"кількість байтів"_s);
+    const auto code = c.number(row[LiveCol::Code], u"код"_s);
+    const auto bit = c.number(row[LiveCol::Bit], u"біт"_s);
+    c.optionalNumber(row[LiveCol::Background], u"тло"_s);
+    c.optionalNumber(row[LiveCol::TextColor], u"колір тексту"_s);
+    if (c.spec.kind == Kind::Fuel) {
+        if (start && *start > 0 && *start != 222 && *start != 333)
+            c.fault(u"позиція"_s, u"%1: рядки витрати палива мають позицію 222 або 333"_s.arg(*start));
+        return;
+    }
+    if (c.spec.engine && start && (*start == 222 || *start == 333))
+        return;
+    c.checkValue(start, count, code, (code && *code == 10) ? bit : std::nullopt, true);
+}
+
+void checkWindowLine(LineChecker &c, const QString &text, bool flags)
+{
+    const GridRow row = parseWindowLine(text);
+    const auto start = c.number(row[WindowCol::Start], u"позиція"_s);
+    if (flags) {
+        const auto bit = c.number(row[WindowCol::CountOrBit], u"біт"_s);
+        c.optionalNumber(row[WindowCol::Code], u"код"_s);
+        c.checkValue(start, 1, std::nullopt, bit, false);
+    } else {
+        const auto count = c.number(row[WindowCol::CountOrBit], u"кількість байтів"_s);
+        const auto code = c.number(row[WindowCol::Code], u"код"_s);
+        c.checkValue(start, count, code, std::nullopt, true);
+    }
+}
+
+void checkErrorLine(LineChecker &c, const QString &text)
+{
+    const GridRow row = parseCurrentErrorLine(text);
+    const auto position = c.number(row[ErrorCol::Position], u"позиція"_s);
+    const auto bit = c.number(row[ErrorCol::Bit], u"біт"_s);
+    if (row[ErrorCol::Name].isEmpty())
+        c.fault(u"назва"_s, u"порожня назва помилки"_s);
+    c.checkValue(position, 1, std::nullopt, bit, false);
+}
+
+void checkCatalogueLine(LineChecker &c, const QString &text)
+{
+    // Only lines that look like a code are checked: the rest is free text.
+    if (!text.startsWith(u'P'))
+        return;
+    const QString code = text.left(5);
+    bool hex = code.size() == 5;
+    for (qsizetype i = 1; hex && i < 5; ++i) {
+        const QChar ch = code.at(i);
+        hex = (ch >= u'0' && ch <= u'9') || (ch >= u'A' && ch <= u'F');
+    }
+    if (!hex)
+        c.fault(u"код"_s, u"\"%1\": код має вигляд P і чотири шістнадцяткові цифри у верхньому регістрі"_s.arg(code));
+}
+
+} // namespace
+
+QList<TableFileSpec> shippedTableSpecs()
+{
+    return {
+        {u"Table103.cfg"_s, Kind::Live, 13, 128, true},  {u"Table103S.cfg"_s, Kind::Live, 13, 52, true},
+        {u"Table76S.cfg"_s, Kind::Live, 13, 62, true},   {u"Table103F.cfg"_s, Kind::Fuel, 0, 0, true},
+        {u"TableGBO.cfg"_s, Kind::Live, 5, 44},       {u"TableGBOs.cfg"_s, Kind::Live, 5, 33},
+        {u"Acp76.cfg"_s, Kind::Window, 12, 33},       {u"Acp103.cfg"_s, Kind::Window, 12, 33},
+        {u"Acp113.cfg"_s, Kind::Window, 12, 33},      {u"Service076.cfg"_s, Kind::Window, 12, 26},
+        {u"Service103.cfg"_s, Kind::Window, 12, 33},  {u"Flags103.cfg"_s, Kind::Flags, 13, 128},
+        {u"ErrorListP.cfg"_s, Kind::CurrentErrors, 12, 19}, {u"ErrorList.cfg"_s, Kind::Catalogue, 0, 0},
+    };
+}
+
+QList<TableFault> checkTableFile(const QString &configDir, const TableFileSpec &spec)
+{
+    QList<TableFault> faults;
+    const QString path = findFileCaseInsensitive(configDir, spec.file);
+    if (!QFileInfo(path).isFile()) {
+        faults.append(TableFault{spec.file, 0, QString(), u"файл відсутній"_s});
+        return faults;
+    }
+    QStringList lines;
+    if (!readTextLines(path, lines)) {
+        faults.append(TableFault{spec.file, 0, QString(), u"файл не читається"_s});
+        return faults;
+    }
+    const bool heading = spec.kind == Kind::Live || spec.kind == Kind::Fuel;
+    const qsizetype first = heading ? 1 : 0;
+    if (spec.kind != Kind::Catalogue && lines.size() <= first)
+        faults.append(TableFault{spec.file, 0, QString(), u"таблиця не містить жодного рядка"_s});
+    for (qsizetype i = first; i < lines.size(); ++i) {
+        LineChecker c{spec, int(i + 1), faults};
+        const QString &text = lines.at(i);
+        switch (spec.kind) {
+        case Kind::Live:
+        case Kind::Fuel:
+            checkLiveLine(c, text);
+            break;
+        case Kind::Window:
+            checkWindowLine(c, text, false);
+            break;
+        case Kind::Flags:
+            checkWindowLine(c, text, true);
+            break;
+        case Kind::CurrentErrors:
+            checkErrorLine(c, text);
+            break;
+        case Kind::Catalogue:
+            checkCatalogueLine(c, text);
+            break;
+        }
+    }
+    if (spec.engine && spec.kind != Kind::Catalogue && lines.size() - first > kEngineTableMaxRows)
+        faults.append(TableFault{spec.file, kEngineTableMaxRows + int(first) + 1, QString(),
+                                 u"рядки після 255-го не використовуються"_s});
+    return faults;
+}
+
+QList<TableFault> checkTables(const QString &configDir)
+{
+    QList<TableFault> faults;
+    for (const TableFileSpec &spec : shippedTableSpecs())
+        faults += checkTableFile(configDir, spec);
+    return faults;
+}
+
+QString formatFault(const TableFault &fault)
+{
+    QString text = fault.file;
+    if (fault.line > 0)
+        text += u":"_s + QString::number(fault.line);
+    text += u": "_s;
+    if (!fault.field.isEmpty())
+        text += fault.field + u": "_s;
+    return text + fault.reason;
+}
+
+} // namespace ventrak
