@@ -1,0 +1,765 @@
+#include "UiTestSupport.h"
+
+#include "app/GridColorDelegate.h"
+#include "app/MainForm.h"
+#include "app/PendingWindow.h"
+#include "settings/Ini.h"
+#include "settings/SettingsKeys.h"
+#include "tables/ParamTableModel.h"
+#include "widgets/LiveChart.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace ventrak;
+using namespace ventrak::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One line of a live parameter table, fields at their character positions.
+QString liveLine(const QString &name, const QString &unit, int pos, int count, int code, const QString &bg,
+                 const QString &fg, const QString &fullName)
+{
+    QString line(134, u' ');
+    auto put = [&line](int first, const QString &text) { line.replace(first - 1, text.size(), text); };
+    put(1, name);
+    put(8, unit);
+    put(18, QString::number(pos));
+    put(22, QString::number(count));
+    put(24, QString::number(code));
+    put(27, u"0"_s);
+    put(29, bg);
+    put(32, fg);
+    put(35, fullName);
+    return line.trimmed();
+}
+
+class MainFormTest : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    QString data() const { return tmp.filePath(u"data"_s); }
+    QString exeDir() const { return tmp.filePath(u"bin"_s); }
+    AppPaths paths() const { return AppPaths(exeDir(), data(), tmp.filePath(u"share"_s)); }
+
+    void SetUp() override
+    {
+        QDir().mkpath(exeDir());
+        QDir().mkpath(data());
+    }
+    void writeIni(const QByteArray &text) { writeFile(data() + u"/Ventrak.ini"_s, text); }
+    void writeTables()
+    {
+        const QString heading = u"Парам. Од.вим.  Поз К Код Б Фон Тк Назва"_s;
+        const QString extended = heading + u"\n"_s +
+                                 liveLine(u"TWAT"_s, u"°C"_s, 12, 1, 1, u"12"_s, u"0"_s, u"Температура"_s) +
+                                 u"\n"_s + liveLine(u"UOZ"_s, u"град"_s, 20, 1, 2, u""_s, u""_s, u"Кут"_s) +
+                                 u"\n"_s;
+        const QString normal = heading + u"\n"_s +
+                               liveLine(u"FREQ"_s, u"об/хв"_s, 14, 2, 3, u"2"_s, u"13"_s, u"Оберти"_s) + u"\n"_s;
+        writeFile(data() + u"/CONFIG/Table103.cfg"_s, extended.toUtf8());
+        writeFile(data() + u"/CONFIG/Table103S.cfg"_s, normal.toUtf8());
+    }
+    std::unique_ptr<TfmMainForm> start()
+    {
+        auto form = std::make_unique<TfmMainForm>(paths());
+        form->show();
+        return form;
+    }
+};
+
+bool ticked(const TfmMainForm &f, const char16_t *name)
+{
+    return f.menuAction(QString::fromUtf16(name))->isChecked();
+}
+
+bool enabled(const TfmMainForm &f, const char16_t *name)
+{
+    return f.menuAction(QString::fromUtf16(name))->isEnabled();
+}
+
+} // namespace
+
+// --- start-up -------------------------------------------------------------------------
+
+struct StartCase {
+    const char *ini;
+    int ecuType;
+    int diagType;
+    bool diagItemsEnabled;
+    int gasDiagType;
+};
+
+class StartUp : public MainFormTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartUp, ModelAndDiagnosticsTypeFollowTheSettings)
+{
+    const StartCase c = GetParam();
+    if (c.ini)
+        writeIni(c.ini);
+    auto f = start();
+    ASSERT_TRUE(f->startedUp());
+    SharedState &s = f->sharedState();
+    EXPECT_EQ(s.ecuType.load(), c.ecuType);
+    EXPECT_EQ(s.diagType.load(), c.diagType);
+    EXPECT_EQ(s.gasDiagType.load(), c.gasDiagType);
+    const char16_t *models[4] = {u"mmnBlok76", u"mmnBlok103", u"mmnBlok113", u"mmnBlok114"};
+    for (int m = 0; m < 4; ++m)
+        EXPECT_EQ(ticked(*f, models[m]), m == c.ecuType) << m;
+    EXPECT_EQ(ticked(*f, u"mmnDiagnBigM"), c.diagType == 1);
+    EXPECT_EQ(ticked(*f, u"mmnDiagnSmaleM"), c.diagType == 0);
+    EXPECT_EQ(enabled(*f, u"mmnDiagnBigM"), c.diagItemsEnabled);
+    EXPECT_EQ(enabled(*f, u"mmnDiagnSmaleM"), c.diagItemsEnabled);
+    EXPECT_EQ(enabled(*f, u"mmnFlags"), c.diagType == 1);
+    EXPECT_EQ(ticked(*f, u"mmnDiagnBigG"), c.gasDiagType == 1);
+    EXPECT_EQ(ticked(*f, u"mmnDiagnSmaleG"), c.gasDiagType == 0);
+    EXPECT_TRUE(s.liveTableLoaded.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, StartUp,
+    ::testing::Values(
+        // No settings file: model 11.3 and the normal type (TypDiagn defaults to 0).
+        StartCase{nullptr, 2, 0, true, 0},
+        // Model 7.6 forces extended diagnostics even with TypDiagn = 0.
+        StartCase{"[SYSTEM]\nBlokTyp=0\nTypDiagn=0\n", 0, 1, false, 0},
+        // Model 11.4 forces normal diagnostics whatever TypDiagn says.
+        StartCase{"[SYSTEM]\nBlokTyp=3\nTypDiagn=1\n", 3, 0, false, 0},
+        StartCase{"[SYSTEM]\nBlokTyp=1\nTypDiagn=1\nTypDiagnG=1\n", 1, 1, true, 1},
+        // A model value out of range changes nothing; so does a type out of range.
+        StartCase{"[SYSTEM]\nBlokTyp=7\nTypDiagn=5\nTypDiagnG=9\n", 2, 1, true, 0},
+        StartCase{"[system]\nbloktyp=garbage\ntypdiagn=1\n", 2, 1, true, 0}));
+
+TEST_F(MainFormTest, StartUpAppliesTimingsAndFuelSettings)
+{
+    writeIni("[CONNECT]\nTimeOut=700\nVZ=60\nTimeOut2=900\nVZ2=30\nTiniL=300\nedTWuP=50\n"
+             "[SYSTEM]\nVprysk=1\nFors=200\n");
+    QStringList ports;
+    auto f = std::make_unique<TfmMainForm>(paths());
+    f->hooks().portNamesLoaded = [&ports](const QString &e, const QString &g) { ports = {e, g}; };
+    f->show();
+    const SharedState &s = f->sharedState();
+    EXPECT_EQ(s.timeoutMs.load(), 700);
+    EXPECT_EQ(s.vzMs.load(), 60);
+    EXPECT_EQ(s.gasTimeoutMs.load(), 900);
+    EXPECT_EQ(s.gasVzMs.load(), 30);
+    EXPECT_EQ(s.tiniL.load(), 44);
+    EXPECT_EQ(s.twupRest.load(), 6);
+    EXPECT_EQ(s.injectionType.load(), 1);
+    EXPECT_EQ(s.injectorFlow.load(), 200);
+    EXPECT_EQ(s.gasPressureAxisStart.load(), 155);
+    EXPECT_DOUBLE_EQ(s.ecuKlav.load(), 1.0);
+    EXPECT_DOUBLE_EQ(s.ecuAlam1.load(), 0.46);
+    EXPECT_FALSE(s.drawCharts.load());
+    EXPECT_EQ(ports, (QStringList{u"COM1"_s, u"COM2"_s}));
+}
+
+TEST_F(MainFormTest, LiveTableOfTheDiagnosticsTypeFillsTheGrid)
+{
+    writeTables();
+    writeIni("[SYSTEM]\nTypDiagn=1\n");
+    {
+        auto f = start();
+        ASSERT_EQ(f->mainGridModel()->rowCount(), 2);
+        EXPECT_EQ(f->mainGridModel()->index(0, 0).data().toString(), u"TWAT"_s);
+        EXPECT_EQ(f->mainGridModel()->index(1, 3).data().toString(), u"Кут"_s);
+    }
+    writeIni("[SYSTEM]\nTypDiagn=0\n");
+    auto f = start();
+    ASSERT_EQ(f->mainGridModel()->rowCount(), 1);
+    EXPECT_EQ(f->mainGridModel()->index(0, 0).data().toString(), u"FREQ"_s);
+}
+
+TEST_F(MainFormTest, MissingLiveTableLeavesAUsableWindow)
+{
+    auto f = start();
+    EXPECT_EQ(f->mainGridModel()->rowCount(), 0);
+    EXPECT_TRUE(f->sharedState().liveTableLoaded.load());
+    EXPECT_TRUE(f->isVisible());
+}
+
+TEST_F(MainFormTest, GridLayoutAndHiddenAttributeColumns)
+{
+    writeTables();
+    auto f = start();
+    QTableView *grid = f->findChild<QTableView *>(u"StringGrid1"_s);
+    ASSERT_EQ(grid, f->mainGrid());
+    const int widths[4] = {48, 70, 65, 260};
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_FALSE(grid->isColumnHidden(c));
+        EXPECT_EQ(grid->columnWidth(c), widths[c]);
+    }
+    for (int c = 4; c < 10; ++c)
+        EXPECT_TRUE(grid->isColumnHidden(c)) << c;
+    EXPECT_EQ(grid->rowHeight(0), 13);
+    EXPECT_EQ(grid->horizontalHeader()->height(), 13);
+    const QStringList headings = {u"Парам."_s, u"Знач."_s, u"Од.вим."_s, u"Назва параметру"_s};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal).toString(), headings.at(c));
+}
+
+TEST_F(MainFormTest, FoldersAreCreatedAndExistingOnesLeftAlone)
+{
+    writeFile(data() + u"/LOG/old.log0"_s, "keep");
+    const QDateTime logTime = QFileInfo(data() + u"/LOG"_s).lastModified();
+    auto f = start();
+    for (const QString &name : {u"ARR"_s, u"LOG"_s, u"TXT"_s, u"FLASH"_s})
+        EXPECT_TRUE(QFileInfo(data() + u'/' + name).isDir()) << name.toStdString();
+    EXPECT_EQ(readFile(data() + u"/LOG/old.log0"_s), QByteArray("keep"));
+    EXPECT_EQ(QFileInfo(data() + u"/LOG"_s).lastModified(), logTime);
+}
+
+// --- the 25 windows ---------------------------------------------------------------------
+
+TEST_F(MainFormTest, TwentyFiveWindowsInTheirOrderAllHiddenButTheMainOne)
+{
+    auto f = start();
+    const QList<QPair<QString, QString>> expected = {
+        {u"fmMainForm"_s, u"Ventrak v 6.15"_s},
+        {u"fmNastr"_s, u"Налагодження"_s},
+        {u"fmProshivka"_s, u"Вибір типу прошивки"_s},
+        {u"fmAcp"_s, u"АЦП (Мікас)"_s},
+        {u"fmFlagss"_s, u"Ознаки роботи двигуна (Мікас)"_s},
+        {u"fmServiseZap"_s, u"Сервісні записи"_s},
+        {u"fmExplorer"_s, u"Редактор прошивок"_s},
+        {u"fmKerZminn"_s, u"Керування"_s},
+        {u"fmKerOnOff"_s, u"Керування"_s},
+        {u"fmEror"_s, u"Помилки (Мікас)"_s},
+        {u"fmKalibrDBDZ"_s, u"Калібрування ДПДЗ"_s},
+        {u"fmErrorrP"_s, u"Помилки поточні (Мікас)"_s},
+        {u"fmLogExplorer"_s, u"Дослідник логів"_s},
+        {u"fmEditGrafik2D"_s, u"Редагування графіка"_s},
+        {u"fmEditParam"_s, u"Редагування значення параметру"_s},
+        {u"fmGBOKomplekt"_s, u"Комплектація/Опції"_s},
+        {u"fmGBOEditGrafik"_s, u"Редагування графіка"_s},
+        {u"fmGBODiagn"_s, u"Діагностика газоблока"_s},
+        {u"fmGBOParam"_s, u"Параметри"_s},
+        {u"fmGBOKerForce1"_s, u"Керування форсунками"_s},
+        {u"fmGBOKerOnOff"_s, u"Керування"_s},
+        {u"fmGBOEditKoef"_s, u"-"_s},
+        {u"fmGBOError"_s, u"Помилки в ЕЕПРОМ"_s},
+        {u"fmAuto"_s, u"Параметри автокорегування"_s},
+        {u"fmLogExport"_s, u"Експорт логфайлу"_s},
+    };
+    ASSERT_EQ(f->windows().size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QWidget *w = f->windows().at(i);
+        EXPECT_EQ(w->objectName(), expected.at(i).first);
+        EXPECT_EQ(w->windowTitle(), expected.at(i).second);
+        EXPECT_EQ(f->window(expected.at(i).first), w);
+        EXPECT_EQ(w->isVisible(), i == 0) << expected.at(i).first.toStdString();
+    }
+    EXPECT_EQ(f->window(u"fmNothing"_s), nullptr);
+    EXPECT_TRUE(f->window(u"fmNastr"_s)->inherits("ventrak::TfmNastr"));
+}
+
+// --- menu -----------------------------------------------------------------------------
+
+struct MenuCase {
+    const char16_t *name;
+    const char16_t *caption;
+    const char *shortcut;
+    int tick; // -1 not tickable, 0 unticked, 1 ticked
+    bool enabled;
+};
+
+TEST_F(MainFormTest, EveryMenuItemWithCaptionShortcutTickAndState)
+{
+    auto f = std::make_unique<TfmMainForm>(paths()); // the initial menu, before start-up
+    const MenuCase items[] = {
+        {u"mmnStartMikas", u"Старт", "F2", -1, true},
+        {u"mmnStopMikas", u"Стоп", "F3", -1, true},
+        {u"mmnBlok76", u"Микас 7.6", "", 0, true},
+        {u"mmnBlok103", u"Микас 10.3", "", 0, true},
+        {u"mmnBlok113", u"Микас 10.3+ (11.3)", "", 1, true},
+        {u"mmnBlok114", u"Микас 11.4 (Прошивка 151 і вище)", "", 0, true},
+        {u"mmnDiagnSmaleM", u"Звичайна діагностика", "", 0, true},
+        {u"mmnDiagnBigM", u"Розширена діагностика", "", 1, true},
+        {u"mmnLogM", u"Вести лог діагностики", "", 0, true},
+        {u"mmnLogMG", u"Вести лог діагностики (Микас+ГБО)", "", 0, true},
+        {u"mmnLogMT", u"Технологічний лог", "", 0, true},
+        {u"mmnStartGaz", u"Старт", "F4", -1, true},
+        {u"mmnStopGaz", u"Стоп", "F5", -1, true},
+        {u"mmnDiagnSmaleG", u"Стислі діагностичні дані", "", 1, true},
+        {u"mmnDiagnBigG", u"Розширені діагностичні дані", "", 0, true},
+        {u"mmnLogG", u"Лог діагностики", "", 0, true},
+        {u"mmnLogMG1", u"Вести лог діагностики (Микас+ГБО)", "", 0, true},
+        {u"mmnLogGT", u"Технологічний лог обміну з газоблоком", "", 0, true},
+        {u"mmnErorM", u"Помилки (Мікас)", "Ctrl+E", 0, true},
+        {u"mmnErorMP", u"Помилки поточні (Мікас)", "Ctrl+P", 0, true},
+        {u"mmnFlags", u"Режими роботи двигуна (Мікас)", "Ctrl+R", 0, true},
+        {u"mmnAcpM", u"АЦП (Мікас)", "Ctrl+A", 0, true},
+        {u"mmnServiceM", u"Сервісні записи (Мікас)", "Ctrl+Z", 0, true},
+        {u"mmnPasport", u"Паспорт ЕБК", "", -1, true},
+        {u"mmnKomplektM", u"Комплектація (Мікас)", "", -1, true},
+        {u"mmnMalGrafM", u"Малювати графіки (Мікас)", "", 0, true},
+        {u"mmnWinDiagG", u"Вікно діагностики (ГБО)", "Ctrl+D", -1, true},
+        {u"mmnErorG", u"Помилки (ГБО)", "Ctrl+G", -1, true},
+        {u"mmnKalibrDPDZ", u"Калібрування ДПДЗ", "", -1, true},
+        {u"mmnFreqXX", u"Установка обертів ХХ", "", -1, true},
+        {u"mmnG0XX", u"Установка паливоподачі на ХХ (G0XX)", "", -1, true},
+        {u"mmnG0B", u"Установка базової паливоподачі (G0B)", "", -1, true},
+        {u"mmnRkKZ", u"Ручне керування кутом запалювання", "", -1, true},
+        {u"mmnRkGt", u"Ручне керування паливоподачею (Gt)", "", -1, true},
+        {u"mmnRkRXX", u"Ручне керування регулятором ХХ (РХХ)", "", -1, true},
+        {u"mmnRkAdsorb", u"Ручне керування клапаном адсорбера", "", -1, true},
+        {u"mmnRkGhek", u"Лампа діагностики", "", -1, true},
+        {u"mmnRkBenz", u"Реле бензонасоса", "", -1, true},
+        {u"mmnRkKond", u"Реле кондиціонера", "", -1, true},
+        {u"mmnRkPidfrDros", u"Реле підігріву дроселя", "", -1, true},
+        {u"mmnRkFB1", u"Форсунка №1", "", -1, true},
+        {u"mmnRkFB2", u"Форсунка №2", "", -1, true},
+        {u"mmnRkFB3", u"Форсунка №3", "", -1, true},
+        {u"mmnRkFB4", u"Форсунка №4", "", -1, true},
+        {u"mmnRkKz1", u"Катушка запалювання №1", "", -1, true},
+        {u"mmnRkKz2", u"Катушка запалювання №2", "", -1, true},
+        {u"mmnClearTabAdapt", u"Очищення таблиць адаптації", "", -1, true},
+        {u"mmnKomlG", u"Комплектація/Опції", "", -1, true},
+        {u"mmnParamG", u"Параметри", "", -1, true},
+        {u"mmnKerFors1", u"Керування форсункою №1", "", -1, true},
+        {u"mmnKerFors2", u"Керування форсункою №2", "", -1, true},
+        {u"mmnKerFors3", u"Керування форсункою №3", "", -1, true},
+        {u"mmnKerFors4", u"Керування форсункою №4", "", -1, true},
+        {u"mmnKerGazKl", u"Керування газовим клапаном", "", -1, true},
+        {u"mmnKerPgazD", u"Керування поправкою паливоподачі від тиску газу", "", -1, true},
+        {u"mmnKerAbs", u"Керування поправкою паливоподачі від абсолютного тиску в ресивері", "", -1, true},
+        {u"mmnKerTgaz", u"Керування поправкою паливоподачі від температури газу", "", -1, true},
+        {u"mmnKerFreq", u"Керування поправкою паливоподачі від обертів двигуна", "", -1, true},
+        {u"mmnGrafPgazD", u"2D Поправка паливоподачі від тиску газу", "", -1, true},
+        {u"mmnGrafPgazA", u"2D Поправка паливоподачі від абсолютного тиску в ресивері (MPX5700A)", "", -1, true},
+        {u"mmnGrafPgazAs", u"2D Поправка паливоподачі від абсолютного тиску в ресивері (SIMENS)", "", -1, true},
+        {u"mmnGrafFreq", u"2D Поправка паливоподачі від обертів двигуна", "", -1, true},
+        {u"mmnGrafTgaz", u"2D Поправка паливоподачі від температури газу", "", -1, true},
+        {u"mmnGrafPause", u"2D Пауза між циліндрами при переході бензин/газ від температури редуктора", "", -1,
+         true},
+        {u"mmnGrafShim", u"2D Графік наповнення ШІМ від напруги мережі", "", -1, true},
+        {u"mmnGrafPerTgaz", u"2D Графік переходу бензин->газ від температури редуктора", "", -1, true},
+        {u"mmnGrafTarTgaz", u"2D Графік тарування датчика температури газу", "", -1, true},
+        {u"mmnGrafTarTred", u"2D Графік тарування датчика температури редуктора", "", -1, true},
+        {u"mmnLogExplorer", u"Дослідник логів Мікас / Мікас+ГБО", "", -1, true},
+        {u"mmnChipExplorer", u"Редактор прошивок", "", -1, true},
+        {u"mmnChipLoader", u"Завантажувач прошивок", "", -1, false},
+        {u"mmnProperty", u"Налагодження програми", "Ctrl+N", -1, true},
+        {u"mmnExit", u"Вихід", "", -1, true},
+    };
+    for (const MenuCase &m : items) {
+        const QString name = QString::fromUtf16(m.name);
+        QAction *a = f->menuAction(name);
+        ASSERT_NE(a, nullptr) << name.toStdString();
+        EXPECT_EQ(a->objectName(), name);
+        EXPECT_EQ(a->text(), QString::fromUtf16(m.caption)) << name.toStdString();
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(m.shortcut))) << name.toStdString();
+        EXPECT_EQ(a->isCheckable(), m.tick >= 0) << name.toStdString();
+        EXPECT_EQ(a->isChecked(), m.tick == 1) << name.toStdString();
+        EXPECT_EQ(a->isEnabled(), m.enabled) << name.toStdString();
+        EXPECT_TRUE(a->isVisible()) << name.toStdString();
+    }
+    // The hidden "Дослідник логів ГБО" exists for the gas link to switch.
+    ASSERT_NE(f->menuAction(u"N69"_s), nullptr);
+    EXPECT_FALSE(f->menuAction(u"N69"_s)->isVisible());
+    EXPECT_EQ(f->menuAction(u"N69"_s)->text(), u"Дослідник логів ГБО"_s);
+
+    QStringList titles;
+    for (QAction *a : f->menuBar()->actions())
+        titles.append(a->text());
+    EXPECT_EQ(titles, (QStringList{u"З`єднання (Мікас)"_s, u"З`єднання (Газоблок)"_s, u"Діагностика"_s,
+                                   u"Керування"_s, u"Інструменти"_s, u"Вихід"_s}));
+    QMenu *control = f->menuBar()->actions().at(3)->menu();
+    ASSERT_NE(control, nullptr);
+    QStringList subs;
+    for (QAction *a : control->actions())
+        subs.append(a->text());
+    EXPECT_EQ(subs, (QStringList{u"Керування (Мікас)"_s, u"Керування (Газоблок)"_s}));
+}
+
+TEST_F(MainFormTest, MenuOrderWithSeparators)
+{
+    auto f = std::make_unique<TfmMainForm>(paths());
+    auto names = [](QMenu *menu) {
+        QStringList out;
+        for (QAction *a : menu->actions())
+            out.append(a->isSeparator() ? u"-"_s : a->objectName());
+        return out;
+    };
+    const auto menus = f->menuBar()->actions();
+    EXPECT_EQ(names(menus.at(0)->menu()),
+              (QStringList{u"mmnStartMikas"_s, u"mmnStopMikas"_s, u"-"_s, u"mmnBlok76"_s, u"mmnBlok103"_s,
+                           u"mmnBlok113"_s, u"mmnBlok114"_s, u"-"_s, u"mmnDiagnSmaleM"_s, u"mmnDiagnBigM"_s,
+                           u"-"_s, u"mmnLogM"_s, u"mmnLogMG"_s, u"mmnLogMT"_s}));
+    EXPECT_EQ(names(menus.at(1)->menu()),
+              (QStringList{u"mmnStartGaz"_s, u"mmnStopGaz"_s, u"-"_s, u"mmnDiagnSmaleG"_s, u"mmnDiagnBigG"_s,
+                           u"-"_s, u"mmnLogG"_s, u"mmnLogMG1"_s, u"mmnLogGT"_s}));
+    EXPECT_EQ(names(menus.at(2)->menu()),
+              (QStringList{u"mmnErorM"_s, u"mmnErorMP"_s, u"-"_s, u"mmnFlags"_s, u"-"_s, u"mmnAcpM"_s,
+                           u"mmnServiceM"_s, u"mmnPasport"_s, u"mmnKomplektM"_s, u"-"_s, u"mmnMalGrafM"_s, u"-"_s,
+                           u"mmnWinDiagG"_s, u"mmnErorG"_s}));
+    EXPECT_EQ(names(menus.at(4)->menu()),
+              (QStringList{u"mmnLogExplorer"_s, u"N69"_s, u"mmnChipExplorer"_s, u"mmnChipLoader"_s, u"-"_s,
+                           u"mmnProperty"_s}));
+}
+
+// --- model and diagnostics-type rules -------------------------------------------------------
+
+struct RuleStep {
+    char command; // 'b' model, 'd' diagnostics type
+    int arg;
+    int ecuType;
+    int diagType;
+    bool diagItemsEnabled;
+};
+
+TEST_F(MainFormTest, ModelAndDiagnosticsCommandsFollowTheRules)
+{
+    auto f = start(); // no settings: model 11.3, normal diagnostics
+    const RuleStep steps[] = {
+        {'d', 1, 2, 1, true},  // extended allowed on 11.3
+        {'b', 3, 3, 0, false}, // 11.4 forces normal and locks the items
+        {'d', 1, 3, 0, false}, // a disabled command does nothing
+        {'b', 1, 1, 0, true},  // 10.3 unlocks, the type stays
+        {'d', 1, 1, 1, true},
+        {'b', 0, 0, 1, false}, // 7.6 forces extended
+        {'d', 0, 0, 1, false},
+        {'b', 2, 2, 1, true},
+        {'d', 0, 2, 0, true},
+        {'b', 9, 2, 0, true}, // no such model: nothing changes
+    };
+    int i = 0;
+    for (const RuleStep &s : steps) {
+        if (s.command == 'b')
+            f->blokCommand(s.arg);
+        else
+            f->diagnCommand(s.arg);
+        EXPECT_EQ(f->sharedState().ecuType.load(), s.ecuType) << "step " << i;
+        EXPECT_EQ(f->sharedState().diagType.load(), s.diagType) << "step " << i;
+        EXPECT_EQ(ticked(*f, u"mmnDiagnBigM"), s.diagType == 1) << "step " << i;
+        EXPECT_EQ(ticked(*f, u"mmnDiagnSmaleM"), s.diagType == 0) << "step " << i;
+        EXPECT_EQ(enabled(*f, u"mmnDiagnSmaleM"), s.diagItemsEnabled) << "step " << i;
+        EXPECT_EQ(enabled(*f, u"mmnFlags"), s.diagType == 1) << "step " << i;
+        int tickedModels = 0;
+        for (const char16_t *m : {u"mmnBlok76", u"mmnBlok103", u"mmnBlok113", u"mmnBlok114"})
+            tickedModels += ticked(*f, m) ? 1 : 0;
+        EXPECT_EQ(tickedModels, 1) << "step " << i;
+        ++i;
+    }
+}
+
+TEST_F(MainFormTest, NormalDiagnosticsClosesTheFlagsItem)
+{
+    writeIni("[SYSTEM]\nTypDiagn=1\n");
+    auto f = start();
+    f->menuAction(u"mmnFlags"_s)->setChecked(true);
+    f->sharedState().flagsWindowOpen = true;
+    f->menuAction(u"mmnDiagnSmaleM"_s)->trigger();
+    EXPECT_FALSE(ticked(*f, u"mmnFlags"));
+    EXPECT_FALSE(enabled(*f, u"mmnFlags"));
+    EXPECT_FALSE(f->sharedState().flagsWindowOpen.load());
+    EXPECT_EQ(f->sharedState().diagType.load(), 0);
+}
+
+TEST_F(MainFormTest, ClickingTheTickedModelKeepsItTicked)
+{
+    auto f = start();
+    f->menuAction(u"mmnBlok113"_s)->trigger();
+    EXPECT_TRUE(ticked(*f, u"mmnBlok113"));
+    EXPECT_EQ(f->sharedState().ecuType.load(), 2);
+    f->menuAction(u"mmnDiagnSmaleG"_s)->trigger();
+    EXPECT_TRUE(ticked(*f, u"mmnDiagnSmaleG"));
+    f->menuAction(u"mmnDiagnBigG"_s)->trigger();
+    EXPECT_TRUE(ticked(*f, u"mmnDiagnBigG"));
+    EXPECT_FALSE(ticked(*f, u"mmnDiagnSmaleG"));
+    EXPECT_EQ(f->sharedState().gasDiagType.load(), 1);
+}
+
+TEST_F(MainFormTest, ChartTickSwitchesDrawing)
+{
+    auto f = start();
+    f->addChartPoints(800, 10, 30);
+    auto *rpm = qobject_cast<LiveChart *>(f->chart(0));
+    ASSERT_NE(rpm, nullptr);
+    EXPECT_EQ(rpm->values(), QVector<double>(51, 0.0)); // drawCharts off: ignored
+
+    f->menuAction(u"mmnMalGrafM"_s)->trigger();
+    ASSERT_TRUE(f->sharedState().drawCharts.load());
+    f->addChartPoints(800, 10, 30);
+    f->addChartPoints(900, 12, 31);
+    const QVector<double> v = rpm->values();
+    ASSERT_EQ(v.size(), 51);
+    EXPECT_DOUBLE_EQ(v.at(49), 800);
+    EXPECT_DOUBLE_EQ(v.at(50), 900);
+    EXPECT_DOUBLE_EQ(rpm->yAxis->range().lower, -5);
+    EXPECT_DOUBLE_EQ(rpm->yAxis->range().upper, 905);
+    auto *uoz = qobject_cast<LiveChart *>(f->chart(1));
+    EXPECT_DOUBLE_EQ(uoz->values().at(50), 12);
+
+    f->menuAction(u"mmnMalGrafM"_s)->trigger(); // frozen
+    f->addChartPoints(1000, 1, 1);
+    EXPECT_DOUBLE_EQ(rpm->values().at(50), 900);
+}
+
+TEST_F(MainFormTest, NotBuiltCommandSaysSoAndLeavesTheTick)
+{
+    auto f = start();
+    ModalAnswerer answer;
+    QAction *log = f->menuAction(u"mmnLogM"_s);
+    log->trigger();
+    EXPECT_FALSE(log->isChecked());
+    ASSERT_EQ(answer.texts().size(), 1);
+    EXPECT_TRUE(answer.texts().first().contains(u"ще не реалізовано"_s));
+
+    bool ran = false;
+    f->setMenuHandler(u"mmnLogM"_s, [&ran] { ran = true; });
+    log->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(answer.texts().size(), 1);
+}
+
+// --- indicator row, marker, status bar, fuel panel -------------------------------------------
+
+TEST_F(MainFormTest, IndicatorLabelsCaptionsAndHints)
+{
+    auto f = start();
+    const struct {
+        const char16_t *name, *caption, *hint;
+    } lamps[] = {
+        {u"lbPrg", u"ПРГ", u""},
+        {u"lbStb", u"СТБ", u""},
+        {u"lbXx", u"ХХ", u""},
+        {u"lbPxx", u"ПХХ", u""},
+        {u"lbPrv", u"ПРВ", u""},
+        {u"lbPtn", u"ПТН", u"Ознака забагачення по птужності"},
+        {u"lbPrs", u"ПРС", u"Ознака збагачення при прискоренні"},
+        {u"lbDtn", u"ДТН", u"Ознака виявлення детонації"},
+        {u"lbErr", u"ERR", u"Ознака наявності несправностей"},
+        {u"lbTab", u"ТАБ", u"Ознака переключения на таблиці №2"},
+        {u"lbObm", u"ОБМ", u"Ознака Ознака обміну даними з ЕБК"},
+        {u"lbForce", u"ФРС", u"Ознака OnLine керування форсунками"},
+        {u"lbUoz", u"УОЗ", u"Ознака OnLine керування кутом запалювання"},
+        {u"lbRxx", u"РХХ", u"Ознака OnLine керування регулятором холостого ходу"},
+    };
+    QWidget *row = f->findChild<QWidget *>(u"Panel1"_s);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->height(), 29);
+    int i = 0;
+    for (const auto &l : lamps) {
+        auto *label = row->findChild<QLabel *>(QString::fromUtf16(l.name));
+        ASSERT_NE(label, nullptr) << i;
+        EXPECT_EQ(label->text(), QString::fromUtf16(l.caption));
+        EXPECT_EQ(label->toolTip(), QString::fromUtf16(l.hint));
+        EXPECT_EQ(label->size(), QSize(34, 20));
+        EXPECT_EQ(label->alignment(), Qt::AlignCenter);
+        ++i;
+    }
+    auto *marker = row->findChild<QToolButton *>(u"sbMitka"_s);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->text(), u"Мітка"_s);
+    EXPECT_EQ(marker->size(), QSize(61, 25));
+}
+
+TEST_F(MainFormTest, IndicatorBitsLightTheirLamps)
+{
+    auto f = start();
+    auto colourOf = [&f](const char16_t *name) {
+        auto *label = f->findChild<QLabel *>(QString::fromUtf16(name));
+        return label->grab().toImage().pixelColor(2, 2);
+    };
+    EXPECT_EQ(colourOf(u"lbPrg"), QColor(0xC0, 0xC0, 0xC0));
+    f->setIndicatorBits(0b10000000000001); // ПРГ and РХХ
+    EXPECT_EQ(colourOf(u"lbPrg"), QColor(0xFF, 0xFF, 0x00));
+    EXPECT_EQ(colourOf(u"lbRxx"), QColor(0xFF, 0xFF, 0x00));
+    EXPECT_EQ(colourOf(u"lbStb"), QColor(0xC0, 0xC0, 0xC0));
+    f->setIndicatorBits(0);
+    EXPECT_EQ(colourOf(u"lbPrg"), QColor(0xC0, 0xC0, 0xC0));
+}
+
+TEST_F(MainFormTest, MarkerButtonMarksExactlyOneRecord)
+{
+    auto f = start();
+    int requests = 0;
+    QObject::connect(f.get(), &TfmMainForm::markerRequested, f.get(), [&requests] { ++requests; });
+    auto *marker = f->findChild<QToolButton *>(u"sbMitka"_s);
+    EXPECT_EQ(f->logMarker().value(), 0);
+    marker->click();
+    marker->click();
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(f->logMarker().takeForRecord(LogMarker::AfterSingleRecord), 240);
+    EXPECT_EQ(f->logMarker().takeForRecord(LogMarker::AfterSingleRecord), 255);
+}
+
+TEST_F(MainFormTest, StatusPanelsAndFuelPanel)
+{
+    auto f = start();
+    QStatusBar *bar = f->findChild<QStatusBar *>(u"StatusBar1"_s);
+    ASSERT_NE(bar, nullptr);
+    const int widths[4] = {195, 260, 230, 50};
+    for (int i = 0; i < 4; ++i) {
+        auto *panel = bar->findChild<QLabel *>(u"StatusPanel%1"_s.arg(i));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_GE(panel->width(), widths[i]);
+        if (i < 3) {
+            EXPECT_EQ(panel->width(), widths[i]);
+        }
+        f->setStatusText(i, u"текст %1"_s.arg(i));
+        EXPECT_EQ(panel->text(), u"текст %1"_s.arg(i));
+        EXPECT_EQ(f->statusText(i), u"текст %1"_s.arg(i));
+    }
+    f->setStatusText(7, u"нікуди"_s); // out of range: ignored
+    auto *fuel = f->findChild<QLabel *>(u"Panel5"_s);
+    ASSERT_NE(fuel, nullptr);
+    EXPECT_EQ(fuel->text(), u"0,00 л/год "_s);
+    EXPECT_EQ(fuel->height(), 33);
+    f->setFuelText(u"7,35 л/100 км "_s);
+    EXPECT_EQ(fuel->text(), u"7,35 л/100 км "_s);
+}
+
+TEST_F(MainFormTest, ChartsTitlesAndRanges)
+{
+    auto f = start();
+    const struct {
+        const char16_t *name, *title;
+        double hi;
+    } charts[] = {{u"Chart1", u"Оберти двигуна (об/хв)", 15000},
+                  {u"Chart3", u"Кут запалювання (град.)", 50},
+                  {u"Chart2", u"Регулятор ХХ (крок)", 256}};
+    for (int i = 0; i < 3; ++i) {
+        auto *c = qobject_cast<LiveChart *>(f->chart(i));
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->objectName(), QString::fromUtf16(charts[i].name));
+        EXPECT_EQ(c->title(), QString::fromUtf16(charts[i].title));
+        EXPECT_DOUBLE_EQ(c->yAxis->range().lower, 0);
+        EXPECT_DOUBLE_EQ(c->yAxis->range().upper, charts[i].hi);
+        EXPECT_EQ(c->values(), QVector<double>(51, 0.0));
+        EXPECT_FALSE(c->legend->visible());
+        EXPECT_EQ(c->series()->pen().color(), QColor(0, 0, 255));
+        EXPECT_EQ(c->series()->pen().width(), 2);
+    }
+}
+
+// --- chart resizing -------------------------------------------------------------------------
+
+TEST(ChartHeight, RuleForWindowSizes)
+{
+    const struct {
+        int window, status, fuel, indicator, expected;
+    } cases[] = {
+        {478, 20, 33, 29, 109}, // (478-20-33-29-68)/3 = 109.33
+        {800, 22, 33, 29, 216},
+        {1080, 23, 33, 29, 309},
+        {150, 20, 33, 29, 0}, // never negative
+        {218, 20, 33, 29, 22},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TfmMainForm::chartHeightFor(c.window, c.status, c.fuel, c.indicator), c.expected) << c.window;
+}
+
+TEST_F(MainFormTest, ChartsFollowTheWindowHeight)
+{
+    auto f = start();
+    for (int h : {478, 700, 900}) {
+        f->showNormal();
+        f->resize(816, h);
+        QApplication::processEvents();
+        const int expected = TfmMainForm::chartHeightFor(f->height(), f->statusBar()->height(),
+                                                         f->findChild<QWidget *>(u"Panel5"_s)->height(),
+                                                         f->findChild<QWidget *>(u"Panel1"_s)->height());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(f->chart(i)->height(), expected) << h;
+    }
+}
+
+// --- cell colours ---------------------------------------------------------------------------
+
+TEST(GridColours, CodesGiveTheirColours)
+{
+    const QColor face = GridColorDelegate::buttonFace();
+    const struct {
+        const char *code;
+        QColor background, text;
+    } cases[] = {
+        {"", face, Qt::black},           // empty: black on the button face
+        {"2", face, face},               // code 2 has no colour of its own
+        {"0", Qt::black, Qt::black},     {"7", QColor(0x00, 0x80, 0x80), QColor(0x00, 0x80, 0x80)},
+        {"12", QColor(0xFF, 0xFF, 0x00), QColor(0xFF, 0xFF, 0x00)},
+        {"20", QColor(0xA0, 0xA0, 0xA4), QColor(0xA0, 0xA0, 0xA4)},
+        {"24", face, face},              // the heading row's code
+        {"abc", face, Qt::black},        {"-1", face, face},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(GridColorDelegate::backgroundFor(QString::fromLatin1(c.code)).rgb(), c.background.rgb()) << c.code;
+        EXPECT_EQ(GridColorDelegate::textFor(QString::fromLatin1(c.code)).rgb(), c.text.rgb()) << c.code;
+    }
+}
+
+TEST_F(MainFormTest, GridCellsArePaintedInTheirRowColours)
+{
+    writeTables();
+    writeIni("[SYSTEM]\nTypDiagn=1\n");
+    auto f = start();
+    QTableView *grid = f->mainGrid();
+    grid->clearSelection();
+    grid->setCurrentIndex({});
+    QApplication::processEvents();
+    const QImage image = grid->viewport()->grab().toImage();
+    // Row 0 has background code 12 (yellow); row 1 has empty codes (button face).
+    const QRect r0 = grid->visualRect(grid->model()->index(0, 3));
+    const QRect r1 = grid->visualRect(grid->model()->index(1, 3));
+    EXPECT_EQ(image.pixelColor(r0.right() - 2, r0.bottom() - 1), QColor(0xFF, 0xFF, 0x00));
+    EXPECT_EQ(image.pixelColor(r1.right() - 2, r1.bottom() - 1).rgb(), GridColorDelegate::buttonFace().rgb());
+}
+
+// --- shutdown -------------------------------------------------------------------------------
+
+TEST_F(MainFormTest, ShutdownRunsItsStepsInOrder)
+{
+    const struct {
+        bool engineRunning, gasRunning, firmwareModified;
+        QMessageBox::StandardButton answer;
+        QStringList expected;
+    } cases[] = {
+        {false, false, false, QMessageBox::Yes, {u"ports"_s, u"logs"_s, u"modified?"_s}},
+        {true, false, false, QMessageBox::Yes, {u"ports"_s, u"logs"_s, u"engine"_s, u"modified?"_s}},
+        {true, true, true, QMessageBox::Yes,
+         {u"ports"_s, u"logs"_s, u"engine"_s, u"gas"_s, u"modified?"_s, u"save"_s}},
+        {false, true, true, QMessageBox::No, {u"ports"_s, u"logs"_s, u"gas"_s, u"modified?"_s}},
+    };
+    for (const auto &c : cases) {
+        auto f = start();
+        QStringList steps;
+        auto &h = f->hooks();
+        h.closePorts = [&] { steps << u"ports"_s; };
+        h.releaseDiagnosticLogs = [&] { steps << u"logs"_s; };
+        h.stopEnginePoll = [&] { steps << u"engine"_s; };
+        h.stopGasPoll = [&] { steps << u"gas"_s; };
+        h.firmwareModified = [&] {
+            steps << u"modified?"_s;
+            return c.firmwareModified;
+        };
+        h.saveFirmware = [&] { steps << u"save"_s; };
+        f->menuAction(u"mmnStartMikas"_s)->setEnabled(!c.engineRunning);
+        f->menuAction(u"mmnStartGaz"_s)->setEnabled(!c.gasRunning);
+        f->window(u"fmGBODiagn"_s)->show();
+        f->window(u"fmAcp"_s)->show();
+        ModalAnswerer answer(c.answer);
+        EXPECT_TRUE(f->close()); // never refused
+        EXPECT_EQ(steps, c.expected);
+        EXPECT_EQ(answer.texts().size(), c.firmwareModified ? 1 : 0);
+        if (c.firmwareModified) {
+            EXPECT_EQ(answer.texts().first(), u"Ви робили зміни у прошивці, бажаєте їх зберегти?"_s);
+        }
+        EXPECT_FALSE(f->window(u"fmGBODiagn"_s)->isVisible());
+        EXPECT_FALSE(f->window(u"fmAcp"_s)->isVisible());
+    }
+}
+
+TEST_F(MainFormTest, ExitItemClosesTheWindow)
+{
+    auto f = start();
+    f->menuAction(u"mmnExit"_s)->trigger();
+    EXPECT_FALSE(f->isVisible());
+}
