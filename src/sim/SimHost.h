@@ -1,0 +1,54 @@
+#pragma once
+
+#include "sim/SimDevice.h"
+#include "sim/SimLine.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QObject>
+#include <QTimer>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace ventrak::sim {
+
+class InProcessSerialPort;
+
+// Micros of the monotonic clock every in-process line runs on.
+Micros steadyMicros();
+
+// What a port and the bench's thread share about one line.
+struct SimChannel {
+    // Guarded by mutex: touched by the port's thread and the bench's thread.
+    QMutex mutex;
+    QWaitCondition arrived;
+    QByteArray rx;
+    InProcessSerialPort *port = nullptr;
+    bool open = false;
+    bool notifyPosted = false;
+    bool lost = false;
+    std::atomic<qint32> clientBaud {10400};
+
+    // The bench's thread only.
+    std::unique_ptr<SimDevice> device;
+    std::unique_ptr<SimLine> line;
+};
+
+// Lives in the bench's thread: runs the devices and paces their bytes.
+class SimHost : public QObject {
+public:
+    SimHost();
+    void add(const std::shared_ptr<SimChannel> &channel);
+    void clientBytes(const std::shared_ptr<SimChannel> &channel, const QByteArray &bytes, qint32 baud, Micros t);
+    void opened(const std::shared_ptr<SimChannel> &channel, Micros t);
+    void pump();
+
+private:
+    QTimer m_timer;
+    std::vector<std::shared_ptr<SimChannel>> m_channels;
+};
+
+} // namespace ventrak::sim
