@@ -97,6 +97,11 @@ struct StartCase {
     int gasDiagType;
 };
 
+void PrintTo(const StartCase &c, std::ostream *os)
+{
+    *os << (c.ini ? QByteArray(c.ini).replace('\n', ' ').toStdString() : std::string("no file"));
+}
+
 class StartUp : public MainFormTest, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(StartUp, ModelAndDiagnosticsTypeFollowTheSettings)
@@ -135,7 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"[SYSTEM]\nBlokTyp=1\nTypDiagn=1\nTypDiagnG=1\n", 1, 1, true, 1},
         // A model value out of range changes nothing; so does a type out of range.
         StartCase{"[SYSTEM]\nBlokTyp=7\nTypDiagn=5\nTypDiagnG=9\n", 2, 1, true, 0},
-        StartCase{"[system]\nbloktyp=garbage\ntypdiagn=1\n", 2, 1, true, 0}));
+        StartCase{"[system]\nbloktyp=garbage\ntypdiagn=1\n", 2, 1, true, 0}),
+    [](const ::testing::TestParamInfo<StartCase> &info) {
+        return "Model" + std::to_string(info.param.ecuType) + "Diag" + std::to_string(info.param.diagType) +
+               "Case" + std::to_string(info.index);
+    });
 
 TEST_F(MainFormTest, StartUpAppliesTimingsAndFuelSettings)
 {

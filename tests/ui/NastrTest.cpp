@@ -231,6 +231,11 @@ struct BadTiming {
     const char16_t *field;
 };
 
+void PrintTo(const BadTiming &c, std::ostream *os)
+{
+    *os << QString::fromUtf16(c.tiniL).toStdString() << '/' << QString::fromUtf16(c.twup).toStdString();
+}
+
 class NastrBadTiming : public NastrTest, public ::testing::WithParamInterface<BadTiming> {};
 
 TEST_P(NastrBadTiming, StopsAtTheBadFieldKeepingTheEarlierSteps)
@@ -267,7 +272,11 @@ INSTANTIATE_TEST_SUITE_P(Fields, NastrBadTiming,
                                            BadTiming{u"", u"50", false, u"TiniL"},
                                            BadTiming{u"2.5", u"50", false, u"TiniL"},
                                            BadTiming{u"30", u"5O", true, u"TWuP"},
-                                           BadTiming{u"30", u"99999999999", true, u"TWuP"}));
+                                           BadTiming{u"30", u"99999999999", true, u"TWuP"}),
+                         [](const ::testing::TestParamInfo<BadTiming> &info) {
+                             return std::string(info.param.tiniLWritten ? "BadTWuP" : "BadTiniL") +
+                                    std::to_string(info.index);
+                         });
 
 TEST_F(NastrTest, CancelWritesNothing)
 {

@@ -118,6 +118,11 @@ struct IntCase {
     int expected;
 };
 
+void PrintTo(const IntCase &c, std::ostream *os)
+{
+    *os << '"' << c.text << '"';
+}
+
 class IniIntegers : public IniFile, public ::testing::WithParamInterface<IntCase> {};
 
 TEST_P(IniIntegers, DecimalOrDefault)
@@ -138,6 +143,11 @@ struct BoolCase {
     bool def;
     bool expected;
 };
+
+void PrintTo(const BoolCase &c, std::ostream *os)
+{
+    *os << '"' << c.text << '"';
+}
 
 class IniBooleans : public IniFile, public ::testing::WithParamInterface<BoolCase> {};
 
@@ -260,4 +270,26 @@ TEST(IniDocument, ValueIsTrimmedAndKeyLinesNeedAName)
     EXPECT_EQ(doc.value(u"S", u"key").value_or(u"?"_s), u"spaced value"_s);
     EXPECT_FALSE(doc.value(u"S", u"K2").has_value());
     EXPECT_EQ(doc.value(u"t", u"X").value_or(u"?"_s), QString());
+}
+
+TEST(IniDocument, RandomBytesNeverBreakReadingOrWriting)
+{
+    // Deterministic noise biased towards the characters that matter to the format.
+    quint32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const char alphabet[] = "[]=;#\r\n \tAbK0\xD0\xFF\x00";
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes;
+        const int size = int(next() % 400);
+        for (int i = 0; i < size; ++i)
+            bytes.append(next() % 3 == 0 ? char(next() & 0xFF) : alphabet[next() % (sizeof(alphabet) - 1)]);
+        IniDocument doc = IniDocument::parse(bytes);
+        doc.setValue(u"K", u"A", u"значення"_s);
+        doc.setValue(u"[x]", u"=", u"\n"_s);
+        const IniDocument again = IniDocument::parse(doc.serialize());
+        EXPECT_EQ(again.value(u"K", u"A").value_or(QString()), u"значення"_s) << round;
+    }
 }
