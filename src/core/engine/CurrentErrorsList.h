@@ -13,6 +13,12 @@ inline constexpr char16_t kErrorPresentText[] = u"Так";
 // take the new value.
 QStringList mergeCurrentErrors(const QStringList &shown, const QStringList &decoded, bool keepErrors);
 
+// Values of any window grid after an answer: null entries leave a row.
+inline QStringList applyDecodedValues(const QStringList &shown, const QStringList &decoded)
+{
+    return mergeCurrentErrors(shown, decoded, false);
+}
+
 // The active list: in the order of the full list, the rows whose value is
 // "Так", each carrying the value, the name and the attribute cells 3..5.
 QList<QStringList> activeErrorRows(const QList<QStringList> &fullRows);

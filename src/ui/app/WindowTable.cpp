@@ -3,6 +3,12 @@
 #include "app/MainForm.h"
 #include "app/Nastr.h"
 #include "app/PendingWindow.h"
+#include "engine/EngineGridWindow.h"
+#include "engine/TfmEror.h"
+#include "engine/TfmErrorrP.h"
+#include "engine/TfmKalibrDBDZ.h"
+#include "engine/TfmKerOnOff.h"
+#include "engine/TfmKerZminn.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,8 +51,23 @@ QWidget *createAppWindow(const WindowSpec &spec, TfmMainForm &main)
     QWidget *w = nullptr;
     if (spec.name == u"fmNastr")
         w = new TfmNastr(main.sharedState(), main.iniPath(), &main);
-    // Windows of the other parts are added here as they are built:
-    //   else if (spec.name == u"fmAcp") w = new TfmAcp(main);
+    else if (spec.name == u"fmAcp")
+        w = new TfmAcp(&main);
+    else if (spec.name == u"fmFlagss")
+        w = new TfmFlagss(&main);
+    else if (spec.name == u"fmServiseZap")
+        w = new TfmServiseZap(&main);
+    else if (spec.name == u"fmEror")
+        w = new TfmEror(&main);
+    else if (spec.name == u"fmErrorrP")
+        w = new TfmErrorrP(&main);
+    else if (spec.name == u"fmKerZminn")
+        w = new TfmKerZminn(&main);
+    else if (spec.name == u"fmKerOnOff")
+        w = new TfmKerOnOff(&main);
+    else if (spec.name == u"fmKalibrDBDZ")
+        w = new TfmKalibrDBDZ(&main);
+    // Windows of the other parts are added here as they are built.
     else
         w = new PendingWindow(&main);
     w->setObjectName(spec.name);

@@ -1,0 +1,158 @@
+#include "engine/EngineGridWindow.h"
+
+#include "engine/CurrentErrorsList.h"
+#include "engine/HighlightRowDelegate.h"
+#include "tables/ParamTableModel.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace ventrak {
+
+namespace {
+
+QStringList windowHeaders()
+{
+    return {u"Парам."_s, u"Знач."_s, u"Од.вим."_s, u"Назва параметру"_s};
+}
+
+} // namespace
+
+void setUpEngineGrid(QTableView *grid, ParamTableModel *model, const QList<int> &widths, int rowHeight,
+                     bool highlightRows)
+{
+    grid->setModel(model);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setMinimumSectionSize(rowHeight);
+    grid->verticalHeader()->setDefaultSectionSize(rowHeight);
+    grid->horizontalHeader()->setFixedHeight(rowHeight + 2);
+    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->horizontalHeader()->setStretchLastSection(false);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::NoSelection);
+    grid->setFocusPolicy(Qt::NoFocus);
+    grid->setWordWrap(false);
+    for (int c = 0; c < model->visibleColumnCount() && c < widths.size(); ++c)
+        grid->setColumnWidth(c, widths.at(c));
+    for (int c = model->visibleColumnCount(); c < model->cellCount(); ++c)
+        grid->setColumnHidden(c, true);
+    if (highlightRows)
+        grid->setItemDelegate(new HighlightRowDelegate(grid));
+}
+
+// --- EngineWindow ---------------------------------------------------------------
+
+EngineWindow::EngineWindow(QWidget *parent) : QDialog(parent)
+{
+    setModal(false);
+    setSizeGripEnabled(true);
+}
+
+void EngineWindow::setPlacementKeys(const QString &iniPath, const keys::WindowPlacementKeys &keys)
+{
+    m_iniPath = iniPath;
+    m_keys = keys;
+}
+
+void EngineWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous() || m_open)
+        return;
+    m_open = true;
+    restorePlacement();
+    emit shown();
+}
+
+void EngineWindow::closeEvent(QCloseEvent *event)
+{
+    QDialog::closeEvent(event);
+    if (event->isAccepted())
+        finishClose();
+}
+
+void EngineWindow::done(int result)
+{
+    // Escape and reject() hide a dialog without a close event.
+    finishClose();
+    QDialog::done(result);
+}
+
+void EngineWindow::finishClose()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    if (isMaximized() || isMinimized())
+        showNormal();
+    savePlacement();
+    emit closed();
+}
+
+void EngineWindow::restorePlacement()
+{
+    if (!m_keys)
+        return;
+    const WindowPlacement p = readPlacement(Ini(m_iniPath), *m_keys);
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect r = fitPlacement(p, screen ? screen->availableGeometry() : QRect());
+    resize(r.size());
+    move(r.topLeft());
+}
+
+void EngineWindow::savePlacement()
+{
+    if (!m_keys)
+        return;
+    Ini ini(m_iniPath);
+    writePlacement(ini, *m_keys, {pos().y(), pos().x(), height(), width()});
+}
+
+// --- EngineGridWindow ------------------------------------------------------------
+
+EngineGridWindow::EngineGridWindow(const QList<int> &widths, int rowHeight, bool highlightRows, QWidget *parent)
+    : EngineWindow(parent)
+{
+    m_model = new ParamTableModel(WindowCol::CellCount, windowHeaders(), this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(u"StringGrid1"_s);
+    setUpEngineGrid(m_grid, m_model, widths, rowHeight, highlightRows);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid);
+}
+
+void EngineGridWindow::setRows(const QList<QStringList> &rows)
+{
+    m_model->setRows(rows);
+}
+
+void EngineGridWindow::applyValues(const QStringList &values)
+{
+    m_model->setValues(applyDecodedValues(m_model->values(), values));
+}
+
+TfmAcp::TfmAcp(QWidget *parent) : EngineGridWindow({50, 75, 50, 315}, 13, true, parent)
+{
+    resize(503, 209);
+}
+
+TfmFlagss::TfmFlagss(QWidget *parent) : EngineGridWindow({45, 35, 50, 360}, 13, true, parent)
+{
+    resize(503, 433);
+}
+
+TfmServiseZap::TfmServiseZap(QWidget *parent) : EngineGridWindow({50, 75, 50, 315}, 15, false, parent)
+{
+    resize(503, 433);
+}
+
+} // namespace ventrak

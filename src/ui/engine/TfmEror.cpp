@@ -1,0 +1,62 @@
+#include "engine/TfmEror.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace ventrak {
+
+TfmEror::TfmEror(QWidget *parent) : EngineWindow(parent)
+{
+    setSizeGripEnabled(false);
+    m_memo = new QPlainTextEdit(this);
+    m_memo->setObjectName(u"Memo1"_s);
+    m_memo->setReadOnly(true);
+    m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    m_read = new QPushButton(u"Прочитати"_s, this);
+    m_read->setObjectName(u"BitBtn1"_s);
+    m_read->setToolTip(u"Повторно прочитати помилки з пам`ті ЕБК"_s);
+    m_clear = new QPushButton(u"Стерти помилки"_s, this);
+    m_clear->setObjectName(u"BitBtn2"_s);
+    m_clear->setToolTip(u"Стерти помилки з пам`яті ЕБК"_s);
+    m_watch = new QCheckBox(u"Слідкувати за помилками постійно"_s, this);
+    m_watch->setObjectName(u"CheckBox1"_s);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_read);
+    buttons->addWidget(m_clear);
+    buttons->addSpacing(12);
+    buttons->addWidget(m_watch);
+    buttons->addStretch(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_memo, 1);
+    layout->addLayout(buttons);
+
+    connect(m_read, &QPushButton::clicked, this, &TfmEror::readRequested);
+    connect(m_clear, &QPushButton::clicked, this, &TfmEror::clearRequested);
+    connect(m_watch, &QCheckBox::clicked, this, &TfmEror::watchClicked);
+    resize(640, 360);
+}
+
+void TfmEror::setMemoText(const QString &text)
+{
+    m_memo->setPlainText(text);
+}
+
+QString TfmEror::memoText() const
+{
+    return m_memo->toPlainText();
+}
+
+bool TfmEror::watching() const
+{
+    return m_watch->isChecked();
+}
+
+} // namespace ventrak

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/EngineGridWindow.h"
+
+class QCheckBox;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace ventrak {
+
+// "Помилки (Мікас)": the stored trouble codes as the receiver writes them,
+// with a re-read, a clear and the "follow always" switch.
+class TfmEror : public EngineWindow {
+    Q_OBJECT
+public:
+    explicit TfmEror(QWidget *parent = nullptr);
+
+    void setMemoText(const QString &text);
+    QString memoText() const;
+    bool watching() const;
+
+signals:
+    void readRequested();
+    void clearRequested();
+    // The check box was clicked; its new state.
+    void watchClicked(bool on);
+
+private:
+    QPlainTextEdit *m_memo = nullptr;
+    QPushButton *m_read = nullptr;
+    QPushButton *m_clear = nullptr;
+    QCheckBox *m_watch = nullptr;
+};
+
+} // namespace ventrak

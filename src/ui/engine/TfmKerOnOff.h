@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/ControlCommands.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace ventrak {
+
+// "Керування": switches one relay, the lamp, an injector or a coil. The
+// button shows the state the ECU reports; a click (or the space bar) asks
+// for the opposite, and closing hands the output back to the ECU.
+class TfmKerOnOff : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfmKerOnOff(QWidget *parent = nullptr);
+
+    void prepare(const ControlCommand &command);
+    const ControlCommand &command() const { return m_command; }
+    // The state the ECU reported: "Увімкнено" in red for 1, "Вимкнено".
+    void showState(int state);
+    QString stateText() const;
+
+public slots:
+    void pressButton();
+
+signals:
+    void toggleRequested();
+    void closed();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void finishClose();
+
+    ControlCommand m_command;
+    bool m_open = false;
+    QLabel *m_caption = nullptr;
+    QPushButton *m_button = nullptr;
+};
+
+} // namespace ventrak
