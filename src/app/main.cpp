@@ -44,7 +44,7 @@ int main(int argc, char **argv)
     TfmMainForm form(AppPaths::get());
 
     if (parser.isSet(demo) && !installDemoMode(form))
-        std::fprintf(stderr, "ventrak: --demo: the simulators are not wired in yet; using serial ports\n");
+        std::fprintf(stderr, "ventrak: --demo: no simulators available; using serial ports\n");
 
     const bool printStartup = parser.isSet(startupTime) || qEnvironmentVariableIsSet("VENTRAK_STARTUP_TIME");
     QObject::connect(&form, &TfmMainForm::startUpFinished, &form, [&] {

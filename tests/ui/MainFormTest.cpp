@@ -1,8 +1,10 @@
 #include "UiTestSupport.h"
 
+#include "app/DemoMode.h"
 #include "app/GridColorDelegate.h"
 #include "app/MainForm.h"
 #include "app/PendingWindow.h"
+#include "serial/SerialPort.h"
 #include "settings/Ini.h"
 #include "settings/SettingsKeys.h"
 #include "tables/ParamTableModel.h"
@@ -771,4 +773,19 @@ TEST_F(MainFormTest, ExitItemClosesTheWindow)
     auto f = start();
     f->menuAction(u"mmnExit"_s)->trigger();
     EXPECT_FALSE(f->isVisible());
+}
+
+TEST_F(MainFormTest, PortsComeFromTheFactoryWhenOneIsInstalled)
+{
+    auto f = std::make_unique<TfmMainForm>(paths());
+    auto real = f->createPort(0);
+    ASSERT_NE(real, nullptr);
+    EXPECT_TRUE(real->inherits("ventrak::QtSerialPort"));
+
+    ASSERT_TRUE(installDemoMode(*f));
+    for (int link : {0, 1}) {
+        auto demo = f->createPort(link);
+        ASSERT_NE(demo, nullptr);
+        EXPECT_FALSE(demo->inherits("ventrak::QtSerialPort")) << link;
+    }
 }

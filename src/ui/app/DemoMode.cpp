@@ -1,15 +1,21 @@
 #include "app/DemoMode.h"
 
 #include "app/MainForm.h"
+#include "serial/SerialPort.h"
+#include "sim/SimBench.h"
 
 namespace ventrak {
 
 bool installDemoMode(TfmMainForm &main)
 {
-    // The simulator-backed port factory goes here:
-    //   main.setPortFactory([](int link) { return makeSimulatedPort(link); });
-    (void)main;
-    return false;
+    SharedState *state = &main.sharedState();
+    main.setPortFactory([state](int link) -> std::unique_ptr<SerialPort> {
+        // The simulated ECU is of the model chosen when the link starts.
+        if (link == 0)
+            return makeDemoEnginePort(state->ecuType.load());
+        return makeDemoGasPort();
+    });
+    return true;
 }
 
 } // namespace ventrak

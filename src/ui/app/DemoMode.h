@@ -5,8 +5,8 @@ namespace ventrak {
 class TfmMainForm;
 
 // `ventrak --demo`: both links talk to in-process simulators instead of
-// serial ports, through the main window's port factory. Returns false while
-// no simulator backend is wired in.
+// serial ports, through the main window's port factory (link 0 engine,
+// 1 gas). Returns false when no simulator backend is available.
 bool installDemoMode(TfmMainForm &main);
 
 } // namespace ventrak

@@ -5,6 +5,7 @@
 #include "app/PendingWindow.h"
 #include "app/WindowTable.h"
 #include "common/IndicatorBits.h"
+#include "serial/QtSerialPort.h"
 #include "settings/Ini.h"
 #include "settings/SettingsKeys.h"
 #include "settings/WakeUpTimings.h"
@@ -263,6 +264,15 @@ void TfmMainForm::buildMenu()
     m_handlers.insert(u"mmnProperty"_s, [this] { openSettings(); });
     m_handlers.insert(u"mmnExit"_s, [this] { close(); });
     m_handlers.insert(u"N69"_s, [] {});
+}
+
+std::unique_ptr<SerialPort> TfmMainForm::createPort(int link) const
+{
+    if (m_portFactory) {
+        if (auto port = m_portFactory(link))
+            return port;
+    }
+    return std::make_unique<QtSerialPort>();
 }
 
 QAction *TfmMainForm::menuAction(const QString &objectName) const

@@ -86,6 +86,10 @@ public:
     Hooks &hooks() { return m_hooks; }
     void setPortFactory(PortFactory factory) { m_portFactory = std::move(factory); }
     const PortFactory &portFactory() const { return m_portFactory; }
+    // A new port for a link (0 engine, 1 gas): from the factory when one is
+    // installed, otherwise a real serial port. No parent: the link moves it
+    // to its worker thread.
+    std::unique_ptr<SerialPort> createPort(int link) const;
 
     QAction *menuAction(const QString &objectName) const;
     void setMenuHandler(const QString &objectName, std::function<void()> handler);
