@@ -160,6 +160,18 @@ TEST_F(NastrTest, OutOfRangeStoredIndexesShowNoSelectionAndStoreMinusOne)
     EXPECT_EQ(read(file, keys::Comport), u"/dev/ttyFAKE9"_s);
 }
 
+TEST_F(NastrTest, APortTheSystemDoesNotListCanBeTypedIn)
+{
+    auto d = dialog();
+    auto *port = control<QComboBox>(*d, u"cbComPort2");
+    ASSERT_TRUE(port->isEditable());
+    port->setEditText(u"/dev/pts/7"_s);
+    ASSERT_TRUE(d->store());
+    EXPECT_EQ(read(Ini(ini()), keys::Comport2), u"/dev/pts/7"_s);
+    d->loadFromFile();
+    EXPECT_EQ(port->currentText(), u"/dev/pts/7"_s);
+}
+
 TEST_F(NastrTest, SpinFieldsClampStoredValuesToTheirRanges)
 {
     writeFile(ini(), "[CONNECT]\nTimeOut=20\nVZ=99999\n[SYSTEM]\nFors=-4\n");

@@ -135,6 +135,10 @@ void TfmMainForm::buildMenu()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(u"MainMenu1"_s);
+    // Menus keep the desktop's font; the bold face is the window's content.
+    QFont menuFont = QApplication::font();
+    menuFont.setBold(false);
+    bar->setFont(menuFont);
     constexpr int Unticked = 0;
     constexpr int Ticked = 1;
 

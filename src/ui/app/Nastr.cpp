@@ -209,6 +209,10 @@ QStringList TfmNastr::portChoices(const QString &stored)
 
 void TfmNastr::setPorts(QComboBox *combo, const QString &stored)
 {
+    // Editable, so that a port the system does not list (the pseudo-terminal
+    // of ventrak-sim, a device path) can be typed in.
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
     combo->clear();
     combo->addItems(portChoices(stored));
     combo->setCurrentIndex(combo->findText(stored));
