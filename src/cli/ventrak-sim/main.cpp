@@ -1,7 +1,124 @@
+// ventrak-sim: the simulated engine ECU and gas controller on pseudo-terminals
+// or serial ports, for end-to-end tests and bench training.
+#include "sim/EngineEcuSim.h"
+#include "sim/GasControllerSim.h"
+#include "sim/LineServer.h"
+#include "sim/SimFaults.h"
+
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QTextStream>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace ventrak::sim;
+
+namespace {
+
+int g_stopPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_stopPipe[1], &c, 1);
+}
+
+int fail(const QString &text)
+{
+    QTextStream(stderr) << "ventrak-sim: " << text << Qt::endl;
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    return 0;
+    QCoreApplication::setApplicationName(u"ventrak-sim"_s);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Simulated \"Мікас\" engine ECU (K-Line adapter included) and gas controller on new "
+        "pseudo-terminals or on given serial ports. Prints \"engine: PATH\" and \"gas: PATH\" once listening; "
+        "runs until SIGINT or SIGTERM."_s);
+    parser.addHelpOption();
+    const QCommandLineOption engineOpt(u"engine"_s, u"Serve the engine ECU of MODEL: 7.6, 10.3, 11.3 or 11.4."_s,
+                                       u"MODEL"_s);
+    const QCommandLineOption gasOpt(u"gas"_s, u"Serve the gas controller."_s);
+    const QCommandLineOption enginePortOpt(u"engine-port"_s, u"Serve the ECU on this serial device."_s, u"DEV"_s);
+    const QCommandLineOption gasPortOpt(u"gas-port"_s, u"Serve the gas controller on this serial device."_s,
+                                        u"DEV"_s);
+    const QCommandLineOption faultsOpt(
+        u"faults"_s,
+        u"Comma-separated faults, each for both devices or prefixed engine: or gas: — silence, echo-only, "
+        "drop[=P], badsum[=P], split[=P], garbage[=P], garbage-before[=P], garbage-after[=P], negative=SID, "
+        "latency=MS, lose=MS (P a share 0..1, SID hex)."_s,
+        u"LIST"_s);
+    const QCommandLineOption scenarioOpt(u"scenario"_s, u"idle (warm-up at idle) or drive (default)."_s,
+                                         u"NAME"_s, u"drive"_s);
+    const QCommandLineOption seedOpt(u"seed"_s, u"Seed of the engine behaviour and the faults."_s, u"N"_s,
+                                     u"7"_s);
+    parser.addOptions({engineOpt, gasOpt, enginePortOpt, gasPortOpt, faultsOpt, scenarioOpt, seedOpt});
+    parser.process(app);
+
+    const bool wantEngine = parser.isSet(engineOpt) || parser.isSet(enginePortOpt);
+    const bool wantGas = parser.isSet(gasOpt) || parser.isSet(gasPortOpt);
+    if (!wantEngine && !wantGas)
+        return fail(u"nothing to serve: give --engine MODEL and/or --gas"_s);
+    const auto model = ecuModelFromName(parser.value(engineOpt).isEmpty() ? u"11.3"_s : parser.value(engineOpt));
+    if (!model)
+        return fail(u"unknown ECU model %1 (7.6, 10.3, 11.3, 11.4)"_s.arg(parser.value(engineOpt)));
+    QString why;
+    const auto faults = parseSimFaults(parser.value(faultsOpt), &why);
+    if (!faults)
+        return fail(why);
+    const auto scenario = scenarioFromName(parser.value(scenarioOpt));
+    if (!scenario)
+        return fail(u"unknown scenario %1 (idle, drive)"_s.arg(parser.value(scenarioOpt)));
+    bool seedOk = false;
+    const quint32 seed = parser.value(seedOpt).toUInt(&seedOk);
+    if (!seedOk)
+        return fail(u"--seed needs a number"_s);
+
+    auto car = std::make_shared<SimCar>(*scenario, seed);
+    LineServer server;
+    if (wantEngine) {
+        auto ecu = std::make_unique<EngineEcuSim>(car, *model);
+        ecu->setRefusedService(faults->engine.negativeService);
+        const bool ok = parser.isSet(enginePortOpt)
+            ? server.addOnPort(u"engine"_s, parser.value(enginePortOpt), std::move(ecu), faults->engine, seed + 1, &why)
+            : server.addOnPty(u"engine"_s, std::move(ecu), faults->engine, seed + 1, &why);
+        if (!ok)
+            return fail(u"engine: %1"_s.arg(why));
+    }
+    if (wantGas) {
+        auto gas = std::make_unique<GasControllerSim>(car);
+        gas->setRefusedService(faults->gas.negativeService);
+        const bool ok = parser.isSet(gasPortOpt)
+            ? server.addOnPort(u"gas"_s, parser.value(gasPortOpt), std::move(gas), faults->gas, seed + 2, &why)
+            : server.addOnPty(u"gas"_s, std::move(gas), faults->gas, seed + 2, &why);
+        if (!ok)
+            return fail(u"gas: %1"_s.arg(why));
+    }
+
+    if (::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return fail(u"pipe"_s);
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    ::sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    {
+        QTextStream out(stdout);
+        for (const auto &e : server.endpoints())
+            out << e->label << ": " << e->path << Qt::endl; // endl flushes: a test waits for these lines
+    }
+    return server.run(g_stopPipe[0], [](const LineServer::Endpoint &e) {
+        QTextStream(stderr) << e.label << ": port " << e.path << " closed (lost-port fault)" << Qt::endl;
+    });
 }

@@ -1,0 +1,137 @@
+#include "sim/LineServer.h"
+#include "sim/SimHost.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace ventrak::sim {
+
+LineServer::~LineServer()
+{
+    for (auto &e : m_endpoints)
+        if (e->realPort && e->fd >= 0)
+            ::close(e->fd);
+}
+
+bool LineServer::addOnPty(const QString &label, std::unique_ptr<SimDevice> device, const SimFaults &faults,
+                          quint32 seed, QString *error)
+{
+    auto e = std::make_unique<Endpoint>();
+    e->label = label;
+    e->pty = std::make_unique<PseudoTerminal>();
+    if (!e->pty->create()) {
+        if (error)
+            *error = e->pty->errorString();
+        return false;
+    }
+    e->fd = e->pty->masterFd();
+    e->path = e->pty->slavePath();
+    e->line = std::make_unique<SimLine>(*device, faults, seed);
+    e->device = std::move(device);
+    e->line->portOpened(steadyMicros());
+    m_endpoints.push_back(std::move(e));
+    return true;
+}
+
+bool LineServer::addOnPort(const QString &label, const QString &path, std::unique_ptr<SimDevice> device,
+                           const SimFaults &faults, quint32 seed, QString *error)
+{
+    auto e = std::make_unique<Endpoint>();
+    e->label = label;
+    e->fd = openRawSerial(path, device->baud(), error);
+    if (e->fd < 0)
+        return false;
+    e->realPort = true;
+    e->portBaud = device->baud();
+    e->path = path;
+    e->line = std::make_unique<SimLine>(*device, faults, seed);
+    e->device = std::move(device);
+    e->line->portOpened(steadyMicros());
+    m_endpoints.push_back(std::move(e));
+    return true;
+}
+
+void LineServer::service(Endpoint &e, Micros now)
+{
+    if (e.gone)
+        return;
+    if (e.line->isLost(now)) {
+        e.gone = true;
+        if (e.pty)
+            e.pty->close();
+        else
+            ::close(e.fd);
+        e.fd = -1;
+        return;
+    }
+    const QByteArray out = e.line->takeArrived(now);
+    qsizetype done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::write(e.fd, out.constData() + done, size_t(out.size() - done));
+        if (n > 0) {
+            done += n;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p {e.fd, POLLOUT, 0};
+            ::poll(&p, 1, 5);
+        } else {
+            break;
+        }
+    }
+    // A real line follows the device to its new rate once it has said its last byte at the old one.
+    if (e.realPort && !e.line->nextArrival() && e.portBaud != e.device->baud()) {
+        ::tcdrain(e.fd);
+        if (setRawSerialBaud(e.fd, e.device->baud()))
+            e.portBaud = e.device->baud();
+    }
+}
+
+int LineServer::run(int stopFd, const std::function<void(const Endpoint &)> &onLost)
+{
+    for (;;) {
+        std::vector<pollfd> fds;
+        std::vector<Endpoint *> owners;
+        fds.push_back({stopFd, POLLIN, 0});
+        owners.push_back(nullptr);
+        Micros now = steadyMicros();
+        std::optional<Micros> next;
+        for (auto &e : m_endpoints) {
+            if (e->gone)
+                continue;
+            fds.push_back({e->fd, POLLIN, 0});
+            owners.push_back(e.get());
+            for (auto t : {e->line->nextArrival(), e->line->lostAt()})
+                if (t && (!next || *t < *next))
+                    next = t;
+        }
+        int timeoutMs = -1;
+        if (next)
+            timeoutMs = int(std::max<Micros>(0, (*next - now + 999) / 1000));
+        const int ready = ::poll(fds.data(), nfds_t(fds.size()), timeoutMs);
+        if (ready < 0 && errno != EINTR)
+            return 1;
+        if (fds[0].revents & POLLIN)
+            return 0;
+        now = steadyMicros();
+        for (size_t i = 1; i < fds.size(); ++i) {
+            Endpoint &e = *owners[i];
+            if (fds[i].revents & POLLIN) {
+                char buf[512];
+                const ssize_t n = ::read(e.fd, buf, sizeof buf);
+                if (n > 0)
+                    e.line->clientSends(QByteArray(buf, n), e.device->baud(), now);
+            }
+        }
+        for (auto &e : m_endpoints) {
+            const bool wasGone = e->gone;
+            service(*e, now);
+            if (!wasGone && e->gone && onLost)
+                onLost(*e);
+        }
+    }
+}
+
+} // namespace ventrak::sim

@@ -1,0 +1,191 @@
+// ventrak-sim on pseudo-terminals, driven through the real QSerialPort backend.
+#include "serial/QtSerialPort.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace ventrak;
+
+namespace {
+
+void ensureApp()
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char arg0[] = "e2e_tests";
+        static char *argv[] = {arg0, nullptr};
+        new QCoreApplication(argc, argv);
+    }
+}
+
+QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+
+bool checksumOk(const QByteArray &frame)
+{
+    quint8 sum = 0;
+    for (qsizetype i = 0; i + 1 < frame.size(); ++i)
+        sum = quint8(sum + quint8(frame.at(i)));
+    return !frame.isEmpty() && sum == quint8(frame.back());
+}
+
+// Reads until `count` bytes have come or the time is up.
+QByteArray readBytes(SerialPort &port, qsizetype count, int ms = 2000)
+{
+    QByteArray got;
+    QElapsedTimer t;
+    t.start();
+    while (got.size() < count && t.elapsed() < ms) {
+        port.waitForReadyRead(20);
+        got += port.readAll();
+    }
+    return got;
+}
+
+// ventrak-sim running for one test, with the paths it announced.
+class SimProcess {
+public:
+    explicit SimProcess(const QStringList &args)
+    {
+        m_process.setProgram(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-sim"));
+        m_process.setArguments(args);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start();
+        QElapsedTimer t;
+        t.start();
+        QByteArray out;
+        const int wanted = int(args.contains(u"--gas"_s)) + int(args.contains(u"--engine"_s));
+        while (t.elapsed() < 5000 && out.count('\n') < wanted) {
+            m_process.waitForReadyRead(100);
+            out += m_process.readAllStandardOutput();
+        }
+        for (const QByteArray &line : out.split('\n')) {
+            if (line.startsWith("engine: "))
+                engine = QString::fromLocal8Bit(line.mid(8)).trimmed();
+            else if (line.startsWith("gas: "))
+                gas = QString::fromLocal8Bit(line.mid(5)).trimmed();
+        }
+    }
+    ~SimProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+    // SIGTERM; true when it ended by itself with status 0.
+    bool stop()
+    {
+        m_process.terminate();
+        return m_process.waitForFinished(3000) && m_process.exitStatus() == QProcess::NormalExit
+            && m_process.exitCode() == 0;
+    }
+    QString engine;
+    QString gas;
+
+private:
+    QProcess m_process;
+};
+
+} // namespace
+
+TEST(SimPtyTest, EngineWakesSwitchesTo57600AndDeliversExtendedDiagnostics)
+{
+    ensureApp();
+    SimProcess sim({u"--engine"_s, u"11.3"_s});
+    ASSERT_FALSE(sim.engine.isEmpty());
+    QtSerialPort port(sim.engine);
+    QStringList warnings;
+    QObject::connect(&port, &SerialPort::warning, &port, [&](const QString &w) { warnings << w; });
+    ASSERT_TRUE(port.setBaudRate(10400));
+    ASSERT_TRUE(port.open()) << port.errorString().toStdString();
+
+    // Wake-up pulse: a pseudo-terminal has no DTR; that is reported and not fatal.
+    port.setDtr(true);
+    QThread::msleep(25);
+    port.setDtr(false);
+    QThread::msleep(25);
+    EXPECT_FALSE(warnings.isEmpty());
+
+    const QByteArray start = hex("81 10 F1 81 03");
+    port.write(start);
+    const QByteArray rx = readBytes(port, 12);
+    ASSERT_GE(rx.size(), 9);
+    EXPECT_EQ(rx.left(5), start); // the adapter's echo
+    EXPECT_EQ(quint8(rx.at(8)), 0xC1);
+    EXPECT_TRUE(checksumOk(rx.mid(5)));
+
+    const QByteArray speed = hex("83 10 F1 10 81 39 4E");
+    port.write(speed);
+    EXPECT_EQ(readBytes(port, 13), speed + hex("82 F1 10 50 81 54"));
+    ASSERT_TRUE(port.setBaudRate(57600));
+
+    const QByteArray ext = hex("82 10 F1 21 E1 85");
+    port.write(ext);
+    const QByteArray answer = readBytes(port, 129);
+    ASSERT_EQ(answer.size(), 129);
+    EXPECT_EQ(answer.left(6), ext);
+    EXPECT_EQ(quint8(answer.at(6)), 0x80);
+    EXPECT_EQ(quint8(answer.at(9)), 118);
+    EXPECT_EQ(quint8(answer.at(10)), 0x61);
+    EXPECT_TRUE(checksumOk(answer.mid(6)));
+    port.close();
+    EXPECT_TRUE(sim.stop());
+}
+
+TEST(SimPtyTest, GasNegotiates38400AndDeliversExtendedDiagnostics)
+{
+    ensureApp();
+    SimProcess sim({u"--gas"_s});
+    ASSERT_FALSE(sim.gas.isEmpty());
+    QtSerialPort port(sim.gas);
+    ASSERT_TRUE(port.setBaudRate(9600));
+    ASSERT_TRUE(port.open());
+    port.setDtr(true);
+
+    port.write(hex("82 10 F1 11 02 96"));
+    const QByteArray speed = readBytes(port, 6);
+    ASSERT_EQ(speed.size(), 6);
+    EXPECT_EQ(quint8(speed.at(4)), 0xF2);
+    EXPECT_TRUE(checksumOk(speed));
+    ASSERT_TRUE(port.setBaudRate(38400));
+
+    port.write(hex("82 10 F1 21 01 A5"));
+    const QByteArray diag = readBytes(port, 45);
+    ASSERT_EQ(diag.size(), 45);
+    EXPECT_EQ(quint8(diag.at(0)), 0xA9);
+    EXPECT_EQ(quint8(diag.at(3)), 0x21);
+    EXPECT_TRUE(checksumOk(diag));
+    EXPECT_TRUE(sim.stop());
+}
+
+TEST(SimPtyTest, LostPortIsReportedOnceWithItsName)
+{
+    ensureApp();
+    SimProcess sim({u"--engine"_s, u"10.3"_s, u"--faults"_s, u"lose=600"_s});
+    ASSERT_FALSE(sim.engine.isEmpty());
+    QtSerialPort port(sim.engine);
+    QList<std::pair<SerialPort::Error, QString>> errors;
+    QObject::connect(&port, &SerialPort::errorOccurred, &port,
+                     [&](SerialPort::Error e, const QString &t) { errors.append({e, t}); });
+    ASSERT_TRUE(port.open());
+    port.write(hex("81 10 F1 81 03"));
+    const QByteArray started = readBytes(port, 12);
+    ASSERT_GE(started.size(), 9);
+    EXPECT_EQ(quint8(started.at(8)), 0xC1);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 2500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.at(0).first, SerialPort::Error::Lost);
+    EXPECT_TRUE(errors.at(0).second.contains(sim.engine));
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_TRUE(sim.stop());
+}
