@@ -1,0 +1,411 @@
+#include "engine/EngineDecode.h"
+
+#include "engine/KLine.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace ventrak {
+
+namespace enginedecode {
+
+namespace {
+
+QString fixed(double v, int decimals)
+{
+    QString s = QString::number(v, 'f', decimals);
+    const QString point = QLocale().decimalPoint();
+    if (point != u"."_s)
+        s.replace(u'.', point);
+    return s;
+}
+
+} // namespace
+
+std::optional<int> rawValue(const QByteArray &frame, int pos, int count)
+{
+    if (pos < 1 || count < 1 || count > 2 || pos + count - 1 > frame.size())
+        return std::nullopt;
+    const auto at = [&](int p) { return int(static_cast<unsigned char>(frame.at(p - 1))); };
+    if (count == 1)
+        return at(pos);
+    const int hi = at(pos);
+    const int lo = at(pos + 1);
+    if (hi < 0x80)
+        return hi * 256 + lo;
+    return ((hi << 8) | (lo | 1)) - 65536;
+}
+
+std::optional<double> number(const QByteArray &frame, int pos, int count, int code, int bit, bool gasFormulaFlag)
+{
+    const auto raw = rawValue(frame, pos, count);
+    if (!raw)
+        return std::nullopt;
+    const double v = *raw;
+    switch (code) {
+    case 0: return v;
+    case 1: return v / 10;
+    case 2: return v / 100;
+    case 3: return v / 1000;
+    case 4: return v / 10000;
+    case 5: return v - 40;
+    case 6: return v * 1.25 / 256;
+    case 7: return v / 1024;
+    case 8: return v < 44 ? 0.0 : (v - 43) * 0.00780005216284851811L;
+    case 9: return (v * 20) / 1023;
+    case 10: return double((*raw >> (bit & 7)) & 1);
+    case 11:
+        if (gasFormulaFlag)
+            return v * 0.84151785714285714287L + 77;
+        return v < 44 ? 0.0 : (v - 43) * 5.92805602526673984650L;
+    case 12: return (v * 23) / 1023;
+    case 13: return v;
+    default: return std::nullopt;
+    }
+}
+
+QString text(const QByteArray &frame, int pos, int count, int code, int bit, bool gasFormulaFlag)
+{
+    const auto raw = rawValue(frame, pos, count);
+    const auto num = number(frame, pos, count, code, bit, gasFormulaFlag);
+    if (!raw || !num)
+        return QString(u""_s);
+    switch (code) {
+    case 0: return QString::number(*raw);
+    case 1: return fixed(*num, 1);
+    case 2: return fixed(*num, 2);
+    case 3: return fixed(*num, 3);
+    case 4: return fixed(*num, 4);
+    case 5: return QString::number(*raw - 40);
+    case 6: return fixed(*num, 6);
+    case 7: return fixed(*num, 3);
+    case 8: return *raw < 44 ? u"0"_s : fixed(*num, 3);
+    case 9: return fixed(*num, 1);
+    case 10: return *num != 0 ? u"Так"_s : QString(u""_s);
+    case 11: return (!gasFormulaFlag && *raw < 44) ? u"0"_s : fixed(*num, 0);
+    case 12: return fixed(*num, 6);
+    case 13: {
+        const int v = *raw;
+        return QString::number(v / 3600) + u':' + QString::number((std::abs(v) / 60) % 60).rightJustified(2, u'0')
+            + u':' + QString::number(std::abs(v) % 60).rightJustified(2, u'0');
+    }
+    default: return QString(u""_s);
+    }
+}
+
+QString fuelPerHour(int n, int injectionType, int flow, int t)
+{
+    double q = double(t) / 1000 * 2 * flow * n / 1000;
+    if (injectionType == 1)
+        q *= 2;
+    return fixed(q, 3);
+}
+
+QString fuelPer100km(int n, int s, int flow, int injectionType, int t)
+{
+    if (s == 0)
+        return fixed(0, 3);
+    double q = double(t) / 1000 * 2 * flow * n / 1000;
+    if (injectionType == 1)
+        q *= 2;
+    return fixed(q * 100 / s, 3);
+}
+
+} // namespace enginedecode
+
+using namespace enginedecode;
+
+namespace {
+
+int cellInt(const QStringList &row, int i, bool *ok)
+{
+    if (i >= row.size()) {
+        *ok = false;
+        return 0;
+    }
+    return row.at(i).trimmed().toInt(ok);
+}
+
+int cellIntOr(const QStringList &row, int i, int fallback)
+{
+    bool ok = false;
+    const int v = cellInt(row, i, &ok);
+    return ok ? v : fallback;
+}
+
+bool bitAt(const QByteArray &rx, int pos, int bit)
+{
+    if (pos < 1 || pos > rx.size())
+        return false;
+    return (static_cast<unsigned char>(rx.at(pos - 1)) >> bit) & 1;
+}
+
+double parseLocaleNumber(const QString &text, bool *ok)
+{
+    QString t = text.trimmed();
+    t.replace(QLocale().decimalPoint(), u"."_s);
+    t.replace(u',', u'.');
+    return t.toDouble(ok);
+}
+
+struct FixedPositions {
+    int n, angle, t, valve, valveCount, s, sCount;
+    int status1, status2, status3;
+};
+
+} // namespace
+
+EngineDiagBatch decodeDiagnostics(const EngineTables &tables, const QByteArray &rx, bool extended,
+                                  const EngineDecodeSettings &st)
+{
+    EngineDiagBatch b;
+    b.extended = extended;
+    const FixedPositions fp = extended ? FixedPositions{13, 17, 19, 43, 2, 47, 2, 35, 36, 76}
+                                       : FixedPositions{28, 32, 34, 48, st.ecuType == 0 ? 1 : 2, 46, 1, 24, 25, 26};
+    const int n = rawValue(rx, fp.n, 2).value_or(0);
+    const int t = int(std::trunc(number(rx, fp.t, 2, 2, 0).value_or(0)));
+    const int s = rawValue(rx, fp.s, fp.sCount).value_or(0);
+
+    if (!extended) {
+        b.configBytes = rx.mid(11, 4);
+        b.klav = 1.0;
+        b.klavText = u"KLZ="_s + enginedecode::text(QByteArray::fromHex("2710"), 1, 2, 4, 0);
+    }
+
+    b.liveValues.reserve(tables.live.size());
+    for (int r = 0; r < tables.live.size(); ++r) {
+        const QStringList &row = tables.live.at(r);
+        if (r == 0) {
+            b.liveValues.append(QString());
+            continue;
+        }
+        bool ok = false;
+        const int p = cellInt(row, 4, &ok);
+        QString value;
+        if (ok && p > 0 && p < 222) {
+            value = enginedecode::text(rx, p, cellIntOr(row, 5, 1), cellIntOr(row, 6, 0), cellIntOr(row, 8, 0),
+                                       st.gasFormulaFlag);
+        } else if (ok && p == 222) {
+            value = fuelPerHour(n, st.injectionType, st.injectorFlow, t);
+        } else if (ok && p == 333) {
+            value = fuelPer100km(n, s, st.injectorFlow, st.injectionType, t);
+        }
+        b.liveValues.append(value);
+        const QString name = row.value(0).trimmed();
+        if (!value.isNull()) {
+            if (extended && name == u"Klav"_s) {
+                bool numOk = false;
+                const double v = parseLocaleNumber(value, &numOk);
+                if (numOk) {
+                    b.klav = v;
+                    b.klavText = u"KLZ="_s + value;
+                }
+            } else if (name == u"Alam1"_s) {
+                bool numOk = false;
+                const double v = parseLocaleNumber(value, &numOk);
+                if (numOk) {
+                    b.alam1 = v;
+                    b.alam1Text = u"U lambla = "_s + value;
+                }
+            }
+        }
+    }
+
+    if (st.drawCharts) {
+        ChartPoints c;
+        c.rpm = n;
+        c.ignitionAngle = number(rx, fp.angle, 2, 1, 0).value_or(0);
+        c.idleValve = rawValue(rx, fp.valve, fp.valveCount).value_or(0);
+        b.charts = c;
+    }
+    b.fuelText = s > 0 ? fuelPer100km(n, s, st.injectorFlow, st.injectionType, t) + u" л/100 км "_s
+                       : fuelPerHour(n, st.injectionType, st.injectorFlow, t) + u" л/год "_s;
+
+    using I = Indicator;
+    auto &ind = b.indicators;
+    const auto set = [&](I i, int pos, int bit) { ind[std::size_t(i)] = bitAt(rx, pos, bit); };
+    if (extended) {
+        set(I::Prg, 36, 6);
+        set(I::Stb, 35, 4);
+        set(I::Xx, 35, 1);
+        set(I::Pxx, 35, 3);
+        set(I::Prv, 35, 7);
+        set(I::Ptn, 35, 2);
+        set(I::Prs, 35, 0);
+        set(I::Dtn, 36, 3);
+        set(I::Err, 36, 2);
+        set(I::Tab, 76, 4);
+        set(I::Obm, 36, 7);
+        set(I::Force, 76, 0);
+        set(I::Uoz, 76, 1);
+        set(I::Rxx, 76, 3);
+        if (st.flagsWindowOpen) {
+            for (const QStringList &row : tables.flags) {
+                bool ok = false;
+                const int p = cellInt(row, 4, &ok);
+                if (ok && p > 0)
+                    b.flagsValues.append(bitAt(rx, p, cellIntOr(row, 5, 0) & 7) ? u"Так"_s : QString(u""_s));
+                else
+                    b.flagsValues.append(QString());
+            }
+        }
+    } else {
+        set(I::Prg, 26, 7);
+        set(I::Stb, 24, 4);
+        set(I::Xx, 24, 1);
+        set(I::Pxx, 24, 3);
+        set(I::Prv, 24, 7);
+        set(I::Ptn, 24, 2);
+        set(I::Prs, 24, 0);
+        set(I::Dtn, 25, 3);
+        set(I::Err, 25, 2);
+        set(I::Tab, 26, 4);
+        ind[std::size_t(I::Obm)] = false;
+        set(I::Force, 26, 0);
+        set(I::Uoz, 26, 1);
+        set(I::Rxx, 26, 3);
+    }
+    return b;
+}
+
+EngineGridBatch decodeWindowGrid(EngineGridBatch::Kind kind, const QList<QStringList> &rows, const QByteArray &rx)
+{
+    EngineGridBatch b;
+    b.kind = kind;
+    for (const QStringList &row : rows) {
+        bool ok = false;
+        const int p = cellInt(row, 4, &ok);
+        if (ok && p > 0)
+            b.values.append(enginedecode::text(rx, p, cellIntOr(row, 5, 1), cellIntOr(row, 6, 0), 0));
+        else
+            b.values.append(QString());
+    }
+    return b;
+}
+
+std::optional<CalibrationBatch> calibrationFromAdc(int ecuType, const QByteArray &rx)
+{
+    int pos = 0;
+    if (ecuType == 0 || ecuType == 1)
+        pos = 30;
+    else if (ecuType == 2)
+        pos = 28;
+    else
+        return std::nullopt;
+    const auto v = number(rx, pos, 2, 6, 0);
+    if (!v)
+        return std::nullopt;
+    CalibrationBatch c;
+    c.voltageText = enginedecode::text(rx, pos, 2, 6, 0);
+    c.progress = std::clamp(int(std::trunc(*v * 1000)), 0, 5000);
+    return c;
+}
+
+CurrentErrorsBatch decodeCurrentErrors(const QList<QStringList> &rows, const QByteArray &rx)
+{
+    CurrentErrorsBatch b;
+    for (const QStringList &row : rows) {
+        bool ok = false;
+        const int p = cellInt(row, 3, &ok);
+        if (ok && p > 0)
+            b.values.append(bitAt(rx, p, cellIntOr(row, 4, 0) & 7) ? u"Так"_s : QString(u""_s));
+        else
+            b.values.append(QString());
+    }
+    return b;
+}
+
+StoredErrorsBatch decodeStoredErrors(const QStringList &catalogue, const QByteArray &rx)
+{
+    StoredErrorsBatch b;
+    QStringList lines;
+    const auto at = [&](int pos) { return pos >= 1 && pos <= rx.size() ? int(static_cast<unsigned char>(rx.at(pos - 1))) : -1; };
+    if (at(12) == 0x58) {
+        const int c = std::max(0, at(13));
+        if (c > 0) {
+            const QString separator(99, u'=');
+            lines << u"Виявлено помилки в кількості - "_s + QString::number(c) + u" шт."_s << separator;
+            for (int i = 1; i <= c; ++i) {
+                const int hi = at(3 * i + 11);
+                const int lo = at(3 * i + 12);
+                if (hi < 0 || lo < 0)
+                    break; // a count larger than the answer: show what it holds
+                const QString code = u"P%1%2"_s.arg(hi, 2, 16, QChar(u'0')).arg(lo, 2, 16, QChar(u'0')).toUpper();
+                for (const QString &line : catalogue) {
+                    if (line.startsWith(code)) {
+                        lines << line;
+                        break;
+                    }
+                }
+            }
+            lines << separator;
+        } else {
+            lines << u"Помилки ЕСКД, відсутні."_s;
+        }
+    }
+    if (at(12) == 0x7F)
+        lines << u"Блок керування відхилив запит на отримання помилок ЕСКД!"_s;
+    b.memoText = lines.join(u'\n');
+    return b;
+}
+
+CalibrationBatch calibrationAnswer(bool accept, bool positive)
+{
+    CalibrationBatch c;
+    if (!accept) {
+        if (positive) {
+            c.buttonText = u"Прийняти"_s;
+            c.instruction = u"Процедуру калібрування датчика положення дрослельної заслінки запущено. Натисніть на "
+                            u"педаль акселератора до упору та нажміть на кнопку \"Прийняти\"."_s;
+        } else {
+            c.instruction = u"Блок кекування відхилив команду запуску процедури кабілібрування дросельної заслінки. "
+                            u"За потреби повторіть спробу ще раз."_s;
+        }
+    } else {
+        if (positive) {
+            c.buttonText = u"Почати"_s;
+            c.instruction = u"Успішно завершено."_s;
+        } else {
+            c.instruction = u"Блок кекування відхилив команду завершення процедури калібрування дросельної "
+                            u"заслінки. За потреби повторіть спробу ще раз."_s;
+        }
+    }
+    return c;
+}
+
+std::optional<ControlAnswerBatch> decodeControlAnswer(const QByteArray &request, const QByteArray &rx)
+{
+    if (request.size() != 9 || !request.startsWith(QByteArray::fromHex("8510F130")))
+        return std::nullopt;
+    const auto lid = std::uint8_t(request.at(4));
+    int type = 0;
+    for (int t = 2; t <= 19; ++t)
+        if (kline::controlLocalId(t) == lid)
+            type = t;
+    if (type == 0)
+        return std::nullopt;
+    const bool isRead = request == kline::controlRequest(type, kline::ControlMode::Read);
+    const bool isWrite = request.left(6) == kline::controlRequest(type, kline::ControlMode::Write).left(6);
+    if (!isRead && !isWrite)
+        return std::nullopt;
+    ControlAnswerBatch b;
+    b.type = type;
+    if (kline::controlIsOnOff(type)) {
+        if (rx.size() < 16)
+            return std::nullopt;
+        b.onOffState = static_cast<unsigned char>(rx.at(15));
+        return b;
+    }
+    const int code = lid == 0x44 ? 1 : lid == 0x43 ? 2 : 0;
+    const auto v = number(rx, 16, 2, code, 0);
+    if (!v)
+        return std::nullopt;
+    b.value = v;
+    b.valueText = enginedecode::text(rx, 16, 2, code, 0);
+    return b;
+}
+
+} // namespace ventrak

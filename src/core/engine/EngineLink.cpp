@@ -1,0 +1,610 @@
+#include "engine/EngineLink.h"
+
+#include "engine/KLine.h"
+#include "logs/DiagnosticLogs.h"
+#include "logs/LogText.h"
+#include "text/TextCodec.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace ventrak {
+
+namespace enginemenus {
+QStringList disabledAtStart()
+{
+    return {u"mmnLogM"_s, u"mmnLogMG"_s, u"mmnLogG"_s, u"mmnLogMG1"_s, u"mmnStartMikas"_s,
+            u"mmnDiagnSmaleM"_s, u"mmnDiagnBigM"_s, u"mmnDiagnBigG"_s, u"mmnDiagnSmaleG"_s, u"mmnBlok76"_s,
+            u"mmnBlok103"_s, u"mmnBlok113"_s, u"mmnBlok114"_s};
+}
+QStringList enabledAfterNoAdapter()
+{
+    return {u"mmnStartMikas"_s, u"mmnDiagnBigG"_s, u"mmnDiagnSmaleG"_s, u"mmnBlok76"_s, u"mmnBlok103"_s,
+            u"mmnBlok113"_s, u"mmnLogM"_s, u"mmnBlok114"_s, u"mmnDiagnSmaleM"_s, u"mmnDiagnBigM"_s,
+            u"mmnLogG"_s, u"mmnLogMG1"_s};
+}
+QStringList enabledAfterAttemptsOrUserEnd()
+{
+    return {u"mmnStartMikas"_s, u"mmnBlok76"_s, u"mmnBlok103"_s, u"mmnBlok113"_s, u"mmnLogM"_s, u"mmnBlok114"_s};
+}
+QStringList enabledByStopRequest() { return {u"mmnLogM"_s, u"mmnLogMG"_s, u"mmnBlok114"_s}; }
+QStringList enabledAfterStopProcedure()
+{
+    return {u"mmnStartMikas"_s, u"mmnBlok76"_s, u"mmnBlok103"_s, u"mmnBlok113"_s, u"mmnLogM"_s,
+            u"mmnBlok114"_s, u"mmnDiagnSmaleM"_s, u"mmnDiagnBigM"_s, u"mmnLogG"_s, u"mmnLogMG1"_s};
+}
+} // namespace enginemenus
+
+namespace {
+
+qint64 steadyUs()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Blanks and control characters off both ends.
+QString trimControl(const QString &s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s.at(b).unicode() <= 0x20)
+        ++b;
+    while (e > b && s.at(e - 1).unicode() <= 0x20)
+        --e;
+    return s.mid(b, e - b);
+}
+
+// Positions from..to (1-based, inclusive) as text.
+QString positionsText(const QByteArray &rx, int from, int to)
+{
+    if (to < from || from > rx.size())
+        return {};
+    to = std::min<int>(to, int(rx.size()));
+    return decodeCp1251(rx.mid(from - 1, to - from + 1));
+}
+
+} // namespace
+
+EngineLink::EngineLink(SharedState &shared, DiagnosticLogs &logs, ControlQueue &queue, PortFactory portFactory,
+                       SettingsSource settings, TableLoader tables, const Clock &clock, QObject *parent)
+    : QObject(parent), m_shared(shared), m_logs(logs), m_queue(queue), m_portFactory(std::move(portFactory)),
+      m_settingsSource(std::move(settings)), m_tableLoader(std::move(tables)), m_clock(clock)
+{
+    qRegisterMetaType<ventrak::EngineTables>();
+    qRegisterMetaType<ventrak::EngineDiagBatch>();
+    qRegisterMetaType<ventrak::EngineGridBatch>();
+    qRegisterMetaType<ventrak::CurrentErrorsBatch>();
+    qRegisterMetaType<ventrak::StoredErrorsBatch>();
+    qRegisterMetaType<ventrak::CalibrationBatch>();
+    qRegisterMetaType<ventrak::ControlAnswerBatch>();
+    qRegisterMetaType<ventrak::EngineLink::State>();
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, &EngineLink::runPoll);
+}
+
+EngineLink::~EngineLink()
+{
+    if (m_port && m_port->isOpen())
+        m_port->close();
+}
+
+QString EngineLink::passport() const
+{
+    std::lock_guard lock(m_passportMutex);
+    return m_passport;
+}
+
+void EngineLink::requestStop()
+{
+    m_stopRequested.store(true);
+    QString port;
+    {
+        std::lock_guard lock(m_passportMutex);
+        port = m_statusPortName;
+    }
+    emit menuItemsEnabled(enginemenus::enabledByStopRequest(), true);
+    emit statusText(0, port + u": Розрив з`єднання."_s);
+    poke();
+}
+
+void EngineLink::poke()
+{
+    if (m_pokePending.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_pokePending.store(false);
+            runPoll();
+        },
+        Qt::QueuedConnection);
+}
+
+void EngineLink::setState(State s)
+{
+    if (m_state.exchange(s) != s)
+        emit stateChanged(s);
+}
+
+void EngineLink::sleepMs(int ms)
+{
+    if (ms > 0)
+        QThread::msleep(ulong(ms));
+}
+
+void EngineLink::writeTech(const QString &rest, bool stamped)
+{
+    TechLog &log = m_logs.engineTech();
+    if (!log.isOpen())
+        return;
+    if (stamped)
+        log.writeStamped(rest);
+    else
+        log.writeLine(rest);
+}
+
+void EngineLink::start()
+{
+    if (m_state.load() != State::Idle)
+        return;
+    connectProcedure(false);
+}
+
+void EngineLink::connectProcedure(bool reconnecting)
+{
+    setState(State::Connecting);
+    {
+        std::lock_guard lock(m_passportMutex);
+        m_passport.clear();
+    }
+    emit passportChanged(QString());
+    m_logs.marker().set(LogMarker::EngineStart);
+    m_poll.awaitingAnswer = false;
+    m_stopRequested.store(false);
+
+    m_tables = m_tableLoader ? m_tableLoader(m_shared.ecuType.load(), m_shared.diagType.load()) : EngineTables{};
+    emit tablesLoaded(m_tables);
+
+    emit menuItemsEnabled(enginemenus::disabledAtStart(), false);
+    m_poll.readyToSend = true;
+    m_linkActive = false;
+
+    m_settings = m_settingsSource ? m_settingsSource() : EngineLinkSettings{};
+    {
+        std::lock_guard lock(m_passportMutex);
+        m_statusPortName = m_settings.portName;
+    }
+    if (!m_port) {
+        m_port = m_portFactory ? m_portFactory() : nullptr;
+        if (!m_port) {
+            emit messageRequested(portName() + u": Порт недоступний."_s);
+            emit menuItemsEnabled(enginemenus::disabledAtStart(), true);
+            setState(State::Idle);
+            return;
+        }
+        connect(m_port.get(), &SerialPort::readyRead, this, &EngineLink::onReadyRead);
+        connect(m_port.get(), &SerialPort::errorOccurred, this, &EngineLink::onPortError);
+    }
+    m_port->setPortName(m_settings.portName);
+    m_port->setBaudRate(10400);
+
+    bool connected = false;
+    for (int k = 1; k <= m_timings.attempts && !connected; ++k) {
+        switch (attempt(k)) {
+        case AttemptEnd::Connected:
+            connected = true;
+            break;
+        case AttemptEnd::OpenFailed: {
+            const QString text = portName() + u": Не вдалося відкрити порт. "_s + m_port->errorString();
+            emit statusText(0, text);
+            emit messageRequested(text);
+            emit menuItemsEnabled(enginemenus::disabledAtStart(), true);
+            setState(State::Idle);
+            return;
+        }
+        case AttemptEnd::NoAdapter: {
+            const QString text = portName() + u": Не виявлено K-Line адаптер!"_s;
+            emit messageRequested(text);
+            emit statusText(0, text);
+            m_port->close();
+            emit menuItemsEnabled(enginemenus::enabledAfterNoAdapter(), true);
+            setState(State::Idle);
+            return;
+        }
+        case AttemptEnd::Failed:
+            if (m_stopRequested.load()) {
+                emit statusText(0, portName() + u"З`єднання зупинено користувачем!"_s);
+                emit menuItemsEnabled(enginemenus::enabledAfterAttemptsOrUserEnd(), true);
+                m_stopRequested.store(false);
+                setState(State::Idle);
+                return;
+            }
+            break;
+        }
+    }
+    if (!connected) {
+        emit statusText(0, portName() + u"Кількість спроб з`єднання вичерпано!"_s);
+        emit menuItemsEnabled(enginemenus::enabledAfterAttemptsOrUserEnd(), true);
+        setState(State::Idle);
+        return;
+    }
+
+    emit statusText(0, portName() + u" Успішне з`єднання. 10400"_s);
+    const int vz = m_shared.vzMs.load();
+    sleepMs(vz);
+
+    if (m_settings.speedCode == 1 || m_settings.speedCode == 2) {
+        const bool fast = m_settings.speedCode == 2;
+        exchange(fast ? kline::speedSwitch57600() : kline::speedSwitch38400(), vz);
+        emit statusText(0, portName() + (fast ? u": Успішне з`єднання. 57600"_s : u": Успішне з`єднання. 38400"_s));
+        m_port->setBaudRate(fast ? 57600 : 38400);
+        sleepMs(vz);
+    }
+
+    if (!reconnecting) {
+        setState(State::Identifying);
+        readIdentification();
+    }
+
+    m_linkActive = true;
+    static constexpr QThread::Priority priorities[] = {QThread::NormalPriority, QThread::LowPriority,
+                                                       QThread::LowestPriority, QThread::IdlePriority};
+    const int p = m_settings.threadPriority;
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        QThread::currentThread()->setPriority(p >= 0 && p <= 3 ? priorities[p] : QThread::NormalPriority);
+    m_rx.clear();
+    m_answerHandled = true;
+    setState(State::Polling);
+    runPoll();
+}
+
+EngineLink::AttemptEnd EngineLink::attempt(int k)
+{
+    emit statusText(0, portName() + u": З`єднання з ЕБК. "_s + u"[%1]"_s.arg(k));
+    m_request = kline::startCommunication();
+    m_rx.clear();
+    if (!m_port->isOpen() && !m_port->open())
+        return AttemptEnd::OpenFailed;
+    m_port->clear();
+
+    if (!m_port->setDtr(true))
+        writeTech(u" DTR: "_s + m_port->portName() + u" не керує лінією DTR"_s);
+    sleepMs(m_shared.tiniL.load());
+    m_port->setDtr(false);
+    sleepMs(m_shared.twupRest.load());
+
+    m_port->write(m_request);
+    m_rx = collect(m_timings.attemptReadMs, 100);
+    writeTech(hexWithHashes(m_request) + u" || "_s + hexWithHashes(m_rx), false);
+
+    if (m_rx.isEmpty())
+        return AttemptEnd::NoAdapter;
+    if (m_rx.size() >= 9 && static_cast<unsigned char>(m_rx.at(8)) == 0xC1)
+        return AttemptEnd::Connected;
+
+    sleepMs(m_timings.attemptReadMs);
+    m_port->write(kline::stopCommunication());
+    collect(m_timings.attemptReadMs, 100);
+    m_port->close();
+    return AttemptEnd::Failed;
+}
+
+QByteArray EngineLink::collect(int waitMs, int maxBytes)
+{
+    const Millis deadline = m_clock.nowMs() + waitMs;
+    for (;;) {
+        const Millis left = deadline - m_clock.nowMs();
+        if (left <= 0)
+            break;
+        if (!m_port->isOpen())
+            break;
+        m_port->waitForReadyRead(int(left));
+    }
+    return m_port->read(maxBytes);
+}
+
+QByteArray EngineLink::exchange(const QByteArray &request, int waitMs, int maxBytes)
+{
+    m_request = request;
+    m_rx.clear();
+    m_port->write(request);
+    m_rx = collect(waitMs, maxBytes);
+    return m_rx;
+}
+
+void EngineLink::readIdentification()
+{
+    const int vz = m_shared.vzMs.load();
+    const QString cr = u"\r"_s;
+    QString passport;
+    QString panel1;
+    for (const std::uint8_t id : {0x91, 0x92, 0x94, 0x95, 0x99, 0x9A}) {
+        const QByteArray rx = exchange(kline::readIdentification(id), vz);
+        sleepMs(vz);
+        const int n = int(rx.size());
+        const QString answer = positionsText(rx, 12, n - 1);
+        switch (id) {
+        case 0x91:
+            passport = trimControl(positionsText(rx, 12, n - 2));
+            break;
+        case 0x92:
+            panel1 = positionsText(rx, 12, n - 2);
+            emit statusText(1, panel1);
+            passport += cr + trimControl(answer);
+            if (rx.contains("11.4") && m_shared.ecuType.load() != 3)
+                emit model114Detected();
+            break;
+        case 0x94:
+            panel1 += u" - "_s + answer;
+            emit statusText(1, panel1);
+            passport += cr + trimControl(answer);
+            break;
+        default:
+            passport += cr + trimControl(answer);
+            break;
+        }
+        if (m_stopRequested.load() && !m_port->isOpen())
+            break;
+    }
+    {
+        std::lock_guard lock(m_passportMutex);
+        m_passport = passport;
+    }
+    emit passportChanged(passport);
+}
+
+EnginePollInputs EngineLink::inputs() const
+{
+    EnginePollInputs in;
+    in.normalTableLoaded = m_tables.normalTableLoaded;
+    in.adcWindowOpen = m_shared.adcWindowOpen.load();
+    in.serviceWindowOpen = m_shared.serviceWindowOpen.load();
+    in.errorsWindowOpen = m_shared.errorsWindowOpen.load();
+    in.currentErrorsWindowOpen = m_shared.currentErrorsWindowOpen.load();
+    in.vzMs = m_shared.vzMs.load();
+    in.timeoutMs = m_shared.timeoutMs.load();
+    return in;
+}
+
+EngineDecodeSettings EngineLink::decodeSettings() const
+{
+    EngineDecodeSettings st;
+    st.ecuType = m_shared.ecuType.load();
+    st.injectionType = m_shared.injectionType.load();
+    st.injectorFlow = m_shared.injectorFlow.load();
+    st.drawCharts = m_shared.drawCharts.load();
+    st.flagsWindowOpen = m_shared.flagsWindowOpen.load();
+    st.throttleCalibrationMode = m_queue.snapshot().throttleCalibrationMode;
+    return st;
+}
+
+void EngineLink::armTimer(std::optional<Millis> at)
+{
+    if (!at) {
+        m_timer->stop();
+        return;
+    }
+    const Millis left = *at - m_clock.nowMs();
+    m_timer->start(int(std::max<Millis>(0, left)));
+}
+
+void EngineLink::runPoll()
+{
+    if (!m_linkActive || m_inPoll)
+        return;
+    m_inPoll = true;
+    for (int guard = 0; guard < 64 && m_linkActive; ++guard) {
+        if (m_stopRequested.load())
+            m_poll.stopRequested = true;
+        const Millis now = m_clock.nowMs();
+        const PollDecision d = enginePollStep(m_poll, m_queue, inputs(), now);
+        using A = PollDecision::Action;
+        if (d.action == A::Continue)
+            continue;
+        if (d.action == A::TimeoutStop) {
+            m_stopRequested.store(true);
+            emit statusText(0, portName() + u": Розрив з`єднання."_s);
+            emit menuItemsEnabled(enginemenus::enabledByStopRequest(), true);
+            continue;
+        }
+        if (d.action == A::Stop) {
+            m_inPoll = false;
+            stopProcedure();
+            return;
+        }
+        if (d.action == A::Send) {
+            // The rules allowed this request at the later of the turn coming
+            // back and the end of W (both on the steady clock).
+            qint64 allowedUs = m_readyAtUs;
+            if (m_poll.lastAnswerTick)
+                allowedUs = std::max<qint64>(allowedUs, (*m_poll.lastAnswerTick + inputs().vzMs) * 1000);
+            sendRequest(d.request, allowedUs);
+        }
+        armTimer(d.nextCheck);
+        break;
+    }
+    m_inPoll = false;
+}
+
+void EngineLink::sendRequest(const QByteArray &request, qint64 allowedAtUs)
+{
+    m_rx.clear();
+    m_request = request;
+    m_answerHandled = false;
+    writeTech(u" > "_s + hexWithHashes(request) + kline::requestLabel(request));
+    m_port->clear();
+    m_port->write(request);
+    emit requestWritten(request, allowedAtUs, steadyUs());
+}
+
+void EngineLink::onReadyRead()
+{
+    if (!m_linkActive || !m_port)
+        return;
+    m_rx += m_port->readAll();
+    receive();
+    if (m_poll.readyToSend)
+        runPoll();
+}
+
+void EngineLink::onPortError(SerialPort::Error error, const QString &reason)
+{
+    if (error != SerialPort::Error::Lost)
+        return;
+    writeTech(u" "_s + reason);
+    if (m_linkActive)
+        endLink(false);
+}
+
+void EngineLink::receive()
+{
+    if (m_answerHandled)
+        return; // bytes after a handled answer wait for the next request, which drops them
+    const int n = int(m_request.size());
+    const int expected = kline::expectedLength(m_request, m_rx);
+    if (expected < 0 || m_rx.size() < expected)
+        return;
+    const auto at = [&](int pos) { return int(static_cast<unsigned char>(m_rx.at(pos - 1))); };
+    const Millis now = m_clock.nowMs();
+    const bool extended = m_request == kline::extendedDiagnostics();
+    m_answerHandled = true;
+    m_readyAtUs = steadyUs();
+
+    if (extended) {
+        m_poll.awaitingAnswer = false;
+        m_poll.lastAnswerTick = now;
+        m_poll.timeoutCount = 0;
+        writeTech(u" > "_s + hexWithHashes(m_request) + u" < "_s + hexWithHashes(m_rx));
+        if (!kline::answerChecksumOk(n, m_rx)) {
+            m_poll.readyToSend = true;
+            writeTech(u" Невірна контрольна сума!!!"_s);
+            return;
+        }
+    } else {
+        if (at(n + 4) == 0x7F) {
+            m_poll.awaitingAnswer = false;
+            m_poll.readyToSend = true;
+            if (m_request == kline::readTroubleCodes() || m_request == kline::calibrationStart()
+                || m_request == kline::calibrationAccept())
+                handleAnswer(m_request);
+            return;
+        }
+        if (!kline::answerChecksumOk(n, m_rx)) {
+            m_poll.readyToSend = true;
+            return;
+        }
+        m_poll.awaitingAnswer = false;
+        writeTech(u" "_s + hexWithHashes(m_rx));
+    }
+    handleAnswer(m_request);
+    m_poll.readyToSend = true;
+}
+
+void EngineLink::handleAnswer(const QByteArray &request)
+{
+    const int n = int(request.size());
+    const bool extended = request == kline::extendedDiagnostics();
+    if (extended || request == kline::normalDiagnostics()) {
+        const EngineDecodeSettings st = decodeSettings();
+        EngineDiagBatch batch = decodeDiagnostics(m_tables, m_rx, extended, st);
+        if (batch.klav)
+            m_shared.ecuKlav.store(*batch.klav);
+        if (batch.alam1)
+            m_shared.ecuAlam1.store(*batch.alam1);
+        m_logs.writeEngineLogRecord(m_rx, extended, st.ecuType, m_shared.gasDiagType.load());
+        writeTech(u" "_s + hexWithHashes(m_rx));
+        emit diagnosticsDecoded(batch);
+        return;
+    }
+    if (request == kline::adcValues()) {
+        if (m_queue.snapshot().throttleCalibrationMode) {
+            if (auto c = calibrationFromAdc(m_shared.ecuType.load(), m_rx))
+                emit calibrationUpdated(*c);
+        }
+        emit gridDecoded(decodeWindowGrid(EngineGridBatch::Kind::Adc, m_tables.adc, m_rx));
+        return;
+    }
+    if (request == kline::serviceRecords()) {
+        emit gridDecoded(decodeWindowGrid(EngineGridBatch::Kind::Service, m_tables.service, m_rx));
+        return;
+    }
+    if (request == kline::currentErrors()) {
+        emit currentErrorsDecoded(decodeCurrentErrors(m_tables.currentErrors, m_rx));
+        return;
+    }
+    if (request == kline::readTroubleCodes()) {
+        m_queue.errorsAnswered();
+        emit storedErrorsDecoded(decodeStoredErrors(m_tables.errorCatalogue, m_rx));
+        return;
+    }
+    if (request == kline::clearTroubleCodes()) {
+        // The codes are read again after the ECU had a second to clear them;
+        // the rotation pauses meanwhile without blocking the worker.
+        m_poll.readyNotBefore = m_clock.nowMs() + m_timings.clearPauseMs;
+        m_queue.setErrorsPending();
+        return;
+    }
+    if (request == kline::calibrationStart() || request == kline::calibrationAccept()) {
+        const bool accept = request == kline::calibrationAccept();
+        const bool positive = m_rx.size() >= n + 4 && static_cast<unsigned char>(m_rx.at(n + 3)) == 0x71;
+        m_queue.setCalibrationApply(!accept && positive);
+        emit calibrationUpdated(calibrationAnswer(accept, positive));
+        return;
+    }
+    if (auto answer = decodeControlAnswer(request, m_rx)) {
+        if (answer->onOffState)
+            m_queue.setOnOffState(*answer->onOffState);
+        emit controlAnswered(*answer);
+    }
+}
+
+void EngineLink::stopProcedure()
+{
+    m_stopRequested.store(false);
+    m_poll.stopRequested = false;
+    m_linkActive = false;
+    m_poll.awaitingAnswer = false;
+    setState(State::Stopping);
+    m_request = kline::stopCommunication();
+    writeTech(u" > "_s + hexWithHashes(m_request) + u" StopCommunic"_s);
+    if (m_port && m_port->isOpen()) {
+        m_port->write(m_request);
+        sleepMs(m_timings.stopWaitMs);
+    }
+    endLink(true);
+    if (m_poll.reconnectPending) {
+        m_poll.reconnectPending = false;
+        connectProcedure(true);
+    }
+}
+
+void EngineLink::endLink(bool)
+{
+    m_linkActive = false;
+    m_timer->stop();
+    if (m_port && m_port->isOpen())
+        m_port->close();
+    emit statusText(0, u"З`єднання розірвано."_s);
+    emit menuItemsEnabled(enginemenus::enabledAfterStopProcedure(), true);
+    m_logs.closeEngineLog();
+    setState(State::Idle);
+}
+
+void EngineLink::shutdown()
+{
+    m_linkActive = false;
+    m_timer->stop();
+    if (m_port && m_port->isOpen())
+        m_port->close();
+    m_logs.closeEngineLog();
+    setState(State::Idle);
+}
+
+} // namespace ventrak

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "common/Clock.h"
+#include "common/SharedState.h"
+#include "engine/ControlQueue.h"
+#include "engine/EngineAnswers.h"
+#include "engine/EngineDecode.h"
+#include "engine/EngineTables.h"
+#include "engine/PollStep.h"
+#include "serial/SerialPort.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace ventrak {
+
+class DiagnosticLogs;
+
+// What one connection reads from the settings (read again at every
+// connection, also at an automatic reconnection).
+struct EngineLinkSettings {
+    QString portName = QStringLiteral("COM1");
+    int speedCode = 0;      // CONNECT/SpeedEBK: 1 → 38400, 2 → 57600, else 10400
+    int threadPriority = 0; // SYSTEM/Potik: 0 normal, 1 lower, 2 lowest, 3 idle
+};
+
+// Fixed waits of the connection and stop procedures; tests shorten them.
+struct EngineLinkTimings {
+    int attemptReadMs = 200;  // after StartCommunication, and around StopCommunication
+    int stopWaitMs = 200;     // after StopCommunication in the stop procedure
+    int clearPauseMs = 1000;  // after a clear of trouble codes, before reading them again
+    int attempts = 9;
+};
+
+// Menu item lists of the connection's ends.
+namespace enginemenus {
+QStringList disabledAtStart();
+QStringList enabledAfterNoAdapter();
+QStringList enabledAfterAttemptsOrUserEnd();
+QStringList enabledByStopRequest();
+QStringList enabledAfterStopProcedure();
+} // namespace enginemenus
+
+// The engine ECU link. Lives in its own thread (EngineLinkThread) and owns
+// the port, the receive buffer and the poll state; the UI reaches it through
+// queued calls and the thread-safe requestStop()/poke(), and learns of
+// everything through queued signals carrying values.
+class EngineLink : public QObject {
+    Q_OBJECT
+public:
+    using PortFactory = std::function<std::unique_ptr<SerialPort>()>;
+    using SettingsSource = std::function<EngineLinkSettings()>;
+    using TableLoader = std::function<EngineTables(int ecuType, int diagType)>;
+
+    enum class State { Idle, Connecting, Identifying, Polling, Stopping };
+    Q_ENUM(State)
+
+    EngineLink(SharedState &shared, DiagnosticLogs &logs, ControlQueue &queue, PortFactory portFactory,
+               SettingsSource settings, TableLoader tables, const Clock &clock = SteadyClock::instance(),
+               QObject *parent = nullptr);
+    ~EngineLink() override;
+
+    void setTimings(const EngineLinkTimings &t) { m_timings = t; }
+
+    // Thread-safe. "Стоп": carried out at the next poll step, or ends the
+    // attempts after the current one.
+    void requestStop();
+    // Thread-safe: a window flag or the control queue changed.
+    void poke();
+    State state() const { return m_state.load(); }
+    QString passport() const;
+
+public slots:
+    // "Старт": the whole connection procedure, then polling. Worker thread.
+    void start();
+    // Exit: close the port without the stop procedure's waits.
+    void shutdown();
+
+signals:
+    void statusText(int panel, const QString &text);
+    void menuItemsEnabled(const QStringList &objectNames, bool enabled);
+    void messageRequested(const QString &text);
+    void model114Detected();
+    void stateChanged(ventrak::EngineLink::State state);
+    void tablesLoaded(const ventrak::EngineTables &tables);
+    void passportChanged(const QString &passport);
+    void diagnosticsDecoded(const ventrak::EngineDiagBatch &batch);
+    void gridDecoded(const ventrak::EngineGridBatch &batch);
+    void currentErrorsDecoded(const ventrak::CurrentErrorsBatch &batch);
+    void storedErrorsDecoded(const ventrak::StoredErrorsBatch &batch);
+    void calibrationUpdated(const ventrak::CalibrationBatch &batch);
+    void controlAnswered(const ventrak::ControlAnswerBatch &batch);
+    // Every request written (tests and benchmarks watch the rotation).
+    // Times in microseconds of the steady clock: when the rules allowed the
+    // request and when it was written.
+    void requestWritten(const QByteArray &request, qint64 allowedAtUs, qint64 writtenAtUs);
+
+private slots:
+    void onReadyRead();
+    void onPortError(ventrak::SerialPort::Error error, const QString &reason);
+    void runPoll();
+
+private:
+    enum class AttemptEnd { Connected, NoAdapter, Failed, OpenFailed };
+
+    void connectProcedure(bool reconnecting);
+    AttemptEnd attempt(int k);
+    QByteArray exchange(const QByteArray &request, int waitMs, int maxBytes = 100);
+    QByteArray collect(int waitMs, int maxBytes);
+    void readIdentification();
+    void stopProcedure();
+    void endLink(bool writeStop);
+    void sendRequest(const QByteArray &request, qint64 allowedAtUs);
+    void receive();
+    void handleAnswer(const QByteArray &request);
+    void setState(State s);
+    void armTimer(std::optional<Millis> at);
+    EnginePollInputs inputs() const;
+    EngineDecodeSettings decodeSettings() const;
+    QString portName() const { return m_settings.portName; }
+    void writeTech(const QString &rest, bool stamped = true);
+    void sleepMs(int ms);
+
+    SharedState &m_shared;
+    DiagnosticLogs &m_logs;
+    ControlQueue &m_queue;
+    PortFactory m_portFactory;
+    SettingsSource m_settingsSource;
+    TableLoader m_tableLoader;
+    const Clock &m_clock;
+    EngineLinkTimings m_timings;
+
+    std::unique_ptr<SerialPort> m_port;
+    EngineLinkSettings m_settings;
+    EngineTables m_tables;
+    EnginePollState m_poll;
+    QByteArray m_request; // engineRequest
+    QByteArray m_rx;      // engineRxBuffer
+    bool m_answerHandled = false;
+    bool m_linkActive = false; // engineLinkActive
+    QTimer *m_timer = nullptr;
+    bool m_inPoll = false;
+    qint64 m_readyAtUs = 0; // when the receiver last handed the turn back
+
+    std::atomic<State> m_state{State::Idle};
+    std::atomic<bool> m_stopRequested{false}; // engineStopRequested
+    std::atomic<bool> m_pokePending{false};
+    mutable std::mutex m_passportMutex;
+    QString m_passport; // ecuPassport
+    QString m_statusPortName;
+};
+
+} // namespace ventrak
