@@ -1,6 +1,8 @@
 #include "engine/EngineDecode.h"
 
 #include "engine/KLine.h"
+#include "tables/Decode.h"
+#include "tables/DescriptionTables.h"
 
 #include <QLocale>
 
@@ -10,113 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
-namespace enginedecode {
 
-namespace {
-
-QString fixed(double v, int decimals)
-{
-    QString s = QString::number(v, 'f', decimals);
-    const QString point = QLocale().decimalPoint();
-    if (point != u"."_s)
-        s.replace(u'.', point);
-    return s;
-}
-
-} // namespace
-
-std::optional<int> rawValue(const QByteArray &frame, int pos, int count)
-{
-    if (pos < 1 || count < 1 || count > 2 || pos + count - 1 > frame.size())
-        return std::nullopt;
-    const auto at = [&](int p) { return int(static_cast<unsigned char>(frame.at(p - 1))); };
-    if (count == 1)
-        return at(pos);
-    const int hi = at(pos);
-    const int lo = at(pos + 1);
-    if (hi < 0x80)
-        return hi * 256 + lo;
-    return ((hi << 8) | (lo | 1)) - 65536;
-}
-
-std::optional<double> number(const QByteArray &frame, int pos, int count, int code, int bit, bool gasFormulaFlag)
-{
-    const auto raw = rawValue(frame, pos, count);
-    if (!raw)
-        return std::nullopt;
-    const double v = *raw;
-    switch (code) {
-    case 0: return v;
-    case 1: return v / 10;
-    case 2: return v / 100;
-    case 3: return v / 1000;
-    case 4: return v / 10000;
-    case 5: return v - 40;
-    case 6: return v * 1.25 / 256;
-    case 7: return v / 1024;
-    case 8: return v < 44 ? 0.0 : (v - 43) * 0.00780005216284851811L;
-    case 9: return (v * 20) / 1023;
-    case 10: return double((*raw >> (bit & 7)) & 1);
-    case 11:
-        if (gasFormulaFlag)
-            return v * 0.84151785714285714287L + 77;
-        return v < 44 ? 0.0 : (v - 43) * 5.92805602526673984650L;
-    case 12: return (v * 23) / 1023;
-    case 13: return v;
-    default: return std::nullopt;
-    }
-}
-
-QString text(const QByteArray &frame, int pos, int count, int code, int bit, bool gasFormulaFlag)
-{
-    const auto raw = rawValue(frame, pos, count);
-    const auto num = number(frame, pos, count, code, bit, gasFormulaFlag);
-    if (!raw || !num)
-        return QString(u""_s);
-    switch (code) {
-    case 0: return QString::number(*raw);
-    case 1: return fixed(*num, 1);
-    case 2: return fixed(*num, 2);
-    case 3: return fixed(*num, 3);
-    case 4: return fixed(*num, 4);
-    case 5: return QString::number(*raw - 40);
-    case 6: return fixed(*num, 6);
-    case 7: return fixed(*num, 3);
-    case 8: return *raw < 44 ? u"0"_s : fixed(*num, 3);
-    case 9: return fixed(*num, 1);
-    case 10: return *num != 0 ? u"Так"_s : QString(u""_s);
-    case 11: return (!gasFormulaFlag && *raw < 44) ? u"0"_s : fixed(*num, 0);
-    case 12: return fixed(*num, 6);
-    case 13: {
-        const int v = *raw;
-        return QString::number(v / 3600) + u':' + QString::number((std::abs(v) / 60) % 60).rightJustified(2, u'0')
-            + u':' + QString::number(std::abs(v) % 60).rightJustified(2, u'0');
-    }
-    default: return QString(u""_s);
-    }
-}
-
-QString fuelPerHour(int n, int injectionType, int flow, int t)
-{
-    double q = double(t) / 1000 * 2 * flow * n / 1000;
-    if (injectionType == 1)
-        q *= 2;
-    return fixed(q, 3);
-}
-
-QString fuelPer100km(int n, int s, int flow, int injectionType, int t)
-{
-    if (s == 0)
-        return fixed(0, 3);
-    double q = double(t) / 1000 * 2 * flow * n / 1000;
-    if (injectionType == 1)
-        q *= 2;
-    return fixed(q * 100 / s, 3);
-}
-
-} // namespace enginedecode
-
-using namespace enginedecode;
 
 namespace {
 
@@ -151,6 +47,20 @@ double parseLocaleNumber(const QString &text, bool *ok)
     return t.toDouble(ok);
 }
 
+std::optional<int> rawValue(const QByteArray &rx, int pos, int count) { return rawFieldValue(rx, pos, count); }
+
+std::optional<double> number(const QByteArray &rx, int pos, int count, int code, int bit)
+{
+    return DOut(rx, pos, count, code, bit);
+}
+
+QString rowText(const QByteArray &rx, const QStringList &row, int startCell, int countCell, int codeCell, int bitCell,
+                const DecodeContext &ctx = {})
+{
+    return DOutS(rx, row.value(startCell), row.value(countCell), row.value(codeCell),
+                 bitCell >= 0 ? row.value(bitCell) : u"0"_s, ctx);
+}
+
 struct FixedPositions {
     int n, angle, t, valve, valveCount, s, sCount;
     int status1, status2, status3;
@@ -172,26 +82,23 @@ EngineDiagBatch decodeDiagnostics(const EngineTables &tables, const QByteArray &
     if (!extended) {
         b.configBytes = rx.mid(11, 4);
         b.klav = 1.0;
-        b.klavText = u"KLZ="_s + enginedecode::text(QByteArray::fromHex("2710"), 1, 2, 4, 0);
+        b.klavText = u"KLZ="_s + formatFixed(1.0L, 4);
     }
 
     b.liveValues.reserve(tables.live.size());
+    DecodeContext ctx;
+    ctx.gasFormula = st.gasFormulaFlag;
     for (int r = 0; r < tables.live.size(); ++r) {
         const QStringList &row = tables.live.at(r);
-        if (r == 0) {
-            b.liveValues.append(QString());
-            continue;
-        }
         bool ok = false;
         const int p = cellInt(row, 4, &ok);
         QString value;
         if (ok && p > 0 && p < 222) {
-            value = enginedecode::text(rx, p, cellIntOr(row, 5, 1), cellIntOr(row, 6, 0), cellIntOr(row, 8, 0),
-                                       st.gasFormulaFlag);
+            value = rowText(rx, row, 4, 5, 6, 8, ctx);
         } else if (ok && p == 222) {
-            value = fuelPerHour(n, st.injectionType, st.injectorFlow, t);
+            value = RozhidG(n, st.injectionType, st.injectorFlow, t);
         } else if (ok && p == 333) {
-            value = fuelPer100km(n, s, st.injectorFlow, st.injectionType, t);
+            value = RozhidS(n, s, st.injectorFlow, st.injectionType, t);
         }
         b.liveValues.append(value);
         const QString name = row.value(0).trimmed();
@@ -221,8 +128,8 @@ EngineDiagBatch decodeDiagnostics(const EngineTables &tables, const QByteArray &
         c.idleValve = rawValue(rx, fp.valve, fp.valveCount).value_or(0);
         b.charts = c;
     }
-    b.fuelText = s > 0 ? fuelPer100km(n, s, st.injectorFlow, st.injectionType, t) + u" л/100 км "_s
-                       : fuelPerHour(n, st.injectionType, st.injectorFlow, t) + u" л/год "_s;
+    b.fuelText = s > 0 ? RozhidS(n, s, st.injectorFlow, st.injectionType, t) + u" л/100 км "_s
+                       : RozhidG(n, st.injectionType, st.injectorFlow, t) + u" л/год "_s;
 
     using I = Indicator;
     auto &ind = b.indicators;
@@ -279,7 +186,7 @@ EngineGridBatch decodeWindowGrid(EngineGridBatch::Kind kind, const QList<QString
         bool ok = false;
         const int p = cellInt(row, 4, &ok);
         if (ok && p > 0)
-            b.values.append(enginedecode::text(rx, p, cellIntOr(row, 5, 1), cellIntOr(row, 6, 0), 0));
+            b.values.append(rowText(rx, row, 4, 5, 6, -1));
         else
             b.values.append(QString());
     }
@@ -299,7 +206,7 @@ std::optional<CalibrationBatch> calibrationFromAdc(int ecuType, const QByteArray
     if (!v)
         return std::nullopt;
     CalibrationBatch c;
-    c.voltageText = enginedecode::text(rx, pos, 2, 6, 0);
+    c.voltageText = DOutS(rx, pos, 2, 6, 0);
     c.progress = std::clamp(int(std::trunc(*v * 1000)), 0, 5000);
     return c;
 }
@@ -333,13 +240,9 @@ StoredErrorsBatch decodeStoredErrors(const QStringList &catalogue, const QByteAr
                 const int lo = at(3 * i + 12);
                 if (hi < 0 || lo < 0)
                     break; // a count larger than the answer: show what it holds
-                const QString code = u"P%1%2"_s.arg(hi, 2, 16, QChar(u'0')).arg(lo, 2, 16, QChar(u'0')).toUpper();
-                for (const QString &line : catalogue) {
-                    if (line.startsWith(code)) {
-                        lines << line;
-                        break;
-                    }
-                }
+                const QString line = lookupTroubleCode(catalogue, quint8(hi), quint8(lo));
+                if (!line.isEmpty())
+                    lines << line;
             }
             lines << separator;
         } else {
@@ -404,7 +307,7 @@ std::optional<ControlAnswerBatch> decodeControlAnswer(const QByteArray &request,
     if (!v)
         return std::nullopt;
     b.value = v;
-    b.valueText = enginedecode::text(rx, 16, 2, code, 0);
+    b.valueText = DOutS(rx, 16, 2, code, 0);
     return b;
 }
 

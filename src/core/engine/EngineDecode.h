@@ -18,22 +18,11 @@ struct EngineDecodeSettings {
     bool gasFormulaFlag = false;
 };
 
-namespace enginedecode {
-
-// Raw value of `count` bytes at 1-based frame position `pos`, most significant
-// first, with the two-byte sign rule of the tables; nullopt when out of the frame.
-std::optional<int> rawValue(const QByteArray &frame, int pos, int count);
-// Number and text of a decode code (0..13); nullopt/empty for codes outside.
-std::optional<double> number(const QByteArray &frame, int pos, int count, int code, int bit, bool gasFormulaFlag = false);
-QString text(const QByteArray &frame, int pos, int count, int code, int bit, bool gasFormulaFlag = false);
-QString fuelPerHour(int n, int injectionType, int flow, int t);
-QString fuelPer100km(int n, int s, int flow, int injectionType, int t);
-
-} // namespace enginedecode
 
 EngineDiagBatch decodeDiagnostics(const EngineTables &tables, const QByteArray &rx, bool extended,
                                   const EngineDecodeSettings &settings);
 EngineGridBatch decodeWindowGrid(EngineGridBatch::Kind kind, const QList<QStringList> &rows, const QByteArray &rx);
+// Live rows are the table lines (model row 0 = first line after the heading).
 // Only when the calibration dialog is open; nullopt for model 11.4.
 std::optional<CalibrationBatch> calibrationFromAdc(int ecuType, const QByteArray &rx);
 CurrentErrorsBatch decodeCurrentErrors(const QList<QStringList> &rows, const QByteArray &rx);

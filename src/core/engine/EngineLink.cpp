@@ -135,8 +135,12 @@ void EngineLink::setState(State s)
 
 void EngineLink::sleepMs(int ms)
 {
-    if (ms > 0)
-        QThread::msleep(ulong(ms));
+    // In short steps, so that exit does not wait for a long settings value.
+    while (ms > 0 && !m_abort.load()) {
+        const int step = std::min(ms, 20);
+        QThread::msleep(ulong(step));
+        ms -= step;
+    }
 }
 
 void EngineLink::writeTech(const QString &rest, bool stamped)
@@ -196,7 +200,7 @@ void EngineLink::connectProcedure(bool reconnecting)
     m_port->setBaudRate(10400);
 
     bool connected = false;
-    for (int k = 1; k <= m_timings.attempts && !connected; ++k) {
+    for (int k = 1; k <= m_timings.attempts && !connected && !m_abort.load(); ++k) {
         switch (attempt(k)) {
         case AttemptEnd::Connected:
             connected = true;
@@ -228,6 +232,11 @@ void EngineLink::connectProcedure(bool reconnecting)
             }
             break;
         }
+    }
+    if (m_abort.load()) {
+        m_port->close();
+        setState(State::Idle);
+        return;
     }
     if (!connected) {
         emit statusText(0, portName() + u"Кількість спроб з`єднання вичерпано!"_s);

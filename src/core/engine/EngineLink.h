@@ -72,6 +72,13 @@ public:
     // Thread-safe. "Стоп": carried out at the next poll step, or ends the
     // attempts after the current one.
     void requestStop();
+    // Thread-safe: exit is coming; a connection procedure in progress ends
+    // at its next wait without further attempts.
+    void abort()
+    {
+        m_abort.store(true);
+        m_stopRequested.store(true);
+    }
     // Thread-safe: a window flag or the control queue changed.
     void poke();
     State state() const { return m_state.load(); }
@@ -152,6 +159,7 @@ private:
     std::atomic<State> m_state{State::Idle};
     std::atomic<bool> m_stopRequested{false}; // engineStopRequested
     std::atomic<bool> m_pokePending{false};
+    std::atomic<bool> m_abort{false};
     mutable std::mutex m_passportMutex;
     QString m_passport; // ecuPassport
     QString m_statusPortName;

@@ -1,0 +1,360 @@
+#include "engine/KLine.h"
+#include "logs/LogText.h"
+#include "text/TextCodec.h"
+#include "unit/engine/LinkHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+using namespace ventrak;
+using namespace ventrak::testing;
+
+namespace {
+
+[[maybe_unused]] auto *const qtApp = ::testing::AddGlobalTestEnvironment(new QtApp);
+
+using State = EngineLink::State;
+
+int countService(const QList<QByteArray> &writes, unsigned char sid)
+{
+    int n = 0;
+    for (const auto &w : writes)
+        if (w.size() > 3 && static_cast<unsigned char>(w.at(3)) == sid)
+            ++n;
+    return n;
+}
+
+TEST(EngineLink, ConnectsIdentifiesAndPollsExtendedDiagnostics)
+{
+    LinkHarness h;
+    h.start();
+    ASSERT_TRUE(h.waitPolling());
+    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 5; }));
+
+    const QList<QByteArray> w = h.line.writes();
+    ASSERT_GE(w.size(), 8);
+    EXPECT_EQ(w[0], kline::startCommunication());
+    const QList<QByteArray> idents{kline::readIdentification(0x91), kline::readIdentification(0x92),
+                                   kline::readIdentification(0x94), kline::readIdentification(0x95),
+                                   kline::readIdentification(0x99), kline::readIdentification(0x9A)};
+    EXPECT_EQ(w.mid(1, 6), idents);
+    for (int i = 7; i < w.size(); ++i)
+        EXPECT_EQ(w[i], kline::extendedDiagnostics()) << i; // no window open: only diagnostics
+
+    EXPECT_EQ(h.rec.panel(0).first(), u"COM9: З`єднання з ЕБК. [1]"_s);
+    EXPECT_TRUE(h.rec.hasStatus(u"COM9 Успішне з`єднання. 10400"_s));
+    // Panel 1 takes the 0x92 text without its last character, then the 0x94 text.
+    EXPECT_EQ(h.rec.panel(1).last(), u"MIKAS 11.3 J7E - V3.12"_s);
+    EXPECT_EQ(h.thread->link()->passport(), u"21124-1411020-60\rMIKAS 11.3 J7EQ\rV3.12\rC7Q11\r2010.02.22\rSN0113042"_s);
+    EXPECT_EQ(h.rec.with([&] { return h.rec.menus.first(); }),
+              qMakePair(enginemenus::disabledAtStart(), false));
+    EXPECT_EQ(h.logs.marker().value(), LogMarker::EngineStart);
+    EXPECT_EQ(h.rec.model114, 0);
+
+    // Each extended request goes out at least vzMs after the previous answer.
+    std::lock_guard lock(h.line.mutex);
+    for (int i = 8; i < h.line.written.size(); ++i)
+        EXPECT_GE(h.line.writtenAtMs[i] - h.line.writtenAtMs[i - 1], h.shared.vzMs.load()) << i;
+}
+
+TEST(EngineLink, DecodesDiagnosticsIntoValues)
+{
+    LinkHarness h;
+    h.shared.drawCharts = true;
+    h.start();
+    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 1; }));
+    const EngineDiagBatch b = h.rec.with([&] { return h.rec.diag.first(); });
+    const QByteArray data = extendedData(116, 0);
+    const int n = static_cast<unsigned char>(data[0]) * 256 + static_cast<unsigned char>(data[1]);
+    ASSERT_EQ(b.liveValues.size(), sampleLiveRows().size());
+    EXPECT_EQ(b.liveValues[0], QString::number(n));
+    EXPECT_TRUE(b.liveValues[6].isNull()); // a separator row keeps its cell
+    ASSERT_TRUE(b.charts);
+    EXPECT_EQ(b.charts->rpm, n);
+    ASSERT_TRUE(b.klav);
+    EXPECT_TRUE(b.klavText.startsWith(u"KLZ="_s));
+    EXPECT_EQ(h.shared.ecuKlav.load(), *b.klav);
+    EXPECT_TRUE(b.alam1Text.startsWith(u"U lambla = "_s));
+    const bool xx = (static_cast<unsigned char>(data[35 - 13]) >> 1) & 1;
+    EXPECT_EQ(b.indicators[std::size_t(Indicator::Xx)], xx);
+    EXPECT_EQ(b.liveValues[4], xx ? u"Так"_s : u""_s);
+}
+
+struct FailureCase {
+    const char *name;
+    bool adapter, ecu, openFails;
+    const char16_t *status;
+    QStringList (*enabled)();
+    int startWrites, stopWrites;
+    bool message;
+};
+
+class ConnectionFailures : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ConnectionFailures, EndAsTheTablesSay)
+{
+    const auto &c = GetParam();
+    LinkHarness h;
+    h.ecu.adapterPresent = c.adapter;
+    h.ecu.ecuAnswers = c.ecu;
+    h.ecu.openFails = c.openFails;
+    h.start();
+    ASSERT_TRUE(h.waitFor([&] { return h.rec.with([&] { return h.rec.states.contains(State::Idle); }); }, 10000));
+    const QString last = h.rec.panel(0).last();
+    EXPECT_TRUE(last.startsWith(QString::fromUtf16(c.status))) << last.toStdString();
+    EXPECT_EQ(h.rec.with([&] { return h.rec.menus.last(); }), qMakePair(c.enabled(), true));
+    EXPECT_EQ(h.line.count(kline::startCommunication()), c.startWrites);
+    EXPECT_EQ(h.line.count(kline::stopCommunication()), c.stopWrites);
+    EXPECT_EQ(h.rec.with([&] { return !h.rec.messages.isEmpty(); }), c.message);
+    if (c.message) {
+        EXPECT_EQ(h.rec.with([&] { return h.rec.messages.last(); }), last);
+    }
+    EXPECT_EQ(h.line.opens, h.line.closes); // the port is left closed
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ConnectionFailures,
+    ::testing::Values(FailureCase{"noAdapter", false, false, false, u"COM9: Не виявлено K-Line адаптер!",
+                                  &enginemenus::enabledAfterNoAdapter, 1, 0, true},
+                      FailureCase{"ecuSilent", true, false, false, u"COM9Кількість спроб з`єднання вичерпано!",
+                                  &enginemenus::enabledAfterAttemptsOrUserEnd, 9, 9, false},
+                      FailureCase{"portBusy", true, true, true, u"COM9: Не вдалося відкрити порт.",
+                                  &enginemenus::disabledAtStart, 0, 0, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(EngineLink, StopDuringTheAttemptsEndsThemAfterTheCurrentOne)
+{
+    LinkHarness h;
+    h.ecu.ecuAnswers = false;
+    h.timings.attemptReadMs = 40;
+    h.start();
+    ASSERT_TRUE(h.waitFor([&] { return h.line.count(kline::startCommunication()) >= 2; }));
+    h.thread->requestStop();
+    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle && !h.rec.panel(0).isEmpty()
+                                       && h.rec.panel(0).last() == u"COM9З`єднання зупинено користувачем!"_s; }));
+    EXPECT_LE(h.line.count(kline::startCommunication()), 3);
+    EXPECT_TRUE(h.rec.hasStatus(u"COM9: Розрив з`єднання."_s));
+    EXPECT_EQ(h.rec.with([&] { return h.rec.menus.last(); }),
+              qMakePair(enginemenus::enabledAfterAttemptsOrUserEnd(), true));
+
+    // "Старт" again connects normally.
+    h.ecu.ecuAnswers = true;
+    h.thread->start();
+    EXPECT_TRUE(h.waitPolling());
+}
+
+TEST(EngineLink, StopWhileIdleHasNoEffectOnTheNextStart)
+{
+    LinkHarness h;
+    h.make();
+    h.thread->requestStop();
+    h.thread->start();
+    ASSERT_TRUE(h.waitPolling());
+    EXPECT_TRUE(h.waitFor([&] { return h.diagCount() >= 2; }));
+}
+
+TEST(EngineLink, WakeUpPulseFollowsTiniLAndTheRest)
+{
+    LinkHarness h;
+    h.shared.tiniL = 25;
+    h.shared.twupRest = 25; // TWuP 50
+    h.start();
+    ASSERT_TRUE(h.waitPolling());
+    std::lock_guard lock(h.line.mutex);
+    ASSERT_GE(h.line.dtrChanges.size(), 2);
+    EXPECT_TRUE(h.line.dtrChanges[0].first);
+    EXPECT_FALSE(h.line.dtrChanges[1].first);
+    const qint64 on = h.line.dtrChanges[1].second - h.line.dtrChanges[0].second;
+    const qint64 off = h.line.writtenAtMs[0] - h.line.dtrChanges[1].second;
+    EXPECT_GE(on, 25);
+    EXPECT_LT(on, 45);
+    EXPECT_GE(off, 25);
+    EXPECT_LT(off, 45);
+}
+
+struct SpeedCase {
+    int code;
+    qint32 baud;
+    const char16_t *status;
+};
+
+class SpeedSwitch : public ::testing::TestWithParam<SpeedCase> {};
+
+TEST_P(SpeedSwitch, SwitchesTheLine)
+{
+    const auto &c = GetParam();
+    LinkHarness h;
+    h.settings.speedCode = c.code;
+    h.start();
+    ASSERT_TRUE(h.waitPolling());
+    EXPECT_EQ(h.line.bauds.last(), c.baud);
+    EXPECT_TRUE(h.rec.hasStatus(QString::fromUtf16(c.status)));
+    const int switches = h.line.count(kline::speedSwitch38400()) + h.line.count(kline::speedSwitch57600());
+    EXPECT_EQ(switches, (c.code == 1 || c.code == 2) ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, SpeedSwitch,
+                         ::testing::Values(SpeedCase{0, 10400, u"COM9 Успішне з`єднання. 10400"},
+                                           SpeedCase{1, 38400, u"COM9: Успішне з`єднання. 38400"},
+                                           SpeedCase{2, 57600, u"COM9: Успішне з`єднання. 57600"},
+                                           SpeedCase{5, 10400, u"COM9 Успішне з`єднання. 10400"}));
+
+struct ModelCase {
+    const char *ident;
+    int ecuType;
+    int switches;
+};
+
+class Model114 : public ::testing::TestWithParam<ModelCase> {};
+
+TEST_P(Model114, FoundInTheIdentification)
+{
+    const auto &c = GetParam();
+    LinkHarness h;
+    h.ecu.ident92 = c.ident;
+    h.shared.ecuType = c.ecuType;
+    h.start();
+    ASSERT_TRUE(h.waitPolling());
+    EXPECT_EQ(h.rec.model114, c.switches);
+}
+
+INSTANTIATE_TEST_SUITE_P(Idents, Model114,
+                         ::testing::Values(ModelCase{"MIKAS 11.4 F151", 2, 1}, ModelCase{"MIKAS 11.4 F151", 3, 0},
+                                           ModelCase{"MIKAS 11.3 J7EQ", 2, 0}));
+
+TEST(EngineLink, FourthTimeoutReconnectsWithoutIdentification)
+{
+    LinkHarness h;
+    h.start();
+    ASSERT_TRUE(h.waitPolling());
+    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 2; }));
+    h.ecu.silent = true;
+    ASSERT_TRUE(h.waitFor([&] { return h.rec.hasStatus(u"З`єднання розірвано."_s); }));
+    EXPECT_TRUE(h.rec.hasStatus(u"COM9: Розрив з`єднання."_s));
+    h.ecu.silent = false;
+    const int before = h.diagCount();
+    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Polling && h.diagCount() > before + 2; }, 10000));
+    const QList<QByteArray> w = h.line.writes();
+    EXPECT_EQ(countService(w, 0x1A), 6); // identification only at the first connection
+    EXPECT_GE(h.line.count(kline::stopCommunication()), 1);
+    EXPECT_GE(h.line.count(kline::startCommunication()), 2);
+    EXPECT_TRUE(h.thread->link()->passport().isEmpty());
+    // The stop procedure's menu list came before the reconnection's.
+    const auto menus = h.rec.with([&] { return h.rec.menus; });
+    const auto stopAt = menus.indexOf(qMakePair(enginemenus::enabledAfterStopProcedure(), true));
+    ASSERT_GE(stopAt, 0);
+    EXPECT_EQ(menus.at(stopAt + 1), qMakePair(enginemenus::disabledAtStart(), false));
+}
+
+TEST(EngineLink, UserStopRunsTheStopProcedure)
+{
+    LinkHarness h;
+    h.logs.setEngineLog(true);
+    h.start();
+    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 3; }));
+    EXPECT_FALSE(h.logs.engineLogPath().isEmpty());
+    h.thread->requestStop();
+    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }));
+    EXPECT_EQ(h.line.writes().last(), kline::stopCommunication());
+    EXPECT_EQ(h.rec.panel(0).last(), u"З`єднання розірвано."_s);
+    EXPECT_EQ(h.rec.with([&] { return h.rec.menus.last(); }),
+              qMakePair(enginemenus::enabledAfterStopProcedure(), true));
+    EXPECT_TRUE(h.logs.engineLogPath().isEmpty()); // the diagnostic log is closed
+    EXPECT_EQ(h.line.opens, h.line.closes);
+}
+
+TEST(EngineLink, SplitAnswersAreDecodedOnceAndLoggedAsNMinusOneRecords)
+{
+    LinkHarness h;
+    h.shared.ecuType = 1;
+    h.ecu.splitInto = 3;
+    h.logs.setEngineLog(true);
+    h.start();
+    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 6; }));
+    h.thread->requestStop();
+    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }));
+    const int answers = h.diagCount();
+    EXPECT_EQ(answers, h.line.count(kline::extendedDiagnostics()));
+    const QStringList files = QDir(h.tmp.path()).entryList({u"*.log1"_s}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QFile f(QDir(h.tmp.path()).filePath(files.first()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(bytes.size(), (answers - 1) * 118);
+    // The last record holds the data of the last answer.
+    const QByteArray lastData = extendedData(116, answers - 1);
+    EXPECT_EQ(bytes.right(118), lastData + QByteArray::fromHex("FFFF"));
+}
+
+TEST(EngineLink, CorruptAnswerIsDroppedLoggedAndTheRotationGoesOn)
+{
+    LinkHarness h;
+    h.logs.setEngineTechLog(true);
+    h.start();
+    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 2; }));
+    const int before = h.diagCount();
+    const int sentBefore = h.line.count(kline::extendedDiagnostics());
+    h.ecu.corruptNext = 1;
+    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= before + 3; }));
+    h.thread->requestStop();
+    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }));
+    EXPECT_EQ(h.line.count(kline::extendedDiagnostics()) - sentBefore, h.diagCount() - before + 1);
+    h.logs.setEngineTechLog(false);
+    QFile f(QDir(h.tmp.path()).filePath(u"LOG.TXT"_s));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = decodeCp1251(f.readAll());
+    EXPECT_EQ(text.count(u" Невірна контрольна сума!!!\r\n"_s), 1);
+}
+
+TEST(EngineLink, TechnologyLogLinesToTheCharacter)
+{
+    LinkHarness h;
+    h.logs.setEngineTechLog(true);
+    h.start();
+    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 2; }));
+    h.thread->requestStop();
+    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }));
+    h.logs.setEngineTechLog(false);
+    QFile f(QDir(h.tmp.path()).filePath(u"LOG.TXT"_s));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray raw = f.readAll();
+    EXPECT_TRUE(raw.endsWith("\r\n"));
+    QStringList lines = decodeCp1251(raw).split(u"\r\n"_s);
+    lines.removeLast();
+    // Time stamps vary; everything else is fixed.
+    static const QRegularExpression stamp(u"^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d"_s);
+    for (QString &l : lines)
+        l.replace(stamp, u"T"_s);
+    const QString start = hexWithHashes(kline::startCommunication());
+    const QByteArray startAnswer = ecuAnswer(QByteArray::fromHex("C1EF8F"));
+    EXPECT_EQ(lines[0], start + u" || "_s + hexWithHashes(kline::startCommunication() + startAnswer));
+    const QString req = hexWithHashes(kline::extendedDiagnostics());
+    const QByteArray rx1 = kline::extendedDiagnostics()
+        + ecuAnswerWithLength(QByteArray::fromHex("61E1") + extendedData(116, 0));
+    EXPECT_EQ(lines[1], u"T > "_s + req + u" Запит на діагностику."_s);
+    EXPECT_EQ(lines[2], u"T > "_s + req + u" < "_s + hexWithHashes(rx1));
+    EXPECT_EQ(lines[3], u"T "_s + hexWithHashes(rx1));
+    EXPECT_EQ(lines.last(), u"T > "_s + hexWithHashes(kline::stopCommunication()) + u" StopCommunic"_s);
+}
+
+TEST(EngineLink, LostAdapterEndsTheLinkLikeAStop)
+{
+    LinkHarness h;
+    h.logs.setEngineLog(true);
+    h.start();
+    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 3; }));
+    FakeEcuPort *port = h.port.load();
+    QMetaObject::invokeMethod(port, [port] { port->pullOut(); }, Qt::QueuedConnection);
+    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }));
+    EXPECT_EQ(h.rec.panel(0).last(), u"З`єднання розірвано."_s);
+    EXPECT_EQ(h.rec.with([&] { return h.rec.menus.last(); }),
+              qMakePair(enginemenus::enabledAfterStopProcedure(), true));
+    EXPECT_TRUE(h.logs.engineLogPath().isEmpty());
+    const QStringList files = QDir(h.tmp.path()).entryList({u"*.log2"_s}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(QFileInfo(QDir(h.tmp.path()).filePath(files.first())).size() % 118, 0); // whole records only
+}
+
+} // namespace
