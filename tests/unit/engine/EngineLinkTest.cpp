@@ -1,5 +1,6 @@
 #include "engine/KLine.h"
 #include "logs/LogText.h"
+#include "tables/Decode.h"
 #include "text/TextCodec.h"
 #include "unit/engine/LinkHarness.h"
 
@@ -356,5 +357,178 @@ TEST(EngineLink, LostAdapterEndsTheLinkLikeAStop)
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(QFileInfo(QDir(h.tmp.path()).filePath(files.first())).size() % 118, 0); // whole records only
 }
+
+} // namespace
+
+namespace {
+
+TEST(EngineLinkAnswers, WindowRequestsFillTheirBatches)
+{
+    LinkHarness h;
+    h.shared.adcWindowOpen = true;
+    h.shared.serviceWindowOpen = true;
+    h.shared.currentErrorsWindowOpen = true;
+    h.shared.errorsWindowOpen = true;
+    h.ecu.storedCodes = 2;
+    h.queue.queueErrorsRead();
+    h.start();
+    ASSERT_TRUE(h.waitFor([&] {
+        return h.rec.with([&] { return h.rec.grids.size() >= 2 && !h.rec.currentErrors.isEmpty()
+                                       && !h.rec.storedErrors.isEmpty(); });
+    }));
+    h.thread->requestStop();
+    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }));
+
+    const auto grids = h.rec.with([&] { return h.rec.grids; });
+    const QByteArray adcRx = kline::adcValues() + ecuAnswer(QByteArray::fromHex("61E2") + extendedData(22, 3));
+    EXPECT_EQ(grids[0].kind, EngineGridBatch::Kind::Adc);
+    ASSERT_EQ(grids[0].values.size(), 2);
+    const auto raw = rawFieldValue(adcRx, 30, 2);
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(grids[0].values[0], QString::number(*raw * 1.25 / 256, 'f', 6).replace(u'.', u','));
+    EXPECT_TRUE(grids[0].values[1].isNull());
+    EXPECT_EQ(grids[1].kind, EngineGridBatch::Kind::Service);
+
+    // Status bytes 05 00: bits 0 and 2 of position 12 set.
+    const auto current = h.rec.with([&] { return h.rec.currentErrors.first(); });
+    EXPECT_EQ(current.values, (QStringList{u"Так"_s, u"Так"_s, u""_s}));
+
+    const QString separator(99, u'=');
+    const QString memo = h.rec.with([&] { return h.rec.storedErrors.first().memoText; });
+    EXPECT_EQ(memo, QStringList({u"Виявлено помилки в кількості - 2 шт."_s, separator, u"P0130 Датчик кисню"_s,
+                                 u"P0300 Пропуски запалювання"_s, separator})
+                        .join(u'\n'));
+    // Not watching: one read per request.
+    EXPECT_EQ(h.line.count(kline::readTroubleCodes()), 1);
+}
+
+TEST(EngineLinkAnswers, ClearOfCodesIsFollowedByARead)
+{
+    LinkHarness h;
+    h.shared.errorsWindowOpen = true;
+    h.start();
+    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 2; }));
+    h.queue.queueErrorsClear();
+    h.thread->link()->poke();
+    ASSERT_TRUE(h.waitFor([&] { return h.rec.with([&] { return !h.rec.storedErrors.isEmpty(); }); }));
+    const QList<QByteArray> w = h.line.writes();
+    const auto clearAt = w.indexOf(kline::clearTroubleCodes());
+    const auto readAt = w.indexOf(kline::readTroubleCodes());
+    ASSERT_GE(clearAt, 0);
+    EXPECT_GT(readAt, clearAt);
+    EXPECT_EQ(h.line.count(kline::clearTroubleCodes()), 1);
+    EXPECT_EQ(h.rec.with([&] { return h.rec.storedErrors.first().memoText; }), u"Помилки ЕСКД, відсутні."_s);
+    std::lock_guard lock(h.line.mutex);
+    EXPECT_GE(h.line.writtenAtMs[readAt] - h.line.writtenAtMs[clearAt], h.timings.clearPauseMs);
+}
+
+TEST(EngineLinkAnswers, NegativeAnswersOfTheThreeHandledRequests)
+{
+    LinkHarness h;
+    h.shared.errorsWindowOpen = true;
+    h.start();
+    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 1; }));
+    h.ecu.override = [](const QByteArray &req) {
+        if (req == kline::readTroubleCodes() || req == kline::calibrationStart())
+            return ecuAnswer(QByteArray::fromHex("7F") + req.mid(3, 1) + QByteArray::fromHex("22"));
+        return QByteArray();
+    };
+    h.queue.queueErrorsRead();
+    h.queue.openCalibration();
+    h.queue.calibrationButton();
+    h.thread->link()->poke();
+    ASSERT_TRUE(h.waitFor([&] {
+        return h.rec.with([&] { return !h.rec.storedErrors.isEmpty() && !h.rec.calibration.isEmpty(); });
+    }));
+    EXPECT_EQ(h.rec.with([&] { return h.rec.storedErrors.first().memoText; }),
+              u"Блок керування відхилив запит на отримання помилок ЕСКД!"_s);
+    const auto cal = h.rec.with([&] {
+        for (const auto &c : h.rec.calibration)
+            if (c.instruction)
+                return c;
+        return CalibrationBatch{};
+    });
+    ASSERT_TRUE(cal.instruction);
+    EXPECT_TRUE(cal.instruction->startsWith(u"Блок кекування відхилив команду запуску"_s));
+    EXPECT_FALSE(cal.buttonText);
+    EXPECT_FALSE(h.queue.snapshot().apply);
+}
+
+TEST(EngineLinkAnswers, CalibrationStartAndAccept)
+{
+    LinkHarness h;
+    h.start();
+    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 1; }));
+    h.queue.openCalibration(); // ADC values join every rotation
+    h.queue.calibrationButton();
+    h.thread->link()->poke();
+    ASSERT_TRUE(h.waitFor([&] { return h.queue.snapshot().apply; }));
+    h.queue.calibrationButton();
+    h.thread->link()->poke();
+    ASSERT_TRUE(h.waitFor([&] { return h.line.count(kline::calibrationAccept()) == 1
+                                       && h.rec.with([&] { return h.rec.calibration.size() >= 3; }); }));
+    const auto all = h.rec.with([&] { return h.rec.calibration; });
+    QStringList buttons;
+    bool voltage = false;
+    for (const auto &c : all) {
+        if (c.buttonText)
+            buttons << *c.buttonText;
+        voltage = voltage || (c.voltageText && c.progress);
+    }
+    ASSERT_TRUE(h.waitFor([&] {
+        const auto cal = h.rec.with([&] { return h.rec.calibration; });
+        return std::any_of(cal.begin(), cal.end(), [](const auto &c) { return c.buttonText == u"Почати"_s; });
+    }));
+    EXPECT_EQ(buttons.value(0), u"Прийняти"_s);
+    EXPECT_TRUE(voltage);
+    EXPECT_GE(h.line.count(kline::adcValues()), 1);
+    EXPECT_FALSE(h.queue.snapshot().apply);
+}
+
+struct ControlAnswerCase {
+    const char *name;
+    int type;
+    bool onOff;
+    const char16_t *valueText;
+    int state;
+};
+
+class ControlAnswers : public ::testing::TestWithParam<ControlAnswerCase> {};
+
+TEST_P(ControlAnswers, ReachTheDialog)
+{
+    const auto &c = GetParam();
+    LinkHarness h;
+    h.start();
+    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 1; }));
+    if (c.onOff) {
+        h.queue.openOnOff(c.type);
+        h.queue.toggleOnOff(); // 0 → 1
+    } else {
+        h.queue.openSetValue(c.type);
+    }
+    h.thread->link()->poke();
+    ASSERT_TRUE(h.waitFor([&] { return h.rec.with([&] { return !h.rec.control.isEmpty(); }); }));
+    const auto answer = h.rec.with([&] { return h.rec.control.first(); });
+    EXPECT_EQ(answer.type, c.type);
+    if (c.onOff) {
+        EXPECT_EQ(answer.onOffState, c.state);
+        EXPECT_EQ(h.queue.snapshot().onOffState, c.state);
+    } else {
+        EXPECT_EQ(answer.valueText, QString::fromUtf16(c.valueText));
+    }
+    // Nothing else is sent at slot 5 without a new request.
+    const QList<QByteArray> w = h.line.writes();
+    EXPECT_EQ(countService(w, 0x30), 1);
+}
+
+// The fake ECU reports 00 96 (150) for reads.
+INSTANTIATE_TEST_SUITE_P(Types, ControlAnswers,
+                         ::testing::Values(ControlAnswerCase{"idle", 2, false, u"150", 0},
+                                           ControlAnswerCase{"angle", 10, false, u"15,0", 0},
+                                           ControlAnswerCase{"fuel", 11, false, u"1,50", 0},
+                                           ControlAnswerCase{"pump", 5, true, u"", 1},
+                                           ControlAnswerCase{"coil", 17, true, u"", 1}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
