@@ -21,6 +21,9 @@ Micros steadyMicros()
 
 SimHost::SimHost()
 {
+    // The host is moved to the bench's thread after construction: its timer
+    // must go with it, or pump() would arm a timer owned by another thread.
+    m_timer.setParent(this);
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { pump(); });
