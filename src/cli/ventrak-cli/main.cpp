@@ -15,6 +15,7 @@ namespace {
 const Command kCommands[] = {
     {u"decode", runDecode, u"decode --code C --bytes HEX [--bit B] [--gas-formula 0|1]"},
     {u"tables", runTables, u"tables check [DIR] [--data-dir DIR]"},
+    {u"record", runRecord, u"record --data-dir DIR [--engine] [--gas] [--seconds S]"},
 };
 
 void printUsage(QTextStream &to)

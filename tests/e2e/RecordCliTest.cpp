@@ -1,0 +1,164 @@
+// ventrak-cli record against ventrak-sim on a pseudo-terminal: the files the
+// recorder leaves behind, at 10400 and at 57600 baud.
+#include "text/TextCodec.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void ensureApp()
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char arg0[] = "e2e_tests";
+        static char *argv[] = {arg0, nullptr};
+        new QCoreApplication(argc, argv);
+    }
+}
+
+// ventrak-sim serving one ECU model on a new pseudo-terminal.
+class EngineSim {
+public:
+    explicit EngineSim(const QString &model)
+    {
+        m_process.setProgram(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-sim"));
+        m_process.setArguments({u"--engine"_s, model, u"--seed"_s, u"7"_s});
+        m_process.start();
+        QElapsedTimer t;
+        t.start();
+        QByteArray out;
+        while (t.elapsed() < 5000 && !out.contains('\n')) {
+            m_process.waitForReadyRead(100);
+            out += m_process.readAllStandardOutput();
+        }
+        for (const QByteArray &line : out.split('\n'))
+            if (line.startsWith("engine: "))
+                path = QString::fromLocal8Bit(line.mid(8)).trimmed();
+    }
+    ~EngineSim()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(2000)) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+    QString path;
+
+private:
+    QProcess m_process;
+};
+
+struct RecordCase {
+    const char *name;
+    int speedCode;
+    const char16_t *connectedStatus;
+};
+
+class RecordCli : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(RecordCli, WritesTheLogsItWasAskedFor)
+{
+    ensureApp();
+    const auto &c = GetParam();
+    EngineSim sim(u"10.3"_s);
+    ASSERT_FALSE(sim.path.isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        QFile ini(dir.filePath(u"Ventrak.ini"_s));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(u"[CONNECT]\r\nComport=%1\r\nSpeedEBK=%2\r\nTimeOut=500\r\nVZ=100\r\n"
+                  u"[SYSTEM]\r\nBlokTyp=1\r\nTypDiagn=1\r\n"
+                  u"[RECORD]\r\nEngineLog=1\r\nEngineTechLog=1\r\n"_s.arg(sim.path)
+                      .arg(c.speedCode)
+                      .toUtf8());
+    }
+    QProcess cli;
+    cli.setProgram(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-cli"));
+    cli.setArguments({u"record"_s, u"--data-dir"_s, dir.path(), u"--engine"_s, u"--seconds"_s, u"4"_s});
+    cli.start();
+    ASSERT_TRUE(cli.waitForFinished(20000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().constData();
+    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+    const QString port = sim.path;
+    EXPECT_TRUE(out.contains(u"engine[0]: "_s + port + u": З`єднання з ЕБК. [1]\n"_s)) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"engine[0]: "_s + port + QString::fromUtf16(c.connectedStatus))) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"engine[1]: MIKAS 10.3 J7E - V2.04\n"_s)) << out.toStdString();
+    EXPECT_TRUE(out.endsWith(u"engine[0]: З`єднання розірвано.\n"_s)) << out.toStdString();
+
+    // Engine-only extended log of a 10.3: whole 118-byte records ending FF FF.
+    const QDir logDir(dir.filePath(u"LOG"_s));
+    const QStringList logs = logDir.entryList({u"*.log1"_s}, QDir::Files);
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.log1$"_s).match(logs.first()).hasMatch());
+    QFile log(logDir.filePath(logs.first()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray records = log.readAll();
+    ASSERT_GT(records.size(), 0);
+    ASSERT_EQ(records.size() % 118, 0);
+    for (qsizetype r = 0; r < records.size(); r += 118)
+        EXPECT_EQ(records.mid(r + 116, 2), QByteArray::fromHex("FFFF")) << "record " << r / 118;
+
+    // Technology log: every line whole, CR LF, in the known forms; each
+    // answer line holds the request's echo and a complete answer.
+    QFile tech(logDir.filePath(u"LOG.TXT"_s));
+    ASSERT_TRUE(tech.open(QIODevice::ReadOnly));
+    const QByteArray raw = tech.readAll();
+    ASSERT_TRUE(raw.endsWith("\r\n"));
+    QStringList lines = ventrak::decodeCp1251(raw).split(u"\r\n"_s);
+    lines.removeLast();
+    const QString t = u"\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d"_s;
+    const QRegularExpression forms[] = {
+        QRegularExpression(u"^#81#10#F1#81#03 \\|\\| #81#10#F1#81#03#83#F1#10#C1#EF#8F#C3$"_s),
+        QRegularExpression(u"^"_s + t + u" > #82#10#F1#21#E1#85 Запит на діагностику\\.$"_s),
+        QRegularExpression(u"^"_s + t + u" > #82#10#F1#21#E1#85 < #82#10#F1#21#E1#85#80#F1#10#76#61#E1(#[0-9A-F]{2}){117}$"_s),
+        QRegularExpression(u"^"_s + t + u" #82#10#F1#21#E1#85#80#F1#10#76#61#E1(#[0-9A-F]{2}){117}$"_s),
+        QRegularExpression(u"^"_s + t + u" > #81#10#F1#82#04 StopCommunic$"_s),
+        QRegularExpression(u"^"_s + t + u" DTR: .*$"_s), // a pseudo-terminal has no modem lines
+    };
+    int counts[std::size(forms)] = {};
+    for (const QString &line : lines) {
+        bool matched = false;
+        for (size_t i = 0; i < std::size(forms) && !matched; ++i)
+            if (forms[i].match(line).hasMatch()) {
+                ++counts[i];
+                matched = true;
+            }
+        EXPECT_TRUE(matched) << line.toStdString();
+    }
+    EXPECT_EQ(counts[0], 1);
+    EXPECT_EQ(counts[4], 1);
+    // N answers: N − 1 records.
+    EXPECT_EQ(counts[3], records.size() / 118 + 1);
+    EXPECT_EQ(counts[2], counts[3]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, RecordCli,
+                         ::testing::Values(RecordCase{"baud10400", 0, u" Успішне з`єднання. 10400\n"},
+                                           RecordCase{"baud57600", 2, u": Успішне з`єднання. 57600\n"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(RecordCliArgs, RefusesAMissingLinkChoice)
+{
+    ensureApp();
+    QProcess cli;
+    cli.setProgram(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-cli"));
+    cli.setArguments({u"record"_s, u"--seconds"_s, u"1"_s});
+    cli.start();
+    ASSERT_TRUE(cli.waitForFinished(10000));
+    EXPECT_EQ(cli.exitCode(), 2);
+    EXPECT_TRUE(cli.readAllStandardError().contains("--engine"));
+}
+
+} // namespace
