@@ -1,0 +1,166 @@
+#include "SimTestUtil.h"
+
+#include "sim/SimBench.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace ventrak;
+using namespace ventrak::sim;
+using namespace ventrak::sim::test;
+
+namespace {
+
+void ensureApp()
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char arg0[] = "unit_sim";
+        static char *argv[] = {arg0, nullptr};
+        new QCoreApplication(argc, argv);
+    }
+}
+
+template <typename Pred> bool spinUntil(Pred pred, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return pred();
+}
+
+// Reads on the calling thread until `count` bytes have come.
+QByteArray readBytes(SerialPort &port, qsizetype count, int ms = 2000)
+{
+    QByteArray got;
+    QElapsedTimer t;
+    t.start();
+    while (got.size() < count && t.elapsed() < ms) {
+        port.waitForReadyRead(20);
+        got += port.readAll();
+    }
+    return got;
+}
+
+} // namespace
+
+TEST(InProcessPortTest, ALinkWorkerThreadTalksToTheEcuThreadWithLineTiming)
+{
+    ensureApp();
+    auto bench = SimBench::create();
+    std::unique_ptr<SerialPort> port = bench->enginePort(EcuModel::M113);
+    SerialPort *p = port.get();
+
+    // The link worker owns the port: everything happens on its thread.
+    QThread worker;
+    worker.start();
+    QObject context;
+    context.moveToThread(&worker);
+    p->moveToThread(&worker);
+    auto onWorker = [&](auto f) { QMetaObject::invokeMethod(&context, f, Qt::BlockingQueuedConnection); };
+
+    QMutex mutex;
+    QByteArray got;
+    int events = 0;
+    QObject::connect(p, &SerialPort::readyRead, p, [&] {
+        QMutexLocker lock(&mutex);
+        got += p->readAll();
+        ++events;
+    });
+    auto received = [&] {
+        QMutexLocker lock(&mutex);
+        return got;
+    };
+
+    QElapsedTimer clock;
+    onWorker([&] {
+        p->setBaudRate(10400);
+        ASSERT_TRUE(p->open());
+        clock.start();
+        p->write(hex("81 10 F1 81 03"));
+    });
+    ASSERT_TRUE(spinUntil([&] { return received().size() >= 12; }));
+    // 12 bytes at 10400 baud plus the ECU's pause cannot come sooner.
+    EXPECT_GE(clock.elapsed(), 20);
+    EXPECT_EQ(show(received()), "81 10 F1 81 03 83 F1 10 C1 EF 8F C3");
+    EXPECT_GT(events, 1); // bytes come as they travel, not in one lump
+
+    onWorker([&] {
+        got.clear();
+        p->write(hex("83 10 F1 10 81 39 4E"));
+    });
+    ASSERT_TRUE(spinUntil([&] { return received().size() >= 13; }));
+    onWorker([&] {
+        p->setBaudRate(57600);
+        QMutexLocker lock(&mutex);
+        got.clear();
+        p->write(hex("82 10 F1 21 E1 85"));
+    });
+    ASSERT_TRUE(spinUntil([&] { return received().size() >= 129; }));
+    const QByteArray frame = received();
+    EXPECT_EQ(frame.size(), 129);
+    EXPECT_TRUE(checksumOk(frame.mid(6)));
+
+    onWorker([&] { port.reset(); });
+    worker.quit();
+    worker.wait();
+}
+
+TEST(InProcessPortTest, LostPortIsReportedOnceAndCannotBeOpenedAgain)
+{
+    ensureApp();
+    auto bench = SimBench::create();
+    SimFaults faults;
+    faults.loseAfterMs = 150;
+    auto port = bench->enginePort(EcuModel::M103, faults, u"COM7"_s);
+    QList<std::pair<SerialPort::Error, QString>> errors;
+    QObject::connect(port.get(), &SerialPort::errorOccurred, port.get(),
+                     [&](SerialPort::Error e, const QString &t) { errors.append({e, t}); });
+    ASSERT_TRUE(port->open());
+    ASSERT_TRUE(spinUntil([&] { return !errors.isEmpty(); }));
+    spinUntil([] { return false; }, 200);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.at(0).first, SerialPort::Error::Lost);
+    EXPECT_TRUE(errors.at(0).second.contains(u"COM7"_s));
+    EXPECT_FALSE(port->isOpen());
+    EXPECT_FALSE(port->open());
+    EXPECT_EQ(port->lastError(), SerialPort::Error::NotFound);
+}
+
+TEST(InProcessPortTest, DemoPortsShareOneCar)
+{
+    ensureApp();
+    auto engine = makeDemoEnginePort(3);
+    auto gas = makeDemoGasPort();
+    ASSERT_TRUE(engine->open());
+    ASSERT_TRUE(gas->open());
+    engine->setBaudRate(10400);
+    engine->write(hex("81 10 F1 81 03"));
+    const QByteArray started = readBytes(*engine, 12);
+    ASSERT_EQ(started.size(), 12);
+    EXPECT_EQ(quint8(started.at(8)), 0xC1);
+    gas->setBaudRate(9600);
+    gas->write(hex("82 10 F1 11 00 94"));
+    const QByteArray speed = readBytes(*gas, 6);
+    ASSERT_EQ(speed.size(), 6);
+    EXPECT_EQ(quint8(speed.at(4)), 0xF0);
+
+    engine->write(hex("82 10 F1 1A 92 2F"));
+    EXPECT_TRUE(readBytes(*engine, 27).contains("11.4"));
+    engine->write(hex("82 10 F1 21 E1 85"));
+    gas->write(hex("82 10 F1 21 02 A6"));
+    const QByteArray e = readBytes(*engine, 129);
+    const QByteArray g = readBytes(*gas, 34);
+    ASSERT_EQ(e.size(), 129);
+    ASSERT_EQ(g.size(), 34);
+    // Both devices read the same engine: the speeds agree.
+    EXPECT_NEAR(wordAt(e, 13), wordAt(g, 14), 150);
+}
