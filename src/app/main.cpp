@@ -2,6 +2,7 @@
 #include "app/MainForm.h"
 #include "app/Nastr.h"
 #include "app/Screenshots.h"
+#include "gas/GasSession.h"
 #include "settings/AppPaths.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
 
     if (parser.isSet(demo) && !installDemoMode(form))
         std::fprintf(stderr, "ventrak: --demo: no simulators available; using serial ports\n");
+    installGasSession(form);
 
     const bool printStartup = parser.isSet(startupTime) || qEnvironmentVariableIsSet("VENTRAK_STARTUP_TIME");
     QObject::connect(&form, &TfmMainForm::startUpFinished, &form, [&] {

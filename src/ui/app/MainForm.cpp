@@ -1,5 +1,7 @@
 #include "app/MainForm.h"
 
+#include "logs/DiagnosticLogs.h"
+
 #include "app/GridColorDelegate.h"
 #include "app/Nastr.h"
 #include "app/PendingWindow.h"
@@ -85,7 +87,10 @@ constexpr ModelRule kModelRules[4] = {
 
 } // namespace
 
-TfmMainForm::TfmMainForm(const AppPaths &paths, QWidget *parent) : QMainWindow(parent), m_paths(paths)
+LogMarker &TfmMainForm::logMarker() { return m_logs->marker(); }
+
+TfmMainForm::TfmMainForm(const AppPaths &paths, QWidget *parent)
+    : QMainWindow(parent), m_paths(paths), m_logs(std::make_unique<DiagnosticLogs>(paths.logDir()))
 {
     setObjectName(u"fmMainForm"_s);
     setWindowTitle(u"Ventrak v 6.15"_s);
@@ -110,7 +115,10 @@ TfmMainForm::TfmMainForm(const AppPaths &paths, QWidget *parent) : QMainWindow(p
     createWindows();
 }
 
-TfmMainForm::~TfmMainForm() = default;
+TfmMainForm::~TfmMainForm()
+{
+    emit aboutToBeDestroyed();
+}
 
 // --- menu ---------------------------------------------------------------------
 
@@ -341,7 +349,7 @@ void TfmMainForm::buildCentral()
     m_markerButton->setText(u"Мітка"_s);
     m_markerButton->setFixedSize(61, 25);
     connect(m_markerButton, &QToolButton::clicked, this, [this] {
-        m_marker.press();
+        m_logs->marker().press();
         emit markerRequested();
     });
     row->addSpacing(6);

@@ -28,6 +28,7 @@ class QCustomPlot;
 
 namespace ventrak {
 
+class DiagnosticLogs;
 class LiveChart;
 class ParamTableModel;
 class SerialPort;
@@ -80,7 +81,10 @@ public:
 
     // --- shared with the other parts ---------------------------------------
     SharedState &sharedState() { return m_state; }
-    LogMarker &logMarker() { return m_marker; }
+    // The marker the log writers take (one press marks one record).
+    LogMarker &logMarker();
+    // Diagnostic and technology logs of both links (folder LOG).
+    DiagnosticLogs &diagnosticLogs() { return *m_logs; }
     const AppPaths &paths() const { return m_paths; }
     QString iniPath() const { return m_paths.iniPath(); }
     Hooks &hooks() { return m_hooks; }
@@ -150,6 +154,9 @@ signals:
     void markerRequested();
     // The first show finished the start-up sequence.
     void startUpFinished();
+    // The window is being destroyed and its logs and shared state still
+    // exist: link sessions end their threads here.
+    void aboutToBeDestroyed();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -175,7 +182,7 @@ private:
 
     const AppPaths m_paths;
     SharedState m_state;
-    LogMarker m_marker;
+    std::unique_ptr<DiagnosticLogs> m_logs;
     Hooks m_hooks;
     PortFactory m_portFactory;
 

@@ -9,6 +9,7 @@
 #include "engine/TfmKalibrDBDZ.h"
 #include "engine/TfmKerOnOff.h"
 #include "engine/TfmKerZminn.h"
+#include "gas/GBODiagn.h"
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +68,8 @@ QWidget *createAppWindow(const WindowSpec &spec, TfmMainForm &main)
         w = new TfmKerOnOff(&main);
     else if (spec.name == u"fmKalibrDBDZ")
         w = new TfmKalibrDBDZ(&main);
+    else if (spec.name == u"fmGBODiagn")
+        w = new TfmGBODiagn(&main);
     // Windows of the other parts are added here as they are built.
     else
         w = new PendingWindow(&main);

@@ -1,0 +1,189 @@
+#include "gas/GBODiagn.h"
+
+#include "app/GridColorDelegate.h"
+#include "gas/GasDiagnostics.h"
+#include "settings/Ini.h"
+#include "widgets/LiveChart.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace ventrak {
+
+TfmGBODiagn::TfmGBODiagn(QWidget *parent) : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(u"fmGBODiagn"_s);
+    setWindowTitle(u"Діагностика газоблока"_s);
+    setModal(false);
+    resize(868, 638);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *toolBar = new QToolBar(this);
+    toolBar->setObjectName(u"ToolBar1"_s);
+    m_malGraf = new QCheckBox(u"Малювати графіки"_s, toolBar);
+    m_malGraf->setObjectName(u"cbMalGraf"_s);
+    toolBar->addWidget(m_malGraf);
+    layout->addWidget(toolBar);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(u"Splitter1"_s);
+    m_grid = new QTableView(m_splitter);
+    m_grid->setObjectName(u"StringGrid1"_s);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(16);
+    m_grid->verticalHeader()->setMinimumSectionSize(16);
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_grid->setItemDelegate(new GridColorDelegate([] { return true; }, m_grid));
+    m_panel = new QWidget(m_splitter);
+    m_panel->setObjectName(u"Panel3"_s);
+    m_panel->installEventFilter(this);
+    for (int k = 0; k < 5; ++k) {
+        auto *chart = new LiveChart(QString(), -5, 5, m_panel);
+        chart->setObjectName(u"Chart"_s + QString::number(k + 1));
+        chart->series()->setObjectName(u"FastLineSeries"_s + QString::number(k));
+        m_charts[static_cast<size_t>(k)] = chart;
+    }
+    m_splitter->addWidget(m_grid);
+    m_splitter->addWidget(m_panel);
+    m_splitter->setSizes({441, 868 - 441});
+    m_splitter->setStretchFactor(1, 1);
+    layout->addWidget(m_splitter, 1);
+
+    auto *status = new QStatusBar(this);
+    status->setObjectName(u"StatusBar1"_s);
+    status->setSizeGripEnabled(false);
+    m_statusPanel = new QLabel(status);
+    m_statusPanel->setFixedWidth(50);
+    m_statusPanel->setAlignment(Qt::AlignCenter);
+    status->addWidget(m_statusPanel);
+    layout->addWidget(status);
+
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(u"PopupMenu1"_s);
+    const char *items[] = {"N11", "N21", "N31", "N41", "N51"};
+    for (int k = 0; k < 5; ++k) {
+        QAction *a = m_popup->addAction(u"Графік №"_s + QString::number(k + 1));
+        a->setObjectName(QString::fromLatin1(items[k]));
+        connect(a, &QAction::triggered, this, [this, k] { chooseChart(k); });
+    }
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_popup->popup(m_grid->viewport()->mapToGlobal(pos)); });
+
+    // Charts are redrawn at most at the screen's rate, however fast answers come.
+    m_replot = new QTimer(this);
+    m_replot->setInterval(40);
+    connect(m_replot, &QTimer::timeout, this, [this] {
+        for (LiveChart *c : m_charts)
+            c->replotIfDirty();
+    });
+    m_replot->start();
+    layoutCharts();
+}
+
+void TfmGBODiagn::setDiagnostics(GasDiagnostics *diagnostics, const QString &iniPath)
+{
+    m_diag = diagnostics;
+    m_iniPath = iniPath;
+    m_grid->setModel(diagnostics->model());
+    prepareGrid();
+    connect(diagnostics->model(), &QAbstractItemModel::modelReset, this, &TfmGBODiagn::prepareGrid);
+    m_malGraf->setChecked(diagnostics->drawCharts());
+    connect(m_malGraf, &QCheckBox::toggled, diagnostics, &GasDiagnostics::setDrawCharts);
+    connect(diagnostics, &GasDiagnostics::chartsChanged, this, &TfmGBODiagn::refreshCharts);
+    connect(diagnostics, &GasDiagnostics::chartsReset, this, &TfmGBODiagn::refreshCharts);
+    connect(diagnostics, &GasDiagnostics::chartTitleChanged, this,
+            [this](int k, const QString &title) { chart(k)->setTitle(title); });
+    refreshTitles();
+    refreshCharts();
+}
+
+void TfmGBODiagn::prepareGrid()
+{
+    const int widths[] = {48, 40, 55, 260};
+    for (int c = 0; c < 4; ++c)
+        m_grid->setColumnWidth(c, widths[c]);
+    const int columns = m_grid->model() ? m_grid->model()->columnCount() : 0;
+    for (int c = 4; c < columns; ++c)
+        m_grid->setColumnHidden(c, true);
+}
+
+void TfmGBODiagn::refreshTitles()
+{
+    if (!m_diag)
+        return;
+    for (int k = 0; k < 5; ++k)
+        chart(k)->setTitle(m_diag->chartField(k).title);
+}
+
+void TfmGBODiagn::refreshCharts()
+{
+    if (!m_diag)
+        return;
+    for (int k = 0; k < 5; ++k) {
+        const RollingSeries &s = m_diag->series(k);
+        chart(k)->setValues(QVector<double>(s.values().begin(), s.values().end()));
+        const auto [lo, hi] = s.axisRange();
+        chart(k)->setValueRange(lo, hi);
+    }
+}
+
+void TfmGBODiagn::chooseChart(int k)
+{
+    if (!m_diag)
+        return;
+    int row = -1;
+    if (QItemSelectionModel *sel = m_grid->selectionModel()) {
+        for (const QModelIndex &i : sel->selectedIndexes())
+            row = row < 0 ? i.row() : std::min(row, i.row());
+        if (row < 0 && sel->currentIndex().isValid())
+            row = sel->currentIndex().row();
+    }
+    if (row < 0)
+        return;
+    Ini ini(m_iniPath);
+    m_diag->selectChart(k, row, ini);
+}
+
+void TfmGBODiagn::layoutCharts()
+{
+    const auto heights = gasChartHeights(m_panel->height());
+    int y = 0;
+    for (int k = 0; k < 5; ++k) {
+        chart(k)->setGeometry(0, y, m_panel->width(), heights[static_cast<size_t>(k)]);
+        y += heights[static_cast<size_t>(k)];
+    }
+}
+
+bool TfmGBODiagn::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_panel && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        layoutCharts();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfmGBODiagn::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    layoutCharts();
+    m_grid->setFocus();
+}
+
+} // namespace ventrak

@@ -1,0 +1,216 @@
+#include "unit/gas/FakeGasPort.h"
+
+#include "app/MainForm.h"
+#include "gas/GBODiagn.h"
+#include "gas/GasSession.h"
+#include "settings/AppPaths.h"
+#include "settings/Ini.h"
+#include "text/TextCodec.h"
+#include "widgets/LiveChart.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace ventrak;
+using namespace ventrak::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 4000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+QString tableLine(const QString &name, const QString &unit, int start, int count, int code, int bg, int fg,
+                  const QString &full)
+{
+    QString l(134, u' ');
+    auto put = [&](int first, const QString &text) { l.replace(first - 1, text.size(), text); };
+    put(1, name);
+    put(8, unit);
+    put(18, QString::number(start).rightJustified(3));
+    put(22, QString::number(count));
+    put(24, QString::number(code).rightJustified(2));
+    put(27, u"0"_s);
+    put(29, QString::number(bg).rightJustified(2));
+    put(32, QString::number(fg).rightJustified(2));
+    put(35, full);
+    return l.trimmed();
+}
+
+// A data folder with the gas table and a settings file, a main window on it
+// whose gas port is the scripted controller.
+struct GasUi {
+    explicit GasUi(bool withTable = true)
+    {
+        QDir(dir.path()).mkpath(u"CONFIG"_s);
+        if (withTable) {
+            const QStringList lines{
+                tableLine(u"Стан"_s, QString(), 6, 1, 0, 0, 0, u"Стан газоблока"_s),
+                tableLine(u"Tred"_s, u"°C"_s, 8, 1, 5, 3, 0, u"Температура редуктора"_s),
+                tableLine(u"Tgaz"_s, u"°C"_s, 12, 1, 5, 0, 0, u"Температура газу"_s),
+                tableLine(u"Pgaz"_s, u"атм"_s, 13, 2, 8, 5, 1, u"Тиск газу"_s),
+                tableLine(u"Pabs"_s, u"мм.рт.ст"_s, 15, 2, 11, 0, 0, u"Абсолютний тиск"_s),
+                tableLine(u"N"_s, u"об/хв"_s, 17, 2, 0, 4, 0, u"Оберти двигуна"_s),
+            };
+            QFile f(QDir(dir.path()).filePath(u"CONFIG/TableGBO.cfg"_s));
+            f.open(QIODevice::WriteOnly);
+            f.write(encodeCp1251(u"Назва  Од.вим.  Поз К Код\r\n"_s + lines.join(u"\r\n"_s) + u"\r\n"_s));
+        }
+        paths = std::make_unique<AppPaths>(dir.path(), dir.path());
+        main = std::make_unique<TfmMainForm>(*paths);
+        Ini ini(main->iniPath());
+        ini.writeString(u"CONNECT", u"Comport2", u"COM9"_s);
+        main->setPortFactory([this](int) -> std::unique_ptr<SerialPort> {
+            auto p = std::make_unique<FakeGasPort>();
+            port.store(p.get());
+            return p;
+        });
+        main->sharedState().gasDiagType = 1;
+        main->sharedState().gasVzMs = 20;
+        session = installGasSession(*main);
+    }
+    ~GasUi()
+    {
+        if (session)
+            session->link().stop();
+        main.reset();
+    }
+    QAction *item(const char *name) const { return main->menuAction(QString::fromLatin1(name)); }
+    TfmGBODiagn *window() const { return session->window(); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<AppPaths> paths;
+    std::unique_ptr<TfmMainForm> main;
+    GasSession *session = nullptr;
+    std::atomic<FakeGasPort *> port{nullptr};
+};
+
+TEST(GasDiagnWindow, StartFillsTheGridAndShowsTheWindowOnTheSpeedAnswer)
+{
+    GasUi ui;
+    ui.item("mmnStartGaz")->trigger();
+    for (const char *name : {"mmnStartGaz", "mmnLogG", "mmnDiagnSmaleG", "mmnDiagnBigG"})
+        EXPECT_FALSE(ui.item(name)->isEnabled()) << name;
+    ASSERT_TRUE(waitUntil([&] { return ui.window()->isVisible(); }));
+    EXPECT_EQ(ui.main->statusText(2), u"COM9: GBO Speed 9600 Ok!"_s);
+    ASSERT_TRUE(waitUntil([&] { return !ui.main->statusText(3).isEmpty(); }));
+    EXPECT_EQ(ui.main->statusText(3), u" Блок керування ГБО: \"GBO-4\" Версія ПЗ: 2.7"_s);
+    QAbstractItemModel *m = ui.window()->grid()->model();
+    ASSERT_EQ(m->rowCount(), 6);
+    ASSERT_TRUE(waitUntil([&] { return !m->index(5, 1).data().toString().isEmpty(); }));
+    // Engine speed: the scripted answer counts up from its diagnostic counter.
+    bool number = false;
+    m->index(5, 1).data().toString().toInt(&number);
+    EXPECT_TRUE(number);
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), u"Парам."_s);
+    EXPECT_EQ(ui.window()->grid()->columnWidth(3), 260);
+    for (int c = 4; c < 10; ++c)
+        EXPECT_TRUE(ui.window()->grid()->isColumnHidden(c)) << c;
+
+    ui.item("mmnStopGaz")->trigger();
+    EXPECT_EQ(ui.main->statusText(2), u"COM9: ГБО розрив з`єднання"_s);
+    for (const char *name : {"mmnStartGaz", "mmnLogG", "mmnDiagnSmaleG", "mmnDiagnBigG"})
+        EXPECT_TRUE(ui.item(name)->isEnabled()) << name;
+    EXPECT_FALSE(ui.session->link().sessionRunning());
+}
+
+TEST(GasDiagnWindow, MissingTableEndsStartWithTheItemsDisabled)
+{
+    GasUi ui(false);
+    QString reason;
+    QObject::connect(ui.session, &GasSession::startFailed, ui.session, [&](const QString &r) { reason = r; });
+    ui.item("mmnStartGaz")->trigger();
+    EXPECT_TRUE(reason.contains(u"TableGBO.cfg"_s)) << reason.toStdString();
+    QApplication::processEvents();
+    EXPECT_FALSE(ui.item("mmnStartGaz")->isEnabled());
+    QThread::msleep(300);
+    QApplication::processEvents();
+    EXPECT_EQ(ui.port.load(), nullptr); // no port was ever created
+    EXPECT_FALSE(ui.session->link().sessionRunning());
+    if (auto *box = ui.main->findChild<QMessageBox *>(u"gasErrorBox"_s))
+        box->close();
+    ui.item("mmnStopGaz")->trigger();
+    EXPECT_TRUE(ui.item("mmnStartGaz")->isEnabled());
+}
+
+TEST(GasDiagnWindow, PopupChoiceWritesItsSectionAndTheChartFollows)
+{
+    GasUi ui;
+    ui.item("mmnStartGaz")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return ui.window()->isVisible(); }));
+    TfmGBODiagn *w = ui.window();
+    w->grid()->selectRow(3);
+    QAction *n31 = w->popupMenu()->findChild<QAction *>(u"N31"_s);
+    ASSERT_NE(n31, nullptr);
+    n31->trigger();
+    Ini ini(ui.main->iniPath());
+    EXPECT_EQ(ini.readString(u"GRAFIK03_B", u"GrTitle", {}), u"Тиск газу (атм)"_s);
+    EXPECT_EQ(ini.readString(u"GRAFIK03_B", u"NumByte", {}), u"13"_s);
+    EXPECT_EQ(ini.readString(u"GRAFIK03_B", u"CntByte", {}), u"2"_s);
+    EXPECT_EQ(ini.readString(u"GRAFIK03_B", u"Algoritm", {}), u"8"_s);
+    EXPECT_EQ(w->chart(2)->title(), u"Тиск газу (атм)"_s);
+
+    // Charts stand still until "Малювати графіки" is ticked; the grid goes on.
+    const QVector<double> still = w->chart(2)->values();
+    const QString before = w->grid()->model()->index(5, 1).data().toString();
+    ASSERT_TRUE(waitUntil([&] { return w->grid()->model()->index(5, 1).data().toString() != before; }));
+    EXPECT_EQ(w->chart(2)->values(), still);
+    w->drawChartsBox()->setChecked(true);
+    ASSERT_TRUE(waitUntil([&] { return w->chart(2)->values() != still; }));
+
+    // For a look at the window: VENTRAK_GAS_SHOT=file.png
+    const QString shot = qEnvironmentVariable("VENTRAK_GAS_SHOT");
+    if (!shot.isEmpty()) {
+        const int rows[] = {1, 2, 3, 4, 5};
+        for (int k = 0; k < 5; ++k) {
+            w->grid()->selectRow(rows[k]);
+            w->popupMenu()->actions().at(k)->trigger();
+        }
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 1500)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        w->grab().save(shot);
+    }
+}
+
+TEST(GasDiagnWindow, ChartsShareThePanelHeight)
+{
+    GasUi ui;
+    TfmGBODiagn *w = ui.window();
+    w->show();
+    w->resize(868, 638);
+    QApplication::processEvents();
+    const auto heights = gasChartHeights(w->chartPanel()->height());
+    int y = 0;
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(w->chart(k)->geometry().top(), y) << k;
+        EXPECT_EQ(w->chart(k)->height(), heights[static_cast<size_t>(k)]) << k;
+        y += heights[static_cast<size_t>(k)];
+    }
+    EXPECT_EQ(y, w->chartPanel()->height());
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(w->isModal());
+}
+
+} // namespace
