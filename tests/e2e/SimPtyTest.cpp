@@ -177,11 +177,15 @@ TEST(SimPtyTest, LostPortIsReportedOnceWithItsName)
     const QByteArray started = readBytes(port, 12);
     ASSERT_GE(started.size(), 9);
     EXPECT_EQ(quint8(started.at(8)), 0xC1);
+    // Wait for the loss, then a little longer: a second report must not follow.
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 2500) {
+    qint64 until = 2500;
+    while (t.elapsed() < until) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
+        if (!errors.isEmpty() && until == 2500)
+            until = t.elapsed() + 300;
     }
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors.at(0).first, SerialPort::Error::Lost);
