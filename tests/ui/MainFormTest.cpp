@@ -2,6 +2,7 @@
 
 #include "app/DemoMode.h"
 #include "app/GridColorDelegate.h"
+#include "app/Nastr.h"
 #include "app/MainForm.h"
 #include "app/PendingWindow.h"
 #include "serial/SerialPort.h"
@@ -15,6 +16,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
@@ -788,4 +791,26 @@ TEST_F(MainFormTest, PortsComeFromTheFactoryWhenOneIsInstalled)
         ASSERT_NE(demo, nullptr);
         EXPECT_FALSE(demo->inherits("ventrak::QtSerialPort")) << link;
     }
+}
+
+TEST_F(MainFormTest, SettingsItemOpensTheDialogFilledFromTheFile)
+{
+    auto f = start();
+    writeIni("[CONNECT]\nTimeOut=1234\n");
+    QString shownTimeOut;
+    bool wasModal = false;
+    QTimer::singleShot(50, f.get(), [&] {
+        auto *dialog = qobject_cast<TfmNastr *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        wasModal = dialog->isModal();
+        shownTimeOut = dialog->findChild<QSpinBox *>(u"seTimeOut"_s)->text();
+        dialog->findChild<QSpinBox *>(u"seTimeOut"_s)->setValue(2000);
+        dialog->findChild<QPushButton *>(u"btnSave"_s)->click();
+    });
+    f->menuAction(u"mmnProperty"_s)->trigger();
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(shownTimeOut, u"1234"_s);
+    EXPECT_EQ(read(Ini(data() + u"/Ventrak.ini"_s), keys::TimeOut), 2000);
+    EXPECT_EQ(f->sharedState().timeoutMs.load(), 2000);
 }
