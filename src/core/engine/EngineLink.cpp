@@ -400,8 +400,21 @@ void EngineLink::armTimer(std::optional<Millis> at)
         m_timer->stop();
         return;
     }
-    const Millis left = *at - m_clock.nowMs();
-    m_timer->start(int(std::max<Millis>(0, left)));
+    if (&m_clock != &SteadyClock::instance()) {
+        m_timer->start(int(std::max<Millis>(0, *at - m_clock.nowMs())));
+        return;
+    }
+    // Millisecond timers fire up to a millisecond late: wake a little early
+    // and sleep the last fraction, so a request leaves when it is allowed.
+    const qint64 leftUs = *at * 1000 - steadyUs();
+    if (leftUs <= 0) {
+        m_timer->start(0);
+    } else if (leftUs < 1500) {
+        QThread::usleep(ulong(leftUs));
+        m_timer->start(0);
+    } else {
+        m_timer->start(int((leftUs - 500) / 1000));
+    }
 }
 
 void EngineLink::runPoll()
@@ -430,10 +443,16 @@ void EngineLink::runPoll()
         }
         if (d.action == A::Send) {
             // The rules allowed this request at the later of the turn coming
-            // back and the end of W (both on the steady clock).
+            // back and the end of W. The step counts whole milliseconds; the
+            // last fraction of W is waited out here so W is never cut short.
             qint64 allowedUs = m_readyAtUs;
-            if (m_poll.lastAnswerTick)
-                allowedUs = std::max<qint64>(allowedUs, (*m_poll.lastAnswerTick + inputs().vzMs) * 1000);
+            if (m_lastAnswerUs > 0 && &m_clock == &SteadyClock::instance()) {
+                const qint64 wEndUs = m_lastAnswerUs + qint64(inputs().vzMs) * 1000;
+                const qint64 early = wEndUs - steadyUs();
+                if (early > 0 && early < 2000)
+                    QThread::usleep(ulong(early));
+                allowedUs = std::max(allowedUs, wEndUs);
+            }
             sendRequest(d.request, allowedUs);
         }
         armTimer(d.nextCheck);
@@ -489,6 +508,7 @@ void EngineLink::receive()
     if (extended) {
         m_poll.awaitingAnswer = false;
         m_poll.lastAnswerTick = now;
+        m_lastAnswerUs = m_readyAtUs;
         m_poll.timeoutCount = 0;
         writeTech(u" > "_s + hexWithHashes(m_request) + u" < "_s + hexWithHashes(m_rx));
         if (!kline::answerChecksumOk(n, m_rx)) {

@@ -155,6 +155,7 @@ private:
     QTimer *m_timer = nullptr;
     bool m_inPoll = false;
     qint64 m_readyAtUs = 0; // when the receiver last handed the turn back
+    qint64 m_lastAnswerUs = 0; // engineLastAnswerTick, finer
 
     std::atomic<State> m_state{State::Idle};
     std::atomic<bool> m_stopRequested{false}; // engineStopRequested
