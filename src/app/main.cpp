@@ -2,6 +2,7 @@
 #include "app/MainForm.h"
 #include "app/Nastr.h"
 #include "app/Screenshots.h"
+#include "engine/EngineSession.h"
 #include "gas/GasSession.h"
 #include "settings/AppPaths.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
     if (parser.isSet(demo) && !installDemoMode(form))
         std::fprintf(stderr, "ventrak: --demo: no simulators available; using serial ports\n");
     installGasSession(form);
+    installEngineSession(form);
 
     const bool printStartup = parser.isSet(startupTime) || qEnvironmentVariableIsSet("VENTRAK_STARTUP_TIME");
     QObject::connect(&form, &TfmMainForm::startUpFinished, &form, [&] {

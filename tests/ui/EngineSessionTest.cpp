@@ -1,0 +1,115 @@
+// The engine link driven from the main window: "Старт" against the simulated
+// ECU fills the main grid, indicator row, fuel panel and status bar; "Стоп"
+// ends the link and gives the menu back.
+#include "UiTestSupport.h"
+
+#include "app/MainForm.h"
+#include "engine/EngineGridWindow.h"
+#include "engine/EngineSession.h"
+#include "settings/AppPaths.h"
+#include "settings/Ini.h"
+#include "sim/SimBench.h"
+#include "tables/ParamTableModel.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace ventrak;
+using namespace ventrak::testing;
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 4000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+struct EngineUi {
+    EngineUi()
+    {
+        paths = std::make_unique<AppPaths>(QCoreApplication::applicationDirPath(), dir.path());
+        main = std::make_unique<TfmMainForm>(*paths);
+        Ini ini(main->iniPath());
+        ini.writeString(u"CONNECT", u"Comport", u"SIM1"_s);
+        main->setPortFactory([](int link) -> std::unique_ptr<SerialPort> {
+            return link == 0 ? makeDemoEnginePort(2) : makeDemoGasPort();
+        });
+        main->sharedState().vzMs = 100;
+        session = installEngineSession(*main);
+    }
+    ~EngineUi()
+    {
+        if (session && session->link() && session->link()->state() != EngineLink::State::Idle) {
+            session->stop();
+            waitUntil([&] { return session->link()->state() == EngineLink::State::Idle; });
+        }
+        main.reset();
+    }
+    QAction *item(const char *name) const { return main->menuAction(QString::fromLatin1(name)); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<AppPaths> paths;
+    std::unique_ptr<TfmMainForm> main;
+    EngineSession *session = nullptr;
+};
+
+TEST(EngineSession, StartFillsTheMainWindowAndStopGivesTheMenuBack)
+{
+    EngineUi ui;
+    ui.item("mmnStartMikas")->trigger();
+    for (const char *name : {"mmnStartMikas", "mmnLogM", "mmnLogMG", "mmnBlok114", "mmnDiagnBigM"})
+        EXPECT_FALSE(ui.item(name)->isEnabled()) << name;
+    ASSERT_TRUE(waitUntil([&] { return ui.session->link()->state() == EngineLink::State::Polling; }, 10000));
+    EXPECT_EQ(ui.main->statusText(0), u"SIM1 Успішне з`єднання. 10400"_s);
+    EXPECT_TRUE(ui.main->statusText(1).startsWith(u"MIKAS 11.3"_s));
+    ParamTableModel *live = ui.main->liveModel();
+    ASSERT_GT(live->rowCount(), 0);
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList v = live->values();
+        return std::any_of(v.begin(), v.end(), [](const QString &s) { return !s.isEmpty(); });
+    }, 5000));
+    EXPECT_TRUE(ui.main->indicatorBits() != 0);
+
+    // The ADC window joins the rotation while it is open.
+    ui.item("mmnAcpM")->trigger();
+    auto *adc = ui.main->windowAs<EngineGridWindow>(u"fmAcp"_s);
+    ASSERT_NE(adc, nullptr);
+    EXPECT_TRUE(ui.main->sharedState().adcWindowOpen.load());
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList v = adc->model()->values();
+        return std::any_of(v.begin(), v.end(), [](const QString &s) { return !s.isEmpty(); });
+    }, 5000));
+    adc->close();
+    EXPECT_FALSE(ui.main->sharedState().adcWindowOpen.load());
+    EXPECT_FALSE(ui.item("mmnAcpM")->isChecked());
+
+    ui.item("mmnStopMikas")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return ui.session->link()->state() == EngineLink::State::Idle; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return ui.main->statusText(0) == u"З`єднання розірвано."_s; }));
+    for (const char *name : {"mmnStartMikas", "mmnLogM", "mmnBlok114", "mmnDiagnBigM", "mmnLogG", "mmnLogMG1"})
+        EXPECT_TRUE(ui.item(name)->isEnabled()) << name;
+}
+
+TEST(EngineSession, TechnologyLogItemThatCannotCreateItsFileStaysOff)
+{
+    EngineUi ui;
+    QDir(ui.dir.path()).rmdir(u"LOG"_s);
+    ModalAnswerer answer;
+    ui.item("mmnLogMT")->trigger();
+    EXPECT_FALSE(ui.item("mmnLogMT")->isChecked());
+}
+
+} // namespace
