@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace Qt::StringLiterals;
 using namespace ventrak;
 
@@ -77,10 +79,10 @@ public:
             m_process.waitForFinished(2000);
         }
     }
-    // SIGTERM; true when it ended by itself with status 0.
-    bool stop()
+    // SIGTERM (or another signal); true when it ended by itself with status 0.
+    bool stop(int signal = SIGTERM)
     {
-        m_process.terminate();
+        ::kill(pid_t(m_process.processId()), signal);
         return m_process.waitForFinished(3000) && m_process.exitStatus() == QProcess::NormalExit
             && m_process.exitCode() == 0;
     }
@@ -191,5 +193,52 @@ TEST(SimPtyTest, LostPortIsReportedOnceWithItsName)
     EXPECT_EQ(errors.at(0).first, SerialPort::Error::Lost);
     EXPECT_TRUE(errors.at(0).second.contains(sim.engine));
     EXPECT_FALSE(port.isOpen());
+    EXPECT_TRUE(sim.stop());
+}
+
+TEST(SimPtyTest, ExitsCleanlyOnInterruptAndTerminate)
+{
+    ensureApp();
+    for (int signal : {SIGINT, SIGTERM}) {
+        SimProcess sim({u"--engine"_s, u"7.6"_s, u"--gas"_s});
+        ASSERT_FALSE(sim.engine.isEmpty());
+        ASSERT_FALSE(sim.gas.isEmpty());
+        EXPECT_TRUE(sim.stop(signal)) << signal;
+    }
+}
+
+TEST(SimPtyTest, RefusesOptionsItCannotServe)
+{
+    for (const QStringList &args : {QStringList {}, QStringList {u"--engine"_s, u"9.9"_s},
+                                    QStringList {u"--gas"_s, u"--faults"_s, u"thunder"_s},
+                                    QStringList {u"--gas"_s, u"--scenario"_s, u"rally"_s}}) {
+        QProcess p;
+        p.start(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-sim"), args);
+        ASSERT_TRUE(p.waitForFinished(3000));
+        EXPECT_NE(p.exitCode(), 0) << args.join(u' ').toStdString();
+        EXPECT_FALSE(p.readAllStandardError().isEmpty());
+    }
+}
+
+TEST(SimPtyTest, FaultOptionsShowOnThePseudoTerminal)
+{
+    ensureApp();
+    // The adapter echoes, the ECU stays silent; the gas controller's checksums are wrong.
+    SimProcess sim({u"--engine"_s, u"11.4"_s, u"--gas"_s, u"--faults"_s, u"engine:echo-only,gas:badsum"_s});
+    ASSERT_FALSE(sim.engine.isEmpty());
+    QtSerialPort engine(sim.engine);
+    ASSERT_TRUE(engine.open());
+    const QByteArray start = hex("81 10 F1 81 03");
+    engine.write(start);
+    EXPECT_EQ(readBytes(engine, 12, 400), start);
+
+    QtSerialPort gas(sim.gas);
+    gas.setBaudRate(9600);
+    ASSERT_TRUE(gas.open());
+    gas.write(hex("82 10 F1 11 00 94"));
+    const QByteArray answer = readBytes(gas, 6);
+    ASSERT_EQ(answer.size(), 6);
+    EXPECT_EQ(quint8(answer.at(4)), 0xF0);
+    EXPECT_FALSE(checksumOk(answer));
     EXPECT_TRUE(sim.stop());
 }
