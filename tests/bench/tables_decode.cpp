@@ -14,7 +14,7 @@ namespace {
 
 QString shippedTable()
 {
-    const QString config = QFileInfo(QString::fromUtf8(__FILE__)).dir().absoluteFilePath(u"../../data/CONFIG"_s);
+    const QString config = QString::fromUtf8(VENTRAK_SOURCE_DIR "/data/CONFIG");
     return QDir(config).filePath(u"Table103.cfg"_s);
 }
 

@@ -47,8 +47,9 @@ TEST_F(NastrTest, NoSettingsFileShowsTheDefaults)
 {
     auto d = dialog();
     EXPECT_EQ(control<QComboBox>(*d, u"cbComPort")->currentText(), u"COM1"_s);
-    // The dialog's own default for the gas port, unlike the link's "COM2".
-    EXPECT_EQ(control<QComboBox>(*d, u"cbComPort2")->currentText(), u"COM1"_s);
+    // The dialog shows the gas port the link would use, so saving an untouched
+    // dialog never moves the gas link onto the engine's port.
+    EXPECT_EQ(control<QComboBox>(*d, u"cbComPort2")->currentText(), u"COM2"_s);
     EXPECT_EQ(control<QComboBox>(*d, u"cbSpeedEBK")->currentIndex(), 0);
     EXPECT_EQ(control<QComboBox>(*d, u"cbSpeedGas")->currentIndex(), 0);
     EXPECT_EQ(control<QSpinBox>(*d, u"seTimeOut")->value(), 500);
@@ -69,7 +70,7 @@ TEST_F(NastrTest, NoSettingsFileShowsTheDefaults)
     ASSERT_TRUE(d->store());
     const Ini file(ini());
     EXPECT_TRUE(file.contains(u"CONNECT", u"Comport2"));
-    EXPECT_EQ(read(file, keys::Comport2), u"COM1"_s);
+    EXPECT_EQ(read(file, keys::Comport2), u"COM2"_s);
     EXPECT_EQ(read(file, keys::TWuP), 50);
 }
 

@@ -65,8 +65,6 @@ namespace keys {
 // --- CONNECT: serial links -------------------------------------------------
 inline constexpr StringKey Comport{u"CONNECT", u"Comport", u"COM1"};
 inline constexpr StringKey Comport2{u"CONNECT", u"Comport2", u"COM2"};
-// The settings dialog shows "COM1" for a missing Comport2, unlike the gas link.
-inline constexpr StringKey Comport2InDialog{Comport2.section, Comport2.key, u"COM1"};
 // 0 = stay at 10400, 1 = 38400, 2 = 57600 baud; other values stay at 10400.
 inline constexpr IntKey SpeedEBK{u"CONNECT", u"SpeedEBK", 0};
 // Index into 9600, 19200, 38400, 57600, 115200.

@@ -227,7 +227,7 @@ void TfmNastr::loadFromFile()
 {
     const Ini ini(m_iniPath);
     setPorts(m_comPort, read(ini, keys::Comport));
-    setPorts(m_comPort2, read(ini, keys::Comport2InDialog));
+    setPorts(m_comPort2, read(ini, keys::Comport2));
     setListIndex(m_speedEbk, read(ini, keys::SpeedEBK));
     setListIndex(m_speedGas, read(ini, keys::SpeedGas));
     m_timeOut->setValue(read(ini, keys::TimeOut));

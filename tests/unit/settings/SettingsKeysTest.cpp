@@ -74,8 +74,6 @@ TEST(SettingsKeys, StringBoolAndRealDefaults)
     const Ini ini(dir.filePath(u"Ventrak.ini"_s));
     EXPECT_EQ(read(ini, keys::Comport), u"COM1"_s);
     EXPECT_EQ(read(ini, keys::Comport2), u"COM2"_s);
-    EXPECT_EQ(read(ini, keys::Comport2InDialog), u"COM1"_s);
-    EXPECT_EQ(keys::Comport2InDialog.key, keys::Comport2.key);
     EXPECT_EQ(read(ini, keys::LFile), QString());
     EXPECT_EQ(read(ini, keys::LFileP), QString());
     EXPECT_TRUE(read(ini, keys::OutWindow));

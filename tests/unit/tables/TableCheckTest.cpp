@@ -17,7 +17,7 @@ namespace {
 
 QString shippedConfig()
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).dir().absoluteFilePath(u"../../../data/CONFIG"_s);
+    return QString::fromUtf8(VENTRAK_SOURCE_DIR "/data/CONFIG");
 }
 
 QString describe(const QList<TableFault> &faults)
