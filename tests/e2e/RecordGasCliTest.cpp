@@ -96,6 +96,7 @@ TEST(RecordGasCli, EngineAndGasLogOfA103WithExtendedGasData)
     const QString out = QString::fromUtf8(cli.readAllStandardOutput());
     EXPECT_TRUE(out.contains(u"gas: "_s + sim.gasPath + u": ГБО Запит на швидкість 38400\n"_s)) << out.toStdString();
     EXPECT_TRUE(out.contains(u"gas: "_s + sim.gasPath + u": GBO Speed 38400 Ok!\n"_s)) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"gas[3]: Блок керування ГБО: \"GBO-4\" Версія ПЗ: 2.7\n"_s)) << out.toStdString();
 
     const QDir logDir(dir.filePath(u"LOG"_s));
     // The gas-only log: whole 45-byte frames, each followed by the marker and FF.

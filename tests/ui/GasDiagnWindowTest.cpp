@@ -1,5 +1,6 @@
 #include "unit/gas/FakeGasPort.h"
 
+#include "app/DemoMode.h"
 #include "app/MainForm.h"
 #include "gas/GBODiagn.h"
 #include "gas/GasSession.h"
@@ -192,6 +193,54 @@ TEST(GasDiagnWindow, PopupChoiceWritesItsSectionAndTheChartFollows)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         w->grab().save(shot);
     }
+}
+
+TEST(GasDiagnWindow, DemoControllerFillsTheShippedTable)
+{
+    QTemporaryDir dir;
+    AppPaths paths(QCoreApplication::applicationDirPath(), dir.path());
+    TfmMainForm main(paths);
+    ASSERT_TRUE(installDemoMode(main));
+    main.sharedState().gasDiagType = 1;
+    Ini(main.iniPath()).writeInt(u"CONNECT", u"SpeedGas", 2);
+    GasSession *session = installGasSession(main);
+    main.menuAction(u"mmnStartGaz"_s)->trigger();
+    TfmGBODiagn *w = session->window();
+    ASSERT_TRUE(waitUntil([&] { return w->isVisible(); }, 8000));
+    EXPECT_TRUE(main.statusText(2).endsWith(u": GBO Speed 38400 Ok!"_s)) << main.statusText(2).toStdString();
+    QAbstractItemModel *m = w->grid()->model();
+    ASSERT_GT(m->rowCount(), 10);
+    // Every row with a position gets a value from the simulated controller
+    // (bit rows may show an empty text for a clear bit).
+    int pressureRow = -1;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, 0).data().toString() == u"PGaz"_s)
+            pressureRow = r;
+    ASSERT_GE(pressureRow, 0);
+    ASSERT_TRUE(waitUntil([&] { return !m->index(pressureRow, 1).data().toString().isEmpty(); }, 8000));
+    EXPECT_TRUE(m->index(pressureRow, 1).data().toString().contains(u","_s));
+
+    // For a look at the window: VENTRAK_GAS_DEMO_SHOT=file.png
+    const QString shot = qEnvironmentVariable("VENTRAK_GAS_DEMO_SHOT");
+    if (!shot.isEmpty()) {
+        Ini ini(main.iniPath());
+        const QStringList names{u"PGaz"_s, u"TGaz"_s, u"TRed"_s, u"N"_s, u"PAbs"_s};
+        for (int k = 0; k < 5; ++k)
+            for (int r = 0; r < m->rowCount(); ++r)
+                if (m->index(r, 0).data().toString().compare(names[k], Qt::CaseInsensitive) == 0) {
+                    w->grid()->selectRow(r);
+                    w->chooseChart(k);
+                    break;
+                }
+        w->drawChartsBox()->setChecked(true);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 8000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        w->grab().save(shot);
+        main.grab().save(shot + u".main.png"_s);
+    }
+    main.menuAction(u"mmnStopGaz"_s)->trigger();
 }
 
 TEST(GasDiagnWindow, ChartsShareThePanelHeight)

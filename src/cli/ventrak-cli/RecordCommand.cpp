@@ -160,6 +160,12 @@ int runRecord(const QStringList &argsIn, Io &io)
             [] { return std::unique_ptr<SerialPort>(std::make_unique<QtSerialPort>()); }, *shared, &logs);
         QObject::connect(gasLink.get(), &GasLink::statusText, &context,
                          [&](const QString &text) { print(u"gas: "_s, text); });
+        QObject::connect(gasLink.get(), &GasLink::passportReceived, &context,
+                         [&](const GasPassport &p) { print(u"gas[3]:"_s, p.statusText()); });
+        QObject::connect(gasLink.get(), &GasLink::portFailed, &context, [&](const QString &reason) {
+            print(u"gas error: "_s, reason);
+            status = 1;
+        });
         GasStartConfig config;
         config.portName = read(ini, keys::Comport2);
         config.speedCode = read(ini, keys::SpeedGas);

@@ -71,6 +71,14 @@ void GasLinkWorker::setSessionRunning(bool on)
         m_logs->gasDiag().setSessionRunning(on);
 }
 
+void GasLinkWorker::drainMailbox()
+{
+    if (!m_mailbox)
+        return;
+    for (auto &call : m_mailbox->take())
+        call(*this);
+}
+
 void GasLinkWorker::start(const GasStartConfig &config)
 {
     ensurePort();
@@ -96,7 +104,7 @@ void GasLinkWorker::finishStart(const GasStartConfig &config, quint64 generation
     m_state.rxBuffer.clear();
     m_port->setBaudRate(9600);
     if (!m_port->open()) {
-        emit portFailed(m_port->errorString());
+        reportFailure();
         return;
     }
     // A pseudo-terminal refuses modem lines; that is reported and not fatal.
@@ -105,6 +113,11 @@ void GasLinkWorker::finishStart(const GasStartConfig &config, quint64 generation
     emit statusText(QString());
     m_state.readyToSend = false;
     m_state.speedConfirmed = false;
+    // A request left unanswered by the previous session must not set off the
+    // time-out recovery now: it would reopen the port under the speed answer
+    // and leave the link at 9600 while the controller has switched.
+    m_state.awaitingAnswer = false;
+    m_failureReported = false;
     if (const auto request = gasSpeedRequest(config.speedCode)) {
         emit statusText(m_port->portName() + waitingText(config.speedCode));
         m_state.request = *request;
@@ -197,14 +210,25 @@ void GasLinkWorker::reopen(quint64 generation)
         // Try again after the next time-out rather than spinning on a
         // missing adapter.
         m_state.lastRequestTick = m_clock.nowMs();
-        emit portFailed(m_port->errorString());
+        reportFailure();
         runPoll();
         return;
     }
+    m_failureReported = false;
     m_port->setDtr(true);
     m_port->setRts(false);
     m_state.readyToSend = true;
     runPoll();
+}
+
+void GasLinkWorker::reportFailure()
+{
+    // Once per failure: a missing adapter is retried at every time-out and
+    // must not repeat its message each time.
+    if (m_failureReported)
+        return;
+    m_failureReported = true;
+    emit portFailed(m_port->errorString());
 }
 
 void GasLinkWorker::onReadyRead()
@@ -267,6 +291,7 @@ GasLink::GasLink(GasPortFactory factory, SharedState &shared, DiagnosticLogs *lo
     m_thread->setObjectName(u"TMyThread2"_s);
     m_worker = new GasLinkWorker(std::move(factory), shared, logs, clock);
     m_logs = logs;
+    m_worker->setMailbox(&m_mailbox);
     m_worker->moveToThread(m_thread.get());
     connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &GasLinkWorker::statusText, this, &GasLink::statusText);
@@ -285,7 +310,7 @@ GasLink::GasLink(GasPortFactory factory, SharedState &shared, DiagnosticLogs *lo
 
 GasLink::~GasLink()
 {
-    QMetaObject::invokeMethod(m_worker, &GasLinkWorker::stop, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_worker, "stop", Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
 }
@@ -295,7 +320,7 @@ void GasLink::start(const GasStartConfig &config, int priority)
     const QThread::Priority p = priorityFor(priority);
     if (p != QThread::InheritPriority)
         m_thread->setPriority(p);
-    QMetaObject::invokeMethod(m_worker, [w = m_worker, config] { w->start(config); }, Qt::QueuedConnection);
+    post([config](GasLinkWorker &w) { w.start(config); });
 }
 
 void GasLink::stop()
@@ -305,12 +330,19 @@ void GasLink::stop()
     m_worker->sessionRunning().store(false);
     if (m_logs)
         m_logs->gasDiag().setSessionRunning(false);
-    QMetaObject::invokeMethod(m_worker, &GasLinkWorker::stop, Qt::QueuedConnection);
+    post([](GasLinkWorker &w) { w.stop(); });
 }
 
 void GasLink::queueCommand(const GasCommand &command)
 {
-    QMetaObject::invokeMethod(m_worker, [w = m_worker, command] { w->queueCommand(command); }, Qt::QueuedConnection);
+    post([command](GasLinkWorker &w) { w.queueCommand(command); });
+}
+
+void GasLink::post(GasLinkMailbox::Call call)
+{
+    m_mailbox.post(std::move(call));
+    // A call by name carries nothing of ours through the event.
+    QMetaObject::invokeMethod(m_worker, "drainMailbox", Qt::QueuedConnection);
 }
 
 } // namespace ventrak

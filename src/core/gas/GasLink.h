@@ -12,8 +12,10 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace ventrak {
 
@@ -25,6 +27,30 @@ struct GasStartConfig {
 
 // Creates the port in the worker thread, so the port lives there.
 using GasPortFactory = std::function<std::unique_ptr<SerialPort>()>;
+
+// Calls from the UI thread to the worker, in order. Their arguments pass
+// under a std::mutex rather than inside the queued event, so the hand-over is
+// visible to ThreadSanitizer even with a Qt that is not instrumented.
+class GasLinkMailbox {
+public:
+    using Call = std::function<void(class GasLinkWorker &)>;
+    void post(Call call)
+    {
+        std::lock_guard lock(m_mutex);
+        m_calls.push_back(std::move(call));
+    }
+    std::deque<Call> take()
+    {
+        std::lock_guard lock(m_mutex);
+        std::deque<Call> out;
+        out.swap(m_calls);
+        return out;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::deque<Call> m_calls;
+};
 
 // The gas link's worker: owns ComPort2, the receive buffer and the link
 // state; runs the poll step and the receiver. Lives in the link's thread;
@@ -40,8 +66,11 @@ public:
     const GasLinkState &state() const { return m_state; }
     SerialPort *port() const { return m_port.get(); }
     std::atomic<bool> &sessionRunning() { return m_sessionRunning; }
+    void setMailbox(GasLinkMailbox *mailbox) { m_mailbox = mailbox; }
 
 public slots:
+    // Runs the calls posted to the mailbox.
+    void drainMailbox();
     void start(const ventrak::GasStartConfig &config);
     void stop();
     void queueCommand(const ventrak::GasCommand &command);
@@ -67,6 +96,7 @@ private:
     void recover();
     void reopen(quint64 generation);
     void onReadyRead();
+    void reportFailure();
     void dispatch(const QByteArray &frame);
     void writeRequest();
     void techLine(const QString &rest);
@@ -81,9 +111,11 @@ private:
     QTimer m_pollTimer;
     bool m_running = false;
     bool m_reopening = false;
+    bool m_failureReported = false;
     int m_reopenDelayMs = 200;
     quint64 m_generation = 0;
     std::atomic<bool> m_sessionRunning{false};
+    GasLinkMailbox *m_mailbox = nullptr;
 };
 
 // Owner of the gas link thread: its public calls reach the worker queued and
@@ -118,6 +150,9 @@ signals:
     void stopped();
 
 private:
+    void post(GasLinkMailbox::Call call);
+
+    GasLinkMailbox m_mailbox;
     std::unique_ptr<QThread> m_thread;
     GasLinkWorker *m_worker = nullptr; // deleted in its own thread
     DiagnosticLogs *m_logs = nullptr;

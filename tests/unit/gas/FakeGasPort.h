@@ -9,6 +9,7 @@
 
 #include <QMutex>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 
 namespace ventrak::test {
@@ -226,7 +227,7 @@ private:
     FakeGasScript m_script;
     QString m_name;
     qint32 m_baud = 0;
-    bool m_open = false;
+    std::atomic<bool> m_open{false};
     QByteArray m_rx;
     QByteArray m_memory = QByteArray(512, '\0');
     QByteArray m_lastDiag;

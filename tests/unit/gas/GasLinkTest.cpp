@@ -299,6 +299,29 @@ TEST(GasLink, StopClosesThePortAndALaterStartNegotiatesAgain)
     EXPECT_EQ(rig.p()->writeBauds()[written], 9600);
 }
 
+TEST(GasLink, RestartAfterAStopWithARequestInFlightNegotiatesCleanly)
+{
+    FakeGasScript script;
+    Rig rig(script);
+    rig.start(2);
+    ASSERT_TRUE(waitUntil([&] { return !rig.bauds.isEmpty(); }));
+    script.silentAnswers = 1000; // everything after the speed goes unanswered
+    rig.p()->setScript(script);
+    const int before = rig.writes().size();
+    ASSERT_TRUE(waitUntil([&] { return rig.writes().size() > before; }));
+    rig.link->stop(); // a request is waiting for its answer
+    ASSERT_TRUE(waitUntil([&] { return !rig.p()->isOpen(); }));
+    QThread::msleep(100); // well past gasTimeoutMs
+    script.silentAnswers = 0;
+    rig.p()->setScript(script);
+    rig.bauds.clear();
+    const int opens = rig.p()->opens();
+    rig.start(2);
+    ASSERT_TRUE(waitUntil([&] { return !rig.bauds.isEmpty() && rig.passports.size() == 1; }));
+    EXPECT_EQ(rig.bauds.first(), 38400);
+    EXPECT_EQ(rig.p()->opens(), opens + 1); // no reopening by a stale time-out
+}
+
 TEST(GasLink, PortThatCannotBeOpenedEndsTheStart)
 {
     FakeGasScript script;

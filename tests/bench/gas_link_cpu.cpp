@@ -1,0 +1,103 @@
+// CPU time of the gas link's worker thread while it polls the simulated gas
+// controller: the poll step runs on answers and on deadlines, never in a loop,
+// so the thread sleeps between exchanges.
+//
+//   bench_gas_link_cpu [--benchmark_filter=...]
+// Arguments: seconds measured, gasVzMs, speed code (0 = 9600 ... 4 = 115200).
+#include "gas/GasLink.h"
+#include "sim/SimBench.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <benchmark/benchmark.h>
+#include <ctime>
+
+using namespace ventrak;
+
+namespace {
+
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// CPU seconds used so far by the thread `thread`, read inside it.
+double cpuOf(QThread *thread)
+{
+    QObject probe;
+    probe.moveToThread(thread);
+    double cpu = 0;
+    QMetaObject::invokeMethod(&probe, [&] {
+        cpu = threadCpuSeconds();
+        probe.moveToThread(nullptr);
+    }, Qt::BlockingQueuedConnection);
+    probe.moveToThread(QThread::currentThread());
+    return cpu;
+}
+
+void runFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void BM_GasWorkerCpuWhilePolling(benchmark::State &state)
+{
+    const int seconds = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        SharedState shared;
+        shared.gasDiagType = 1;
+        shared.gasVzMs = static_cast<int>(state.range(1));
+        shared.gasTimeoutMs = 500;
+        GasLink link([] { return makeDemoGasPort(); }, shared);
+        int answers = 0;
+        QObject::connect(&link, &GasLink::diagnosticReceived, &link, [&](const GasDiagFrame &) { ++answers; });
+        GasStartConfig config;
+        config.speedCode = static_cast<int>(state.range(2));
+        link.start(config, 0);
+        QElapsedTimer warm;
+        warm.start();
+        while (answers < 3 && warm.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (answers < 3) {
+            state.SkipWithError("the simulated controller did not answer");
+            return;
+        }
+        const int answers0 = answers;
+        const double cpu0 = cpuOf(link.thread());
+        QElapsedTimer wall;
+        wall.start();
+        runFor(seconds * 1000);
+        const double cpu = cpuOf(link.thread()) - cpu0;
+        const double elapsed = static_cast<double>(wall.elapsed()) / 1000.0;
+        state.SetIterationTime(elapsed);
+        state.counters["worker_cpu_percent_of_one_core"] = 100.0 * cpu / elapsed;
+        state.counters["answers_per_s"] = (answers - answers0) / elapsed;
+        state.counters["worker_cpu_us_per_answer"] = answers > answers0 ? 1e6 * cpu / (answers - answers0) : 0;
+        link.stop();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_GasWorkerCpuWhilePolling)
+    ->ArgNames({"seconds", "vz_ms", "speed"})
+    ->Args({5, 100, 2})
+    ->Args({5, 0, 4})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

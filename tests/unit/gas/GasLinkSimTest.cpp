@@ -1,0 +1,126 @@
+// The gas link against the simulated gas controller of src/sim (the one
+// `ventrak --demo` and ventrak-sim serve), paced by the baud rate.
+#include "gas/GasLink.h"
+#include "gas/GasMemoryImages.h"
+#include "sim/GasControllerSim.h"
+#include "sim/SimBench.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace ventrak;
+using namespace ventrak::sim;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 8000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+struct SimRig {
+    explicit SimRig(SimFaults faults = {}, bool extended = true)
+    {
+        shared.gasDiagType = extended ? 1 : 0;
+        shared.gasVzMs = 10;
+        shared.gasTimeoutMs = 300;
+        bench = SimBench::create();
+        link = std::make_unique<GasLink>([b = bench, faults] { return b->gasPort(faults, u"SIM2"_s); }, shared);
+        QObject::connect(link.get(), &GasLink::speedConfirmed, link.get(), [this](int b) { baud = b; });
+        QObject::connect(link.get(), &GasLink::passportReceived, link.get(),
+                         [this](const GasPassport &p) { passport = p.statusText(); });
+        QObject::connect(link.get(), &GasLink::diagnosticReceived, link.get(),
+                         [this](const GasDiagFrame &f) { frames << f.frame; });
+        QObject::connect(link.get(), &GasLink::memoryReceived, link.get(),
+                         [this](const GasMemoryAnswer &a) { memories << a; });
+    }
+    ~SimRig() { link.reset(); }
+    void start(int speedCode)
+    {
+        GasStartConfig c;
+        c.portName = u"SIM2"_s;
+        c.speedCode = speedCode;
+        c.reopenDelayMs = 20;
+        link->start(c, 0);
+    }
+    SharedState shared;
+    std::shared_ptr<SimBench> bench;
+    std::unique_ptr<GasLink> link;
+    int baud = 0;
+    QString passport;
+    QList<QByteArray> frames;
+    QList<GasMemoryAnswer> memories;
+};
+
+TEST(GasLinkSim, NegotiatesReadsThePassportAndPollsBothKinds)
+{
+    for (bool extended : {true, false}) {
+        SimRig rig({}, extended);
+        rig.start(2);
+        ASSERT_TRUE(waitUntil([&] { return rig.frames.size() >= 3; })) << extended;
+        EXPECT_EQ(rig.baud, 38400);
+        EXPECT_EQ(rig.passport, u" Блок керування ГБО: \"GBO-4\" Версія ПЗ: 2.7"_s);
+        EXPECT_EQ(rig.shared.gasPressureAxisStart.load(), 155);
+        for (const QByteArray &f : rig.frames)
+            EXPECT_EQ(f.size(), extended ? 45 : 34);
+    }
+}
+
+TEST(GasLinkSim, ParameterPageReadIntoTheImages)
+{
+    SimRig rig;
+    GasMemoryImages images(rig.shared);
+    QObject::connect(rig.link.get(), &GasLink::memoryReceived, &images, &GasMemoryImages::applyMemoryAnswer);
+    images.paramsWindowOpen = true;
+    rig.start(4);
+    ASSERT_TRUE(waitUntil([&] { return !rig.frames.isEmpty(); }));
+    GasCommand c;
+    c.command = gascmd::Params;
+    rig.link->queueCommand(c);
+    ASSERT_TRUE(waitUntil([&] { return !rig.memories.isEmpty(); }));
+    QCoreApplication::processEvents();
+    const GasParamValues expected = decodeGasParamPage(GasControllerSim::defaultMemory().left(kGasParamPageSize));
+    EXPECT_EQ(images.params(), expected);
+    EXPECT_EQ(rig.shared.gasPressureAxisStart.load(),
+              static_cast<quint8>(GasControllerSim::defaultMemory().at(kGasAxisStartOffset)));
+}
+
+TEST(GasLinkSim, KeepsPollingThroughDroppedBadAndSplitAnswers)
+{
+    struct Case {
+        const char *what;
+        SimFaults faults;
+    };
+    std::vector<Case> cases;
+    SimFaults split;
+    split.split = 1.0;
+    cases.push_back({"split", split});
+    SimFaults drop;
+    drop.drop = 0.3;
+    cases.push_back({"drop", drop});
+    SimFaults bad;
+    bad.badChecksum = 0.3;
+    cases.push_back({"badsum", bad});
+    for (const Case &c : cases) {
+        SimRig rig(c.faults);
+        rig.start(2);
+        // A dropped or spoilt speed answer leaves the link negotiating; that
+        // is the designed behaviour, so only a confirmed link must go on.
+        if (!waitUntil([&] { return rig.baud != 0; }, 2000))
+            continue;
+        EXPECT_TRUE(waitUntil([&] { return rig.frames.size() >= 5; }, 10000)) << c.what;
+    }
+}
+
+} // namespace
