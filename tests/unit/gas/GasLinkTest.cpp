@@ -176,11 +176,9 @@ TEST(GasLink, BadChecksumOnTheSpeedAnswerKeepsThePollIdle)
 TEST(GasLink, BadChecksumAfterTheSpeedReleasesTheNextTurn)
 {
     FakeGasScript script;
+    script.corruptAnswers = 1; // the first answer after the speed: the passport's
     Rig rig(script);
     rig.start(0);
-    ASSERT_TRUE(waitUntil([&] { return !rig.bauds.isEmpty(); }));
-    script.corruptAnswers = 1; // the passport answer
-    rig.p()->setScript(script);
     ASSERT_TRUE(waitUntil([&] { return rig.diags.size() >= 2; }));
     EXPECT_TRUE(rig.passports.isEmpty());
     EXPECT_EQ(rig.p()->opens(), 1); // released by the answer, not by a time-out
@@ -203,11 +201,9 @@ TEST(GasLink, SplitAnswersAreProcessedOnce)
 TEST(GasLink, TimeOutReopensThePortAndGoesOnWithTheNextTurn)
 {
     FakeGasScript script;
+    script.silentAnswers = 1; // the passport read is never answered
     Rig rig(script);
     rig.start(0);
-    ASSERT_TRUE(waitUntil([&] { return !rig.bauds.isEmpty(); }));
-    script.silentAnswers = 1; // the passport read is never answered
-    rig.p()->setScript(script);
     ASSERT_TRUE(waitUntil([&] { return rig.diags.size() >= 1; }));
     EXPECT_EQ(rig.p()->opens(), 2);
     EXPECT_GE(rig.p()->closes(), 1);
