@@ -99,8 +99,11 @@ void EngineWindow::finishClose()
 
 void EngineWindow::restorePlacement()
 {
-    if (!m_keys)
+    if (!m_keys) {
+        if (m_centred && parentWidget())
+            move(parentWidget()->window()->frameGeometry().center() - rect().center());
         return;
+    }
     const WindowPlacement p = readPlacement(Ini(m_iniPath), *m_keys);
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect r = fitPlacement(p, screen ? screen->availableGeometry() : QRect());

@@ -32,6 +32,8 @@ public:
     // Where the placement lives; without it the window keeps its own.
     void setPlacementKeys(const QString &iniPath, const keys::WindowPlacementKeys &keys);
     bool hasPlacementKeys() const { return m_keys.has_value(); }
+    // Without keys: stand in the middle of the main window when shown.
+    void setCentredOnParent(bool on) { m_centred = on; }
 
 signals:
     void shown();
@@ -50,6 +52,7 @@ private:
     QString m_iniPath;
     std::optional<keys::WindowPlacementKeys> m_keys;
     bool m_open = false;
+    bool m_centred = false;
 };
 
 // The ADC, engine-mode flags and service-records windows: one grid of

@@ -13,6 +13,7 @@ namespace ventrak {
 TfmEror::TfmEror(QWidget *parent) : EngineWindow(parent)
 {
     setSizeGripEnabled(false);
+    setCentredOnParent(true);
     m_memo = new QPlainTextEdit(this);
     m_memo->setObjectName(u"Memo1"_s);
     m_memo->setReadOnly(true);

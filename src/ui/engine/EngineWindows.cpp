@@ -1,0 +1,292 @@
+#include "engine/EngineWindows.h"
+
+#include "app/MainForm.h"
+#include "engine/ControlQueue.h"
+#include "engine/EngineConfigText.h"
+#include "engine/EngineGridWindow.h"
+#include "engine/EngineLink.h"
+#include "engine/TfmEror.h"
+#include "engine/TfmErrorrP.h"
+#include "engine/TfmKalibrDBDZ.h"
+#include "engine/TfmKerOnOff.h"
+#include "engine/TfmKerZminn.h"
+#include "settings/SettingsKeys.h"
+
+#include <QAction>
+#include <QMessageBox>
+
+using namespace Qt::StringLiterals;
+
+namespace ventrak {
+
+EngineWindows::EngineWindows(TfmMainForm &main, ControlQueue &queue, std::function<void()> poke, QObject *parent)
+    : QObject(parent), m_main(main), m_queue(queue), m_poke(std::move(poke))
+{
+    m_acp = main.windowAs<TfmAcp>(u"fmAcp"_s);
+    m_flags = main.windowAs<TfmFlagss>(u"fmFlagss"_s);
+    m_service = main.windowAs<TfmServiseZap>(u"fmServiseZap"_s);
+    m_eror = main.windowAs<TfmEror>(u"fmEror"_s);
+    m_errorsP = main.windowAs<TfmErrorrP>(u"fmErrorrP"_s);
+    m_kerZminn = main.windowAs<TfmKerZminn>(u"fmKerZminn"_s);
+    m_kerOnOff = main.windowAs<TfmKerOnOff>(u"fmKerOnOff"_s);
+    m_kalibr = main.windowAs<TfmKalibrDBDZ>(u"fmKalibrDBDZ"_s);
+    Q_ASSERT(m_acp && m_flags && m_service && m_eror && m_errorsP && m_kerZminn && m_kerOnOff && m_kalibr);
+
+    SharedState &state = main.sharedState();
+    if (m_acp) {
+        m_acp->setPlacementKeys(main.iniPath(), keys::AcpPlacement);
+        wireWindowFlag(m_acp, u"mmnAcpM"_s, state.adcWindowOpen);
+    }
+    if (m_flags) {
+        m_flags->setPlacementKeys(main.iniPath(), keys::FlagssPlacement);
+        wireWindowFlag(m_flags, u"mmnFlags"_s, state.flagsWindowOpen);
+    }
+    if (m_errorsP) {
+        m_errorsP->setPlacementKeys(main.iniPath(), keys::ErrorrPPlacement);
+        wireWindowFlag(m_errorsP, u"mmnErorMP"_s, state.currentErrorsWindowOpen);
+    }
+    if (m_service)
+        wireWindowFlag(m_service, u"mmnServiceM"_s, state.serviceWindowOpen);
+    if (m_eror) {
+        wireWindowFlag(m_eror, u"mmnErorM"_s, state.errorsWindowOpen);
+        connect(m_eror, &TfmEror::readRequested, this, [this] {
+            m_queue.queueErrorsRead();
+            this->poke();
+        });
+        connect(m_eror, &TfmEror::clearRequested, this, [this] {
+            m_queue.queueErrorsClear();
+            this->poke();
+        });
+        connect(m_eror, &TfmEror::watchClicked, this, [this](bool on) {
+            m_queue.setErrorsWatch(on);
+            this->poke();
+        });
+    }
+    if (m_kerZminn) {
+        connect(m_kerZminn, &TfmKerZminn::writeRequested, this, [this](int raw) {
+            m_queue.applyValue(raw);
+            this->poke();
+        });
+        // The dialog's "Мітка" is the main window's: whoever listens to that
+        // button (the log writers) hears this one too.
+        connect(m_kerZminn, &TfmKerZminn::markerPressed, this, [this] {
+            m_main.logMarker().press();
+            emit m_main.markerRequested();
+        });
+        connect(m_kerZminn, &TfmKerZminn::closed, this, [this] {
+            m_queue.closeDialog();
+            this->poke();
+        });
+    }
+    if (m_kerOnOff) {
+        connect(m_kerOnOff, &TfmKerOnOff::toggleRequested, this, [this] {
+            m_queue.toggleOnOff();
+            this->poke();
+        });
+        connect(m_kerOnOff, &TfmKerOnOff::closed, this, [this] {
+            m_queue.closeDialog();
+            this->poke();
+        });
+    }
+    if (m_kalibr) {
+        connect(m_kalibr, &TfmKalibrDBDZ::mainButtonPressed, this, [this] {
+            m_queue.calibrationButton();
+            this->poke();
+        });
+        connect(m_kalibr, &TfmKalibrDBDZ::closed, this, [this] {
+            m_queue.closeCalibration();
+            this->poke();
+        });
+    }
+    installMenus();
+}
+
+void EngineWindows::poke()
+{
+    if (m_poke)
+        m_poke();
+}
+
+void EngineWindows::wireWindowFlag(QWidget *window, const QString &menuName, std::atomic<bool> &flag)
+{
+    auto *w = static_cast<EngineWindow *>(window);
+    // Opened by its menu item or any other way, the window keeps its tick
+    // and its flag; the stored-errors window also asks for a read.
+    connect(w, &EngineWindow::shown, this, [this, menuName, &flag, w] {
+        if (QAction *a = m_main.menuAction(menuName))
+            a->setChecked(true);
+        flag = true;
+        if (w == m_eror)
+            m_queue.queueErrorsRead();
+        poke();
+    });
+    connect(w, &EngineWindow::closed, this, [this, menuName, &flag] {
+        if (QAction *a = m_main.menuAction(menuName))
+            a->setChecked(false);
+        flag = false;
+        poke();
+    });
+    m_main.setMenuHandler(menuName, [this, menuName, w] {
+        QAction *a = m_main.menuAction(menuName);
+        if (a && !a->isEnabled())
+            return;
+        if (w->isVisible()) {
+            // A second click on a ticked item only brings the window forward.
+            if (a)
+                a->setChecked(true);
+            if (w == m_eror) {
+                m_queue.queueErrorsRead();
+                poke();
+            }
+            w->raise();
+            w->activateWindow();
+            return;
+        }
+        w->show();
+        w->raise();
+    });
+}
+
+void EngineWindows::installMenus()
+{
+    m_main.setMenuHandler(u"mmnPasport"_s, [this] { showPassport(); });
+    m_main.setMenuHandler(u"mmnKomplektM"_s, [this] { showConfiguration(); });
+    for (const ControlCommand &c : controlCommands()) {
+        const QString name = c.menuName;
+        m_main.setMenuHandler(name, [this, name] { openControl(name); });
+    }
+}
+
+void EngineWindows::openControl(const QString &menuName)
+{
+    const ControlCommand *c = controlCommandByMenu(menuName);
+    if (!c)
+        return;
+    switch (c->dialog) {
+    case ControlCommand::Dialog::SetValue:
+        if (m_kerZminn->isVisible())
+            return;
+        m_queue.openSetValue(c->type);
+        m_kerZminn->prepare(*c);
+        poke();
+        m_kerZminn->show();
+        break;
+    case ControlCommand::Dialog::OnOff:
+        if (m_kerOnOff->isVisible())
+            return;
+        m_queue.openOnOff(c->type);
+        m_kerOnOff->prepare(*c);
+        poke();
+        m_kerOnOff->show();
+        break;
+    case ControlCommand::Dialog::Calibration:
+        if (m_kalibr->isVisible())
+            return;
+        m_queue.openCalibration();
+        m_kalibr->prepare();
+        poke();
+        m_kalibr->show();
+        break;
+    case ControlCommand::Dialog::None:
+        m_queue.clearAdaptation();
+        poke();
+        break;
+    }
+}
+
+void EngineWindows::showPassport()
+{
+    QMessageBox::information(&m_main, m_main.windowTitle(), m_passport);
+}
+
+void EngineWindows::showConfiguration()
+{
+    QString text;
+    if (m_main.sharedState().diagType == 1) {
+        text = engineConfigRefusalText();
+    } else {
+        // The list keeps its CR separators; the box breaks lines on LF.
+        text = engineConfigText(m_configBytes);
+        text.replace(u'\r', u'\n');
+    }
+    QMessageBox::information(&m_main, m_main.windowTitle(), text);
+}
+
+// --- what the receiver decoded ----------------------------------------------------
+
+void EngineWindows::attachLink(EngineLink *link)
+{
+    connect(link, &EngineLink::tablesLoaded, this, &EngineWindows::onTablesLoaded);
+    connect(link, &EngineLink::diagnosticsDecoded, this, &EngineWindows::onDiagnostics);
+    connect(link, &EngineLink::gridDecoded, this, &EngineWindows::onGrid);
+    connect(link, &EngineLink::currentErrorsDecoded, this, &EngineWindows::onCurrentErrors);
+    connect(link, &EngineLink::storedErrorsDecoded, this, &EngineWindows::onStoredErrors);
+    connect(link, &EngineLink::calibrationUpdated, this, &EngineWindows::onCalibration);
+    connect(link, &EngineLink::controlAnswered, this, &EngineWindows::onControlAnswer);
+    connect(link, &EngineLink::passportChanged, this, &EngineWindows::onPassport);
+}
+
+void EngineWindows::onTablesLoaded(const EngineTables &tables)
+{
+    m_acp->setRows(tables.adc);
+    m_service->setRows(tables.service);
+    m_flags->setRows(tables.flags);
+    m_errorsP->setRows(tables.currentErrors);
+}
+
+void EngineWindows::onDiagnostics(const EngineDiagBatch &batch)
+{
+    if (batch.configBytes.size() >= 4)
+        m_configBytes = batch.configBytes.left(4);
+    if (!batch.flagsValues.isEmpty())
+        m_flags->applyValues(batch.flagsValues);
+}
+
+void EngineWindows::onGrid(const EngineGridBatch &batch)
+{
+    if (batch.kind == EngineGridBatch::Kind::Adc)
+        m_acp->applyValues(batch.values);
+    else
+        m_service->applyValues(batch.values);
+}
+
+void EngineWindows::onCurrentErrors(const CurrentErrorsBatch &batch)
+{
+    m_errorsP->applyAnswer(batch.values);
+}
+
+void EngineWindows::onStoredErrors(const StoredErrorsBatch &batch)
+{
+    m_eror->setMemoText(batch.memoText);
+}
+
+void EngineWindows::onCalibration(const CalibrationBatch &batch)
+{
+    if (batch.voltageText || batch.progress)
+        m_kalibr->setVoltage(batch.voltageText.value_or(m_kalibr->voltageText()),
+                             batch.progress.value_or(m_kalibr->progress()));
+    if (batch.buttonText)
+        m_kalibr->setButtonText(*batch.buttonText);
+    if (batch.instruction) {
+        m_kalibr->setInstruction(*batch.instruction);
+        // A refused step leaves the next press starting the calibration
+        // afresh; the button must say so rather than offer "Прийняти".
+        if (!batch.buttonText && !m_queue.snapshot().apply)
+            m_kalibr->setButtonText(TfmKalibrDBDZ::startText());
+    }
+}
+
+void EngineWindows::onControlAnswer(const ControlAnswerBatch &batch)
+{
+    if (batch.value && m_kerZminn->command().type == batch.type)
+        m_kerZminn->showValue(*batch.value);
+    if (batch.onOffState && m_kerOnOff->command().type == batch.type)
+        m_kerOnOff->showState(*batch.onOffState);
+}
+
+void EngineWindows::onPassport(const QString &passport)
+{
+    m_passport = passport;
+}
+
+} // namespace ventrak

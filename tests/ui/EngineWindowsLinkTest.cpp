@@ -1,0 +1,299 @@
+// The engine windows and dialogs against the simulated ECU: what each
+// control puts on the line, and what the ECU's answers show.
+#include "UiTestSupport.h"
+
+#include "app/MainForm.h"
+#include "engine/ControlQueue.h"
+#include "engine/EngineLinkThread.h"
+#include "engine/EngineTableLoad.h"
+#include "engine/EngineWindows.h"
+#include "engine/TfmEror.h"
+#include "engine/TfmErrorrP.h"
+#include "engine/TfmKalibrDBDZ.h"
+#include "engine/TfmKerOnOff.h"
+#include "engine/TfmKerZminn.h"
+#include "engine/ControlDisplay.h"
+#include "logs/DiagnosticLogs.h"
+#include "settings/AppPaths.h"
+#include "sim/SimBench.h"
+#include "tables/ParamTableModel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QThread>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+
+using namespace ventrak;
+using namespace ventrak::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray hex(const char *h)
+{
+    return QByteArray::fromHex(h);
+}
+
+// A K-Line request with its checksum.
+QByteArray withChecksum(QByteArray body)
+{
+    quint8 sum = 0;
+    for (char c : body)
+        sum = quint8(sum + quint8(c));
+    body.append(char(sum));
+    return body;
+}
+
+class EngineWindowsLinkTest : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    std::unique_ptr<TfmMainForm> main;
+    std::unique_ptr<DiagnosticLogs> logs;
+    ControlQueue queue;
+    std::unique_ptr<EngineLinkThread> link;
+    std::unique_ptr<EngineWindows> windows;
+    std::mutex mutex;
+    QList<QByteArray> written;
+
+    void SetUp() override
+    {
+        QDir().mkpath(tmp.filePath(u"bin"_s));
+        QDir().mkpath(tmp.filePath(u"data"_s));
+        main = std::make_unique<TfmMainForm>(
+            AppPaths(tmp.filePath(u"bin"_s), tmp.filePath(u"data"_s), tmp.filePath(u"share"_s)));
+        main->show();
+        SharedState &s = main->sharedState();
+        s.vzMs = 5;
+        s.timeoutMs = 400;
+        s.tiniL = 2;
+        s.twupRest = 2;
+        logs = std::make_unique<DiagnosticLogs>(tmp.filePath(u"data/LOG"_s));
+        const QString config = QCoreApplication::applicationDirPath() + u"/CONFIG"_s;
+        link = std::make_unique<EngineLinkThread>(
+            s, *logs, queue, [&s] { return makeDemoEnginePort(s.ecuType.load()); },
+            [] { return EngineLinkSettings{}; },
+            [config](int ecuType, int diagType) { return loadEngineTables(config, ecuType, diagType); },
+            SteadyClock::instance());
+        EngineLink *l = link->link();
+        EngineLinkTimings t;
+        t.attemptReadMs = 60;
+        t.stopWaitMs = 20;
+        t.clearPauseMs = 50;
+        l->setTimings(t);
+        QObject::connect(
+            l, &EngineLink::requestWritten, l,
+            [this](const QByteArray &r, qint64, qint64) {
+                std::lock_guard lock(mutex);
+                written.append(r);
+            },
+            Qt::DirectConnection);
+        windows = std::make_unique<EngineWindows>(*main, queue, [l] { l->poke(); });
+        windows->attachLink(l);
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : main->windows())
+            if (w != main.get() && w->isVisible())
+                w->close();
+        link.reset();
+        windows.reset();
+        main.reset();
+    }
+
+    bool waitFor(const std::function<bool()> &pred, int ms = 8000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (pred())
+                return true;
+            QThread::msleep(2);
+        }
+        return pred();
+    }
+    void startLink()
+    {
+        link->start();
+        ASSERT_TRUE(waitFor([this] { return link->link()->state() == EngineLink::State::Polling; }));
+    }
+    QList<QByteArray> sent()
+    {
+        std::lock_guard lock(mutex);
+        return written;
+    }
+    void forget()
+    {
+        std::lock_guard lock(mutex);
+        written.clear();
+    }
+    bool waitSent(const QByteArray &request) { return waitFor([&] { return sent().contains(request); }); }
+    void menu(const QString &name) { main->menuAction(name)->trigger(); }
+    template <class T>
+    T *child(QWidget *w, const QString &name)
+    {
+        T *c = w->findChild<T *>(name);
+        EXPECT_NE(c, nullptr) << name.toStdString();
+        return c;
+    }
+};
+
+TEST_F(EngineWindowsLinkTest, IgnitionAngleDialogShowsTheEcuValueStepsAndHandsControlBack)
+{
+    startLink();
+    auto *dlg = main->windowAs<TfmKerZminn>(u"fmKerZminn"_s);
+    auto *edit = child<QLineEdit>(dlg, u"EditParam"_s);
+    child<QRadioButton>(dlg, u"rgMnozhnyk10"_s)->setChecked(true);
+    forget();
+    menu(u"mmnRkKZ"_s);
+    ASSERT_TRUE(waitSent(hex("8510F13044010000FB")));
+    // The read's answer replaces the 0,0 the dialog opened with.
+    ASSERT_TRUE(waitFor([&] { return edit->text() != u"0,0"_s; })) << edit->text().toStdString();
+    const auto shown = parseDisplayValue(edit->text());
+    ASSERT_TRUE(shown.has_value());
+
+    edit->setText(u"12,3"_s);
+    child<QToolButton>(dlg, u"SpeedButton2"_s)->click();
+    EXPECT_TRUE(waitSent(withChecksum(hex("8510F13044070085"))));
+
+    forget();
+    child<QPushButton>(dlg, u"BitBtn2"_s)->click();
+    EXPECT_TRUE(waitSent(hex("8510F13044000000FA")));
+}
+
+TEST_F(EngineWindowsLinkTest, ClosingTheIdleSpeedDialogReadsInsteadOfReleasing)
+{
+    startLink();
+    auto *dlg = main->windowAs<TfmKerZminn>(u"fmKerZminn"_s);
+    menu(u"mmnFreqXX"_s);
+    ASSERT_TRUE(waitSent(hex("8510F13042010000F9")));
+    ASSERT_TRUE(waitFor([&] { return child<QLineEdit>(dlg, u"EditParam"_s)->text() != u"0"_s; }));
+    forget();
+    dlg->close();
+    ASSERT_TRUE(waitSent(hex("8510F13042010000F9")));
+    for (const QByteArray &r : sent())
+        EXPECT_FALSE(r.startsWith(hex("8510F1304200"))) << r.toHex().toStdString();
+}
+
+TEST_F(EngineWindowsLinkTest, NegativeIdleValveValueIsSentAsTwosComplement)
+{
+    startLink();
+    auto *dlg = main->windowAs<TfmKerZminn>(u"fmKerZminn"_s);
+    menu(u"mmnRkRXX"_s);
+    ASSERT_TRUE(waitSent(hex("8510F13041010000F8")));
+    child<QLineEdit>(dlg, u"EditParam"_s)->setText(u"(5)"_s);
+    child<QPushButton>(dlg, u"BitBtn1"_s)->click();
+    EXPECT_TRUE(waitSent(withChecksum(hex("8510F1304107FFFB"))));
+    dlg->close();
+    EXPECT_TRUE(waitSent(hex("8510F13041000000F7")));
+}
+
+TEST_F(EngineWindowsLinkTest, InjectorSwitchedOnAndOff)
+{
+    startLink();
+    auto *dlg = main->windowAs<TfmKerOnOff>(u"fmKerOnOff"_s);
+    auto *button = child<QPushButton>(dlg, u"SpeedButton1"_s);
+    menu(u"mmnRkFB1"_s);
+    ASSERT_TRUE(waitSent(hex("8510F13001010000B8")));
+    ASSERT_TRUE(waitFor([&] { return !button->text().isEmpty(); }));
+    EXPECT_EQ(button->text(), u"Вимкнено"_s);
+
+    button->click();
+    EXPECT_TRUE(waitSent(withChecksum(hex("8510F13001060100"))));
+    ASSERT_TRUE(waitFor([&] { return button->text() == u"Увімкнено"_s; }));
+    EXPECT_TRUE(button->styleSheet().contains(u"red"_s));
+
+    button->click();
+    EXPECT_TRUE(waitSent(withChecksum(hex("8510F13001060000"))));
+    ASSERT_TRUE(waitFor([&] { return button->text() == u"Вимкнено"_s; }));
+
+    forget();
+    dlg->close();
+    EXPECT_TRUE(waitSent(hex("8510F13001000000B7")));
+}
+
+TEST_F(EngineWindowsLinkTest, CalibrationRefusedThenAccepted)
+{
+    startLink();
+    auto *dlg = main->windowAs<TfmKalibrDBDZ>(u"fmKalibrDBDZ"_s);
+    menu(u"mmnKalibrDPDZ"_s);
+    // While the dialog is open the ADC is read in every rotation.
+    ASSERT_TRUE(waitFor([&] { return dlg->voltageText() != u"0 в"_s; }));
+    EXPECT_GT(dlg->progress(), 0);
+
+    // The simulated ECU refuses the start while the engine runs (its
+    // refusal of the routine service).
+    dlg->pressMainButton();
+    ASSERT_TRUE(waitSent(hex("8210F13110C4")));
+    ASSERT_TRUE(waitFor([&] { return dlg->instruction().startsWith(u"Процедуру"_s) || dlg->instruction().contains(u"відхилив"_s); }));
+    if (dlg->instruction().contains(u"відхилив"_s)) {
+        EXPECT_EQ(dlg->buttonText(), u"Почати"_s);
+        dlg->pressMainButton();
+        ASSERT_TRUE(waitFor([&] { return dlg->buttonText() == u"Прийняти"_s; }));
+    }
+    EXPECT_EQ(dlg->buttonText(), u"Прийняти"_s);
+    dlg->pressMainButton();
+    ASSERT_TRUE(waitSent(hex("8210F13111C5")));
+    ASSERT_TRUE(waitFor([&] { return dlg->instruction() == u"Успішно завершено."_s; }));
+    EXPECT_EQ(dlg->buttonText(), u"Почати"_s);
+    dlg->close();
+    EXPECT_FALSE(queue.snapshot().throttleCalibrationMode);
+}
+
+TEST_F(EngineWindowsLinkTest, TroubleCodesReadClearedAndFollowed)
+{
+    startLink();
+    auto *eror = main->windowAs<TfmEror>(u"fmEror"_s);
+    menu(u"mmnErorM"_s);
+    ASSERT_TRUE(waitSent(hex("8410F11800FF009C")));
+    ASSERT_TRUE(waitFor([&] { return !eror->memoText().isEmpty(); }));
+    const QString first = eror->memoText();
+
+    forget();
+    child<QPushButton>(eror, u"BitBtn2"_s)->click();
+    ASSERT_TRUE(waitSent(hex("8310F114FF0097")));
+    // After the clear the codes are read again.
+    ASSERT_TRUE(waitFor([&] { return sent().indexOf(hex("8410F11800FF009C")) > sent().indexOf(hex("8310F114FF0097")); }));
+    ASSERT_TRUE(waitFor([&] { return eror->memoText() == u"Помилки ЕСКД, відсутні."_s; }))
+        << first.toStdString() << " / " << eror->memoText().toStdString();
+
+    // Following: reads keep coming without a press.
+    child<QCheckBox>(eror, u"CheckBox1"_s)->click();
+    forget();
+    ASSERT_TRUE(waitFor([&] { return sent().count(hex("8410F11800FF009C")) >= 3; }));
+    child<QCheckBox>(eror, u"CheckBox1"_s)->click();
+    ASSERT_TRUE(waitFor([&] { return !queue.snapshot().errorsPending; }));
+}
+
+TEST_F(EngineWindowsLinkTest, WindowsFillWhileHiddenAndCurrentErrorsStayWhenKept)
+{
+    main->sharedState().adcWindowOpen = false;
+    startLink();
+    menu(u"mmnAcpM"_s);
+    menu(u"mmnErorMP"_s);
+    auto *acp = main->windowAs<TfmAcp>(u"fmAcp"_s);
+    auto *errors = main->windowAs<TfmErrorrP>(u"fmErrorrP"_s);
+    ASSERT_TRUE(waitSent(hex("8210F121E286")));
+    ASSERT_TRUE(waitSent(hex("8210F121E488")));
+    ASSERT_TRUE(waitFor([&] {
+        for (const QString &v : acp->model()->values())
+            if (!v.isEmpty())
+                return true;
+        return false;
+    }));
+    // Hidden, the grid is still filled from the next answers.
+    acp->close();
+    EXPECT_FALSE(main->sharedState().adcWindowOpen.load());
+    ASSERT_GT(errors->allModel()->rowCount(), 0);
+}
+
+} // namespace
