@@ -61,6 +61,9 @@ protected:
     ControlQueue queue;
     std::unique_ptr<EngineLinkThread> link;
     std::unique_ptr<EngineWindows> windows;
+    std::shared_ptr<sim::SimBench> bench = sim::SimBench::create();
+    // Read when the link opens its port: set before startLink().
+    sim::SimFaults faults;
     std::mutex mutex;
     QList<QByteArray> written;
 
@@ -72,20 +75,18 @@ protected:
             AppPaths(tmp.filePath(u"bin"_s), tmp.filePath(u"data"_s), tmp.filePath(u"share"_s)));
         main->show();
         SharedState &s = main->sharedState();
-        s.vzMs = 5;
+        main->diagnCommand(1);
+        s.vzMs = 60;
         s.timeoutMs = 400;
-        s.tiniL = 2;
-        s.twupRest = 2;
         logs = std::make_unique<DiagnosticLogs>(tmp.filePath(u"data/LOG"_s));
         const QString config = QCoreApplication::applicationDirPath() + u"/CONFIG"_s;
         link = std::make_unique<EngineLinkThread>(
-            s, *logs, queue, [&s] { return makeDemoEnginePort(s.ecuType.load()); },
+            s, *logs, queue, [this, &s] { return bench->enginePort(sim::EcuModel(s.ecuType.load()), faults); },
             [] { return EngineLinkSettings{}; },
             [config](int ecuType, int diagType) { return loadEngineTables(config, ecuType, diagType); },
             SteadyClock::instance());
         EngineLink *l = link->link();
         EngineLinkTimings t;
-        t.attemptReadMs = 60;
         t.stopWaitMs = 20;
         t.clearPauseMs = 50;
         l->setTimings(t);
@@ -205,23 +206,25 @@ TEST_F(EngineWindowsLinkTest, InjectorSwitchedOnAndOff)
     menu(u"mmnRkFB1"_s);
     ASSERT_TRUE(waitSent(hex("8510F13001010000B8")));
     ASSERT_TRUE(waitFor([&] { return !button->text().isEmpty(); }));
-    EXPECT_EQ(button->text(), u"Вимкнено"_s);
+    // A running engine may have the injector on or off at this moment.
+    const bool initiallyOn = button->text() == u"Увімкнено"_s;
+    EXPECT_EQ(button->styleSheet().contains(u"red"_s), initiallyOn);
+    const QString on = u"Увімкнено"_s;
+    const QString off = u"Вимкнено"_s;
 
-    button->click();
-    EXPECT_TRUE(waitSent(withChecksum(hex("8510F13001060100"))));
-    ASSERT_TRUE(waitFor([&] { return button->text() == u"Увімкнено"_s; }));
-    EXPECT_TRUE(button->styleSheet().contains(u"red"_s));
-
-    button->click();
-    EXPECT_TRUE(waitSent(withChecksum(hex("8510F13001060000"))));
-    ASSERT_TRUE(waitFor([&] { return button->text() == u"Вимкнено"_s; }));
+    for (const bool wantOn : {!initiallyOn, initiallyOn}) {
+        button->click();
+        EXPECT_TRUE(waitSent(withChecksum(wantOn ? hex("8510F13001060100") : hex("8510F13001060000"))));
+        ASSERT_TRUE(waitFor([&] { return button->text() == (wantOn ? on : off); })) << button->text().toStdString();
+        EXPECT_EQ(button->styleSheet().contains(u"red"_s), wantOn);
+    }
 
     forget();
     dlg->close();
     EXPECT_TRUE(waitSent(hex("8510F13001000000B7")));
 }
 
-TEST_F(EngineWindowsLinkTest, CalibrationRefusedThenAccepted)
+TEST_F(EngineWindowsLinkTest, CalibrationAccepted)
 {
     startLink();
     auto *dlg = main->windowAs<TfmKalibrDBDZ>(u"fmKalibrDBDZ"_s);
@@ -230,23 +233,36 @@ TEST_F(EngineWindowsLinkTest, CalibrationRefusedThenAccepted)
     ASSERT_TRUE(waitFor([&] { return dlg->voltageText() != u"0 в"_s; }));
     EXPECT_GT(dlg->progress(), 0);
 
-    // The simulated ECU refuses the start while the engine runs (its
-    // refusal of the routine service).
     dlg->pressMainButton();
     ASSERT_TRUE(waitSent(hex("8210F13110C4")));
-    ASSERT_TRUE(waitFor([&] { return dlg->instruction().startsWith(u"Процедуру"_s) || dlg->instruction().contains(u"відхилив"_s); }));
-    if (dlg->instruction().contains(u"відхилив"_s)) {
-        EXPECT_EQ(dlg->buttonText(), u"Почати"_s);
-        dlg->pressMainButton();
-        ASSERT_TRUE(waitFor([&] { return dlg->buttonText() == u"Прийняти"_s; }));
-    }
-    EXPECT_EQ(dlg->buttonText(), u"Прийняти"_s);
+    ASSERT_TRUE(waitFor([&] { return dlg->buttonText() == u"Прийняти"_s; }));
+    EXPECT_TRUE(dlg->instruction().startsWith(u"Процедуру калібрування"_s)) << dlg->instruction().toStdString();
     dlg->pressMainButton();
     ASSERT_TRUE(waitSent(hex("8210F13111C5")));
     ASSERT_TRUE(waitFor([&] { return dlg->instruction() == u"Успішно завершено."_s; }));
     EXPECT_EQ(dlg->buttonText(), u"Почати"_s);
     dlg->close();
     EXPECT_FALSE(queue.snapshot().throttleCalibrationMode);
+}
+
+TEST_F(EngineWindowsLinkTest, CalibrationRefusedStaysAtStart)
+{
+    faults.negativeService = 0x31;
+    startLink();
+    auto *dlg = main->windowAs<TfmKalibrDBDZ>(u"fmKalibrDBDZ"_s);
+    menu(u"mmnKalibrDPDZ"_s);
+    dlg->pressMainButton();
+    ASSERT_TRUE(waitSent(hex("8210F13110C4")));
+    ASSERT_TRUE(waitFor([&] { return dlg->instruction().contains(u"відхилив"_s); }));
+    EXPECT_EQ(dlg->instruction(), u"Блок кекування відхилив команду запуску процедури кабілібрування дросельної "
+                                  u"заслінки. За потреби повторіть спробу ще раз."_s);
+    EXPECT_EQ(dlg->buttonText(), u"Почати"_s);
+    // The next press starts again rather than accepting.
+    forget();
+    dlg->pressMainButton();
+    ASSERT_TRUE(waitSent(hex("8210F13110C4")));
+    EXPECT_FALSE(sent().contains(hex("8210F13111C5")));
+    dlg->close();
 }
 
 TEST_F(EngineWindowsLinkTest, TroubleCodesReadClearedAndFollowed)
@@ -274,26 +290,44 @@ TEST_F(EngineWindowsLinkTest, TroubleCodesReadClearedAndFollowed)
     ASSERT_TRUE(waitFor([&] { return !queue.snapshot().errorsPending; }));
 }
 
-TEST_F(EngineWindowsLinkTest, WindowsFillWhileHiddenAndCurrentErrorsStayWhenKept)
+TEST_F(EngineWindowsLinkTest, WindowFlagsDriveTheRotationAndKeptErrorsStay)
 {
-    main->sharedState().adcWindowOpen = false;
     startLink();
     menu(u"mmnAcpM"_s);
     menu(u"mmnErorMP"_s);
     auto *acp = main->windowAs<TfmAcp>(u"fmAcp"_s);
     auto *errors = main->windowAs<TfmErrorrP>(u"fmErrorrP"_s);
     ASSERT_TRUE(waitSent(hex("8210F121E286")));
-    ASSERT_TRUE(waitSent(hex("8210F121E488")));
     ASSERT_TRUE(waitFor([&] {
         for (const QString &v : acp->model()->values())
             if (!v.isEmpty())
                 return true;
         return false;
     }));
-    // Hidden, the grid is still filled from the next answers.
+    // Closed, the window's request leaves the rotation.
     acp->close();
     EXPECT_FALSE(main->sharedState().adcWindowOpen.load());
+    forget();
+    ASSERT_TRUE(waitFor([&] { return sent().count(hex("8210F121E488")) >= 3; }));
+    EXPECT_FALSE(sent().contains(hex("8210F121E286")));
+
+    // An error shown once (here: put there by hand, as if the ECU had
+    // reported it) stays while errors are kept, and goes when they are not.
     ASSERT_GT(errors->allModel()->rowCount(), 0);
+    int quiet = -1;
+    for (int r = 0; r < errors->allModel()->rowCount() && quiet < 0; ++r)
+        if (errors->allModel()->cell(r, 1).isEmpty() && errors->allModel()->cell(r, 3).toInt() > 0)
+            quiet = r;
+    ASSERT_GE(quiet, 0);
+    errors->findChild<QCheckBox *>(u"CheckBox1"_s)->setChecked(true);
+    errors->allModel()->setValue(quiet, u"Так"_s);
+    forget();
+    ASSERT_TRUE(waitFor([&] { return sent().count(hex("8210F121E488")) >= 2; }));
+    QApplication::processEvents();
+    EXPECT_EQ(errors->allModel()->cell(quiet, 1), u"Так"_s);
+
+    errors->findChild<QCheckBox *>(u"CheckBox1"_s)->setChecked(false);
+    ASSERT_TRUE(waitFor([&] { return errors->allModel()->cell(quiet, 1).isEmpty(); }));
 }
 
 } // namespace
