@@ -9,8 +9,8 @@
 
 namespace ventrak {
 
+class EngineWindows;
 class TfmMainForm;
-struct ControlCommand;
 
 // The engine link as the user drives it: "Старт", "Стоп" and the log items of
 // the engine menu, the windows of the "Діагностика" and "Керування (Мікас)"
@@ -24,6 +24,7 @@ public:
 
     EngineLink *link() const { return m_thread ? m_thread->link() : nullptr; }
     ControlQueue &queue() { return m_queue; }
+    EngineWindows *windows() const { return m_windows; }
 
     void start();
     void stop();
@@ -31,17 +32,14 @@ public:
 private:
     void wireLink();
     void wireMenus();
-    void wireWindows();
     void setItemsEnabled(const QStringList &names, bool enabled);
     void setTick(const QString &name, bool on);
     void showMessage(const QString &text, bool error);
-    void openControl(const ControlCommand &command);
 
     TfmMainForm &m_main;
     ControlQueue m_queue;
     std::unique_ptr<EngineLinkThread> m_thread;
-    QByteArray m_configBytes;
-    int m_openControlType = 0;
+    EngineWindows *m_windows = nullptr;
 };
 
 EngineSession *installEngineSession(TfmMainForm &main);

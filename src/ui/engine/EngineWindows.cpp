@@ -236,7 +236,7 @@ void EngineWindows::onTablesLoaded(const EngineTables &tables)
 
 void EngineWindows::onDiagnostics(const EngineDiagBatch &batch)
 {
-    if (batch.configBytes.size() >= 4)
+    if (!batch.extended && batch.configBytes.size() >= 4)
         m_configBytes = batch.configBytes.left(4);
     if (!batch.flagsValues.isEmpty())
         m_flags->applyValues(batch.flagsValues);
