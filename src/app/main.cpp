@@ -6,6 +6,7 @@
 #include "gas/GasSession.h"
 #include "settings/AppPaths.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -38,8 +39,9 @@ int main(int argc, char **argv)
     const QCommandLineOption screenshotAfter(u"screenshot-after"_s, u"Delay before the screenshots, ms (default 1000)."_s, u"MS"_s, u"1000"_s);
     const QCommandLineOption show(u"show"_s, u"Show these windows (objectNames, comma-separated) after start-up."_s, u"NAMES"_s);
     const QCommandLineOption tab(u"tab"_s, u"Tab index to select in the windows given by --show."_s, u"N"_s);
+    const QCommandLineOption run(u"run"_s, u"Trigger these menu items (objectNames, comma-separated) after start-up, e.g. mmnStartMikas."_s, u"ITEMS"_s);
     const QCommandLineOption startupTime(u"startup-time"_s, u"Print the ms from launch to the shown main window."_s);
-    parser.addOptions({dataDir, demo, screenshot, screenshotAfter, show, tab, startupTime});
+    parser.addOptions({dataDir, demo, screenshot, screenshotAfter, show, tab, run, startupTime});
     parser.process(app);
 
     AppPaths::init(QApplication::applicationDirPath(), parser.value(dataDir));
@@ -62,6 +64,15 @@ int main(int argc, char **argv)
     });
 
     form.showMaximized();
+
+    for (const QString &name : parser.value(run).split(u',', Qt::SkipEmptyParts)) {
+        QAction *item = form.menuAction(name.trimmed());
+        if (!item) {
+            std::fprintf(stderr, "ventrak: --run: no menu item %s\n", qPrintable(name));
+            continue;
+        }
+        item->trigger();
+    }
 
     const QStringList toShow = parser.value(show).split(u',', Qt::SkipEmptyParts);
     for (const QString &name : toShow) {
