@@ -54,7 +54,22 @@ struct EcuBehaviour {
     std::atomic<int> negativeNext{0};
     std::atomic<int> storedCodes{0};
     std::atomic<int> dataSeed{0};
-    std::function<QByteArray(const QByteArray &)> override; // non-empty result wins
+    // A special answer for some requests (non-empty result wins); set while
+    // the link runs, so it is kept under a mutex.
+    void setOverride(std::function<QByteArray(const QByteArray &)> f)
+    {
+        std::lock_guard lock(overrideMutex);
+        overrideFn = std::move(f);
+    }
+    QByteArray overridden(const QByteArray &request)
+    {
+        std::lock_guard lock(overrideMutex);
+        return overrideFn ? overrideFn(request) : QByteArray();
+    }
+
+private:
+    std::mutex overrideMutex;
+    std::function<QByteArray(const QByteArray &)> overrideFn;
 };
 
 inline QByteArray ecuAnswer(const QByteArray &answerBody) // F1 10 SID... with the short header
@@ -85,11 +100,8 @@ inline QByteArray extendedData(int bytes, int seed)
 
 inline QByteArray answerFor(const QByteArray &req, EcuBehaviour &b)
 {
-    if (b.override) {
-        QByteArray o = b.override(req);
-        if (!o.isEmpty())
-            return o;
-    }
+    if (QByteArray o = b.overridden(req); !o.isEmpty())
+        return o;
     if (b.negativeNext.load() > 0 && req != kline::startCommunication()) {
         b.negativeNext.fetch_sub(1);
         QByteArray body = QByteArray::fromHex("7F");
