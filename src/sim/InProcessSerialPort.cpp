@@ -48,7 +48,10 @@ void SimHost::pump()
     const Micros now = steadyMicros();
     std::optional<Micros> next;
     for (auto it = m_channels.begin(); it != m_channels.end();) {
-        SimChannel &c = **it;
+        // Keeps the channel (and its locked mutex) alive when the erase below
+        // drops the last other reference.
+        const std::shared_ptr<SimChannel> keep = *it;
+        SimChannel &c = *keep;
         QByteArray bytes = c.line->takeArrived(now, c.clientBaud.load());
         const bool lostNow = c.line->isLost(now);
         {

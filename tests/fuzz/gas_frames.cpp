@@ -1,0 +1,34 @@
+// Any bytes arriving on the gas line, in pieces chosen by the input itself:
+// frame assembly, the checksum test and every answer parser.
+#include "gas/GasAnswers.h"
+#include "gas/GasFrame.h"
+#include "gas/GasPollStep.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    using namespace ventrak;
+    if (size == 0)
+        return 0;
+    GasLinkState state;
+    state.speedConfirmed = (data[0] & 1) != 0;
+    const int piece = 1 + data[0] % 17;
+    Millis now = 1000;
+    for (std::size_t at = 1; at < size; at += std::size_t(piece)) {
+        const std::size_t n = std::min<std::size_t>(std::size_t(piece), size - at);
+        const QByteArray chunk(reinterpret_cast<const char *>(data + at), static_cast<qsizetype>(n));
+        const GasRxResult r = gasReceive(state, chunk, now += 3);
+        (void)expectedGasFrameLength(state.rxBuffer);
+        if (r.complete && r.valid) {
+            (void)gasRxDataOf(r.frame);
+            (void)parseGasPassport(r.frame);
+            (void)parseGasDiag(r.frame);
+            (void)parseGasOutput(r.frame);
+            (void)parseGasCoefficient(r.frame);
+            (void)gasWrittenData(r.frame, 64);
+        }
+    }
+    return 0;
+}
