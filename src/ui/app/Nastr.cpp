@@ -1,4 +1,5 @@
 #include "app/Nastr.h"
+#include "widgets/Centring.h"
 
 #include "common/SharedState.h"
 #include "settings/Ini.h"
@@ -251,11 +252,8 @@ int TfmNastr::execFromFile()
 {
     loadFromFile();
     m_tabs->setCurrentIndex(0);
-    if (parentWidget()) {
-        adjustSize();
-        const QRect host = parentWidget()->window()->frameGeometry();
-        move(host.center() - rect().center());
-    }
+    adjustSize();
+    centreOnOwner(this);
     return exec();
 }
 

@@ -1,4 +1,5 @@
 #include "engine/EngineGridWindow.h"
+#include "widgets/Centring.h"
 
 #include "engine/CurrentErrorsList.h"
 #include "engine/HighlightRowDelegate.h"
@@ -100,8 +101,8 @@ void EngineWindow::finishClose()
 void EngineWindow::restorePlacement()
 {
     if (!m_keys) {
-        if (m_centred && parentWidget())
-            move(parentWidget()->window()->frameGeometry().center() - rect().center());
+        if (m_centred)
+            centreOnOwner(this);
         return;
     }
     const WindowPlacement p = readPlacement(Ini(m_iniPath), *m_keys);

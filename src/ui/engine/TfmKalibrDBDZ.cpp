@@ -1,4 +1,5 @@
 #include "engine/TfmKalibrDBDZ.h"
+#include "widgets/Centring.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -125,10 +126,7 @@ void TfmKalibrDBDZ::showEvent(QShowEvent *event)
     if (m_open)
         return;
     m_open = true;
-    if (parentWidget()) {
-        const QRect p = parentWidget()->window()->frameGeometry();
-        move(p.center() - rect().center());
-    }
+    centreOnOwner(this);
 }
 
 void TfmKalibrDBDZ::closeEvent(QCloseEvent *event)

@@ -1,4 +1,5 @@
 #include "engine/TfmKerOnOff.h"
+#include "widgets/Centring.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -77,10 +78,7 @@ void TfmKerOnOff::showEvent(QShowEvent *event)
     if (m_open)
         return;
     m_open = true;
-    if (parentWidget()) {
-        const QRect p = parentWidget()->window()->frameGeometry();
-        move(p.center() - rect().center());
-    }
+    centreOnOwner(this);
     setFocus();
 }
 

@@ -1,4 +1,5 @@
 #include "engine/TfmKerZminn.h"
+#include "widgets/Centring.h"
 
 #include "engine/ControlDisplay.h"
 
@@ -168,10 +169,7 @@ void TfmKerZminn::showEvent(QShowEvent *event)
     m_open = true;
     m_step = m_multiplier->checkedId() == 1 ? 10 : 1;
     m_wheelRemainder = 0;
-    if (parentWidget()) {
-        const QRect p = parentWidget()->window()->frameGeometry();
-        move(p.center() - rect().center());
-    }
+    centreOnOwner(this);
     m_edit->setFocus();
 }
 
