@@ -1,5 +1,6 @@
 // ventrak-cli record against ventrak-sim on a pseudo-terminal: the files the
 // recorder leaves behind, at 10400 and at 57600 baud.
+#include "e2e/E2eSupport.h"
 #include "text/TextCodec.h"
 
 #include <QCoreApplication>
@@ -13,51 +14,9 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using namespace ventrak::e2e;
 
 namespace {
-
-void ensureApp()
-{
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char arg0[] = "e2e_tests";
-        static char *argv[] = {arg0, nullptr};
-        new QCoreApplication(argc, argv);
-    }
-}
-
-// ventrak-sim serving one ECU model on a new pseudo-terminal.
-class EngineSim {
-public:
-    explicit EngineSim(const QString &model)
-    {
-        m_process.setProgram(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-sim"));
-        m_process.setArguments({u"--engine"_s, model, u"--seed"_s, u"7"_s});
-        m_process.start();
-        QElapsedTimer t;
-        t.start();
-        QByteArray out;
-        while (t.elapsed() < 5000 && !out.contains('\n')) {
-            m_process.waitForReadyRead(100);
-            out += m_process.readAllStandardOutput();
-        }
-        for (const QByteArray &line : out.split('\n'))
-            if (line.startsWith("engine: "))
-                path = QString::fromLocal8Bit(line.mid(8)).trimmed();
-    }
-    ~EngineSim()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(2000)) {
-            m_process.kill();
-            m_process.waitForFinished(2000);
-        }
-    }
-    QString path;
-
-private:
-    QProcess m_process;
-};
 
 struct RecordCase {
     const char *name;
@@ -71,8 +30,8 @@ TEST_P(RecordCli, WritesTheLogsItWasAskedFor)
 {
     ensureApp();
     const auto &c = GetParam();
-    EngineSim sim(u"10.3"_s);
-    ASSERT_FALSE(sim.path.isEmpty());
+    SimProcess sim({u"--engine"_s, u"10.3"_s, u"--seed"_s, u"7"_s});
+    ASSERT_FALSE(sim.engine.isEmpty());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     {
@@ -80,7 +39,7 @@ TEST_P(RecordCli, WritesTheLogsItWasAskedFor)
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(u"[CONNECT]\r\nComport=%1\r\nSpeedEBK=%2\r\nTimeOut=500\r\nVZ=100\r\n"
                   u"[SYSTEM]\r\nBlokTyp=1\r\nTypDiagn=1\r\n"
-                  u"[RECORD]\r\nEngineLog=1\r\nEngineTechLog=1\r\n"_s.arg(sim.path)
+                  u"[RECORD]\r\nEngineLog=1\r\nEngineTechLog=1\r\n"_s.arg(sim.engine)
                       .arg(c.speedCode)
                       .toUtf8());
     }
@@ -91,7 +50,7 @@ TEST_P(RecordCli, WritesTheLogsItWasAskedFor)
     ASSERT_TRUE(cli.waitForFinished(20000));
     EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().constData();
     const QString out = QString::fromUtf8(cli.readAllStandardOutput());
-    const QString port = sim.path;
+    const QString port = sim.engine;
     EXPECT_TRUE(out.contains(u"engine[0]: "_s + port + u": З`єднання з ЕБК. [1]\n"_s)) << out.toStdString();
     EXPECT_TRUE(out.contains(u"engine[0]: "_s + port + QString::fromUtf16(c.connectedStatus))) << out.toStdString();
     EXPECT_TRUE(out.contains(u"engine[1]: MIKAS 10.3 J7E - V2.04\n"_s)) << out.toStdString();

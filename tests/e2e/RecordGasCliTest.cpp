@@ -1,6 +1,7 @@
 // ventrak-cli record --engine --gas against ventrak-sim serving both devices
 // on two pseudo-terminals: the engine+gas log, the gas-only log and the gas
 // technology log the recorder leaves behind.
+#include "e2e/E2eSupport.h"
 #include "text/TextCodec.h"
 
 #include <QCoreApplication>
@@ -14,55 +15,9 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using namespace ventrak::e2e;
 
 namespace {
-
-void ensureApp()
-{
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char arg0[] = "e2e_tests";
-        static char *argv[] = {arg0, nullptr};
-        new QCoreApplication(argc, argv);
-    }
-}
-
-// ventrak-sim serving a 10.3 and the gas controller on new pseudo-terminals.
-class BothSims {
-public:
-    BothSims()
-    {
-        m_process.setProgram(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-sim"));
-        m_process.setArguments({u"--engine"_s, u"10.3"_s, u"--gas"_s, u"--seed"_s, u"11"_s});
-        m_process.start();
-        QElapsedTimer t;
-        t.start();
-        QByteArray out;
-        while (t.elapsed() < 5000 && (enginePath.isEmpty() || gasPath.isEmpty())) {
-            m_process.waitForReadyRead(100);
-            out += m_process.readAllStandardOutput();
-            for (const QByteArray &line : out.split('\n')) {
-                if (line.startsWith("engine: "))
-                    enginePath = QString::fromLocal8Bit(line.mid(8)).trimmed();
-                if (line.startsWith("gas: "))
-                    gasPath = QString::fromLocal8Bit(line.mid(5)).trimmed();
-            }
-        }
-    }
-    ~BothSims()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(2000)) {
-            m_process.kill();
-            m_process.waitForFinished(2000);
-        }
-    }
-    QString enginePath;
-    QString gasPath;
-
-private:
-    QProcess m_process;
-};
 
 QByteArray readAll(const QString &path)
 {
@@ -73,9 +28,9 @@ QByteArray readAll(const QString &path)
 TEST(RecordGasCli, EngineAndGasLogOfA103WithExtendedGasData)
 {
     ensureApp();
-    BothSims sim;
-    ASSERT_FALSE(sim.enginePath.isEmpty());
-    ASSERT_FALSE(sim.gasPath.isEmpty());
+    SimProcess sim({u"--engine"_s, u"10.3"_s, u"--gas"_s, u"--seed"_s, u"11"_s});
+    ASSERT_FALSE(sim.engine.isEmpty());
+    ASSERT_FALSE(sim.gas.isEmpty());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     {
@@ -84,7 +39,7 @@ TEST(RecordGasCli, EngineAndGasLogOfA103WithExtendedGasData)
         ini.write(u"[CONNECT]\r\nComport=%1\r\nSpeedEBK=0\r\nTimeOut=500\r\nVZ=100\r\n"
                   u"Comport2=%2\r\nSpeedGas=2\r\nTimeOut2=500\r\nVZ2=50\r\n"
                   u"[SYSTEM]\r\nBlokTyp=1\r\nTypDiagn=1\r\nTypDiagnG=1\r\n"
-                  u"[RECORD]\r\nCombinedLog=1\r\nGasLog=1\r\nGasTechLog=1\r\n"_s.arg(sim.enginePath, sim.gasPath)
+                  u"[RECORD]\r\nCombinedLog=1\r\nGasLog=1\r\nGasTechLog=1\r\n"_s.arg(sim.engine, sim.gas)
                       .toUtf8());
     }
     QProcess cli;
@@ -94,8 +49,8 @@ TEST(RecordGasCli, EngineAndGasLogOfA103WithExtendedGasData)
     ASSERT_TRUE(cli.waitForFinished(25000));
     EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().constData();
     const QString out = QString::fromUtf8(cli.readAllStandardOutput());
-    EXPECT_TRUE(out.contains(u"gas: "_s + sim.gasPath + u": ГБО Запит на швидкість 38400\n"_s)) << out.toStdString();
-    EXPECT_TRUE(out.contains(u"gas: "_s + sim.gasPath + u": GBO Speed 38400 Ok!\n"_s)) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"gas: "_s + sim.gas + u": ГБО Запит на швидкість 38400\n"_s)) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"gas: "_s + sim.gas + u": GBO Speed 38400 Ok!\n"_s)) << out.toStdString();
     EXPECT_TRUE(out.contains(u"gas[3]: Блок керування ГБО: \"GBO-4\" Версія ПЗ: 2.7\n"_s)) << out.toStdString();
 
     const QDir logDir(dir.filePath(u"LOG"_s));

@@ -1,4 +1,5 @@
 // ventrak-sim on pseudo-terminals, driven through the real QSerialPort backend.
+#include "e2e/E2eSupport.h"
 #include "serial/QtSerialPort.h"
 
 #include <QCoreApplication>
@@ -12,18 +13,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace ventrak;
+using namespace ventrak::e2e;
 
 namespace {
-
-void ensureApp()
-{
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char arg0[] = "e2e_tests";
-        static char *argv[] = {arg0, nullptr};
-        new QCoreApplication(argc, argv);
-    }
-}
 
 QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
 
@@ -47,51 +39,6 @@ QByteArray readBytes(SerialPort &port, qsizetype count, int ms = 2000)
     }
     return got;
 }
-
-// ventrak-sim running for one test, with the paths it announced.
-class SimProcess {
-public:
-    explicit SimProcess(const QStringList &args)
-    {
-        m_process.setProgram(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-sim"));
-        m_process.setArguments(args);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start();
-        QElapsedTimer t;
-        t.start();
-        QByteArray out;
-        const int wanted = int(args.contains(u"--gas"_s)) + int(args.contains(u"--engine"_s));
-        while (t.elapsed() < 5000 && out.count('\n') < wanted) {
-            m_process.waitForReadyRead(100);
-            out += m_process.readAllStandardOutput();
-        }
-        for (const QByteArray &line : out.split('\n')) {
-            if (line.startsWith("engine: "))
-                engine = QString::fromLocal8Bit(line.mid(8)).trimmed();
-            else if (line.startsWith("gas: "))
-                gas = QString::fromLocal8Bit(line.mid(5)).trimmed();
-        }
-    }
-    ~SimProcess()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(2000);
-        }
-    }
-    // SIGTERM (or another signal); true when it ended by itself with status 0.
-    bool stop(int signal = SIGTERM)
-    {
-        ::kill(pid_t(m_process.processId()), signal);
-        return m_process.waitForFinished(3000) && m_process.exitStatus() == QProcess::NormalExit
-            && m_process.exitCode() == 0;
-    }
-    QString engine;
-    QString gas;
-
-private:
-    QProcess m_process;
-};
 
 } // namespace
 

@@ -1,0 +1,76 @@
+#pragma once
+// What the end-to-end tests share: an application object for QProcess and
+// the serial backend, and ventrak-sim running for the length of one test.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace ventrak::e2e {
+
+inline void ensureApp()
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char arg0[] = "e2e_tests";
+        static char *argv[] = {arg0, nullptr};
+        new QCoreApplication(argc, argv);
+    }
+}
+
+// ventrak-sim running for one test, with the paths it announced.
+class SimProcess {
+public:
+    explicit SimProcess(const QStringList &args)
+    {
+        m_process.setProgram(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-sim"));
+        m_process.setArguments(args);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start();
+        QElapsedTimer t;
+        t.start();
+        QByteArray out;
+        const int wanted = int(args.contains(QStringLiteral("--gas"))) + int(args.contains(QStringLiteral("--engine")));
+        while (t.elapsed() < 5000 && out.count('\n') < wanted) {
+            m_process.waitForReadyRead(100);
+            out += m_process.readAllStandardOutput();
+        }
+        for (const QByteArray &line : out.split('\n')) {
+            if (line.startsWith("engine: "))
+                engine = QString::fromLocal8Bit(line.mid(8)).trimmed();
+            else if (line.startsWith("gas: "))
+                gas = QString::fromLocal8Bit(line.mid(5)).trimmed();
+        }
+    }
+    ~SimProcess()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(2000)) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+    SimProcess(const SimProcess &) = delete;
+    SimProcess &operator=(const SimProcess &) = delete;
+
+    // SIGTERM (or another signal); true when it ended by itself with status 0.
+    bool stop(int signal = SIGTERM)
+    {
+        ::kill(pid_t(m_process.processId()), signal);
+        return m_process.waitForFinished(3000) && m_process.exitStatus() == QProcess::NormalExit
+            && m_process.exitCode() == 0;
+    }
+    QString engine;
+    QString gas;
+
+private:
+    QProcess m_process;
+};
+
+} // namespace ventrak::e2e
