@@ -1,10 +1,10 @@
-#include "app/DemoMode.h"
-#include "app/MainForm.h"
-#include "app/Nastr.h"
-#include "app/Screenshots.h"
-#include "engine/EngineSession.h"
-#include "gas/GasSession.h"
-#include "settings/AppPaths.h"
+#include "ui/app/DemoMode.h"
+#include "ui/app/MainWindow.h"
+#include "ui/app/SettingsDialog.h"
+#include "ui/app/Screenshots.h"
+#include "ui/engine/EngineSession.h"
+#include "ui/gas/GasSession.h"
+#include "core/settings/AppPaths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,7 +45,7 @@ int main(int argc, char **argv)
     parser.process(app);
 
     AppPaths::init(QApplication::applicationDirPath(), parser.value(dataDir));
-    TfmMainForm form(AppPaths::get());
+    MainWindow form(AppPaths::get());
 
     if (parser.isSet(demo) && !installDemoMode(form))
         std::fprintf(stderr, "ventrak: --demo: no simulators available; using serial ports\n");
@@ -53,7 +53,7 @@ int main(int argc, char **argv)
     installEngineSession(form);
 
     const bool printStartup = parser.isSet(startupTime) || qEnvironmentVariableIsSet("VENTRAK_STARTUP_TIME");
-    QObject::connect(&form, &TfmMainForm::startUpFinished, &form, [&] {
+    QObject::connect(&form, &MainWindow::startUpFinished, &form, [&] {
         if (!printStartup)
             return;
         // Measured once the shown window's first events have run.
@@ -81,7 +81,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "ventrak: --show: no window %s\n", qPrintable(name));
             continue;
         }
-        if (auto *settings = qobject_cast<TfmNastr *>(w))
+        if (auto *settings = qobject_cast<SettingsDialog *>(w))
             settings->loadFromFile();
         if (parser.isSet(tab)) {
             if (auto *tabs = w->findChild<QTabWidget *>())

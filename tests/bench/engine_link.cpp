@@ -2,9 +2,9 @@
 // moment a request is allowed to its write, and exchanges per second against
 // the line's limit. Runs the real EngineLink against the in-process simulated
 // ECU. Durations (seconds) can be shortened with VENTRAK_BENCH_SECONDS.
-#include "engine/EngineLinkThread.h"
-#include "engine/EngineTableLoad.h"
-#include "logs/DiagnosticLogs.h"
+#include "core/engine/EngineLinkThread.h"
+#include "core/engine/EngineTableLoad.h"
+#include "core/logs/DiagnosticLogs.h"
 #include "sim/EngineEcuSim.h"
 #include "sim/SimBench.h"
 

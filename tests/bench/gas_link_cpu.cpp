@@ -4,7 +4,7 @@
 //
 //   bench_gas_link_cpu [--benchmark_filter=...]
 // Arguments: seconds measured, gasVzMs, speed code (0 = 9600 ... 4 = 115200).
-#include "gas/GasLink.h"
+#include "core/gas/GasLink.h"
 #include "sim/SimBench.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // Decoding one extended diagnostics answer into every row of the shipped
 // engine table, as the receiver does for each answer.
-#include "tables/Decode.h"
-#include "tables/DescriptionTables.h"
+#include "core/tables/Decode.h"
+#include "core/tables/DescriptionTables.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // ventrak-cli record against ventrak-sim on a pseudo-terminal: the files the
 // recorder leaves behind, at 10400 and at 57600 baud.
 #include "e2e/E2eSupport.h"
-#include "text/TextCodec.h"
+#include "core/text/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QDir>

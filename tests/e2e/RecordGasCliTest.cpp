@@ -2,7 +2,7 @@
 // on two pseudo-terminals: the engine+gas log, the gas-only log and the gas
 // technology log the recorder leaves behind.
 #include "e2e/E2eSupport.h"
-#include "text/TextCodec.h"
+#include "core/text/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QDir>

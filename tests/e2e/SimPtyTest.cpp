@@ -1,6 +1,6 @@
 // ventrak-sim on pseudo-terminals, driven through the real QSerialPort backend.
 #include "e2e/E2eSupport.h"
-#include "serial/QtSerialPort.h"
+#include "core/serial/QtSerialPort.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // Any bytes as what came back after each engine request: completeness,
 // checksum and every decoder must cope with short, long and hostile buffers.
-#include "engine/EngineDecode.h"
-#include "engine/KLine.h"
-#include "tables/DescriptionTables.h"
+#include "core/engine/EngineDecode.h"
+#include "core/engine/KLine.h"
+#include "core/tables/DescriptionTables.h"
 
 #include <cstddef>
 #include <cstdint>

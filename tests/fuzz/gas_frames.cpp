@@ -1,8 +1,8 @@
 // Any bytes arriving on the gas line, in pieces chosen by the input itself:
 // frame assembly, the checksum test and every answer parser.
-#include "gas/GasAnswers.h"
-#include "gas/GasFrame.h"
-#include "gas/GasPollStep.h"
+#include "core/gas/GasAnswers.h"
+#include "core/gas/GasFrame.h"
+#include "core/gas/GasPollStep.h"
 
 #include <cstddef>
 #include <cstdint>

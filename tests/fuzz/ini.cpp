@@ -1,6 +1,6 @@
 // Any bytes as Ventrak.ini: parsing, reading, changing and writing back must
 // neither crash nor lose the value just written.
-#include "settings/IniDocument.h"
+#include "core/settings/IniDocument.h"
 
 #include <cstddef>
 #include <cstdint>

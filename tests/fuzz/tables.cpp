@@ -1,9 +1,9 @@
 // Any bytes as a description table or trouble-code catalogue: every line is
 // cut into its fields and every row decoded against a frame made of the same
 // bytes. Nothing may crash, whatever the fields hold.
-#include "tables/Decode.h"
-#include "tables/DescriptionTables.h"
-#include "text/TextCodec.h"
+#include "core/tables/Decode.h"
+#include "core/tables/DescriptionTables.h"
+#include "core/text/TextCodec.h"
 
 #include <cstddef>
 #include <cstdint>

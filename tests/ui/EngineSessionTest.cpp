@@ -2,14 +2,15 @@
 // ECU fills the main grid, indicator row, fuel panel and status bar; "Стоп"
 // ends the link and gives the menu back.
 #include "UiTestSupport.h"
+#include "ui/ObjectNames.h"
 
-#include "app/MainForm.h"
-#include "engine/EngineGridWindow.h"
-#include "engine/EngineSession.h"
-#include "settings/AppPaths.h"
-#include "settings/Ini.h"
+#include "ui/app/MainWindow.h"
+#include "ui/engine/EngineGridWindow.h"
+#include "ui/engine/EngineSession.h"
+#include "core/settings/AppPaths.h"
+#include "core/settings/Ini.h"
 #include "sim/SimBench.h"
-#include "tables/ParamTableModel.h"
+#include "core/tables/ParamTableModel.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -41,7 +42,7 @@ struct EngineUi {
     EngineUi()
     {
         paths = std::make_unique<AppPaths>(QCoreApplication::applicationDirPath(), dir.path());
-        main = std::make_unique<TfmMainForm>(*paths);
+        main = std::make_unique<MainWindow>(*paths);
         Ini ini(main->iniPath());
         ini.writeString(u"CONNECT", u"Comport", u"SIM1"_s);
         main->setPortFactory([](int link) -> std::unique_ptr<SerialPort> {
@@ -62,7 +63,7 @@ struct EngineUi {
 
     QTemporaryDir dir;
     std::unique_ptr<AppPaths> paths;
-    std::unique_ptr<TfmMainForm> main;
+    std::unique_ptr<MainWindow> main;
     EngineSession *session = nullptr;
 };
 
@@ -85,7 +86,7 @@ TEST(EngineSession, StartFillsTheMainWindowAndStopGivesTheMenuBack)
 
     // The ADC window joins the rotation while it is open.
     ui.item("mmnAcpM")->trigger();
-    auto *adc = ui.main->windowAs<EngineGridWindow>(u"fmAcp"_s);
+    auto *adc = ui.main->windowAs<EngineGridWindow>(names::fmAcp);
     ASSERT_NE(adc, nullptr);
     EXPECT_TRUE(ui.main->sharedState().adcWindowOpen.load());
     ASSERT_TRUE(waitUntil([&] {

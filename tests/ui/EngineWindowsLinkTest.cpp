@@ -1,22 +1,23 @@
 // The engine windows and dialogs against the simulated ECU: what each
 // control puts on the line, and what the ECU's answers show.
 #include "UiTestSupport.h"
+#include "ui/ObjectNames.h"
 
-#include "app/MainForm.h"
-#include "engine/ControlQueue.h"
-#include "engine/EngineLinkThread.h"
-#include "engine/EngineTableLoad.h"
-#include "engine/EngineWindows.h"
-#include "engine/TfmEror.h"
-#include "engine/TfmErrorrP.h"
-#include "engine/TfmKalibrDBDZ.h"
-#include "engine/TfmKerOnOff.h"
-#include "engine/TfmKerZminn.h"
-#include "engine/ControlDisplay.h"
-#include "logs/DiagnosticLogs.h"
-#include "settings/AppPaths.h"
+#include "ui/app/MainWindow.h"
+#include "core/engine/ControlQueue.h"
+#include "core/engine/EngineLinkThread.h"
+#include "core/engine/EngineTableLoad.h"
+#include "ui/engine/EngineWindows.h"
+#include "ui/engine/StoredErrorsWindow.h"
+#include "ui/engine/CurrentErrorsWindow.h"
+#include "ui/engine/ThrottleCalibrationDialog.h"
+#include "ui/engine/OnOffDialog.h"
+#include "ui/engine/SetValueDialog.h"
+#include "core/engine/ControlDisplay.h"
+#include "core/logs/DiagnosticLogs.h"
+#include "core/settings/AppPaths.h"
 #include "sim/SimBench.h"
-#include "tables/ParamTableModel.h"
+#include "core/tables/ParamTableModel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -56,7 +57,7 @@ QByteArray withChecksum(QByteArray body)
 class EngineWindowsLinkTest : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
-    std::unique_ptr<TfmMainForm> main;
+    std::unique_ptr<MainWindow> main;
     std::unique_ptr<DiagnosticLogs> logs;
     ControlQueue queue;
     std::unique_ptr<EngineLinkThread> link;
@@ -71,7 +72,7 @@ protected:
     {
         QDir().mkpath(tmp.filePath(u"bin"_s));
         QDir().mkpath(tmp.filePath(u"data"_s));
-        main = std::make_unique<TfmMainForm>(
+        main = std::make_unique<MainWindow>(
             AppPaths(tmp.filePath(u"bin"_s), tmp.filePath(u"data"_s), tmp.filePath(u"share"_s)));
         main->show();
         SharedState &s = main->sharedState();
@@ -151,11 +152,11 @@ protected:
 TEST_F(EngineWindowsLinkTest, IgnitionAngleDialogShowsTheEcuValueStepsAndHandsControlBack)
 {
     startLink();
-    auto *dlg = main->windowAs<TfmKerZminn>(u"fmKerZminn"_s);
+    auto *dlg = main->windowAs<SetValueDialog>(names::fmKerZminn);
     auto *edit = child<QLineEdit>(dlg, u"EditParam"_s);
     child<QRadioButton>(dlg, u"rgMnozhnyk10"_s)->setChecked(true);
     forget();
-    menu(u"mmnRkKZ"_s);
+    menu(names::mmnRkKZ);
     ASSERT_TRUE(waitSent(hex("8510F13044010000FB")));
     // The read's answer replaces the 0,0 the dialog opened with.
     ASSERT_TRUE(waitFor([&] { return edit->text() != u"0,0"_s; })) << edit->text().toStdString();
@@ -174,8 +175,8 @@ TEST_F(EngineWindowsLinkTest, IgnitionAngleDialogShowsTheEcuValueStepsAndHandsCo
 TEST_F(EngineWindowsLinkTest, ClosingTheIdleSpeedDialogReadsInsteadOfReleasing)
 {
     startLink();
-    auto *dlg = main->windowAs<TfmKerZminn>(u"fmKerZminn"_s);
-    menu(u"mmnFreqXX"_s);
+    auto *dlg = main->windowAs<SetValueDialog>(names::fmKerZminn);
+    menu(names::mmnFreqXX);
     ASSERT_TRUE(waitSent(hex("8510F13042010000F9")));
     ASSERT_TRUE(waitFor([&] { return child<QLineEdit>(dlg, u"EditParam"_s)->text() != u"0"_s; }));
     forget();
@@ -188,8 +189,8 @@ TEST_F(EngineWindowsLinkTest, ClosingTheIdleSpeedDialogReadsInsteadOfReleasing)
 TEST_F(EngineWindowsLinkTest, NegativeIdleValveValueIsSentAsTwosComplement)
 {
     startLink();
-    auto *dlg = main->windowAs<TfmKerZminn>(u"fmKerZminn"_s);
-    menu(u"mmnRkRXX"_s);
+    auto *dlg = main->windowAs<SetValueDialog>(names::fmKerZminn);
+    menu(names::mmnRkRXX);
     ASSERT_TRUE(waitSent(hex("8510F13041010000F8")));
     child<QLineEdit>(dlg, u"EditParam"_s)->setText(u"(5)"_s);
     child<QPushButton>(dlg, u"BitBtn1"_s)->click();
@@ -201,9 +202,9 @@ TEST_F(EngineWindowsLinkTest, NegativeIdleValveValueIsSentAsTwosComplement)
 TEST_F(EngineWindowsLinkTest, InjectorSwitchedOnAndOff)
 {
     startLink();
-    auto *dlg = main->windowAs<TfmKerOnOff>(u"fmKerOnOff"_s);
+    auto *dlg = main->windowAs<OnOffDialog>(names::fmKerOnOff);
     auto *button = child<QPushButton>(dlg, u"SpeedButton1"_s);
-    menu(u"mmnRkFB1"_s);
+    menu(names::mmnRkFB1);
     ASSERT_TRUE(waitSent(hex("8510F13001010000B8")));
     ASSERT_TRUE(waitFor([&] { return !button->text().isEmpty(); }));
     // A running engine may have the injector on or off at this moment.
@@ -227,8 +228,8 @@ TEST_F(EngineWindowsLinkTest, InjectorSwitchedOnAndOff)
 TEST_F(EngineWindowsLinkTest, CalibrationAccepted)
 {
     startLink();
-    auto *dlg = main->windowAs<TfmKalibrDBDZ>(u"fmKalibrDBDZ"_s);
-    menu(u"mmnKalibrDPDZ"_s);
+    auto *dlg = main->windowAs<ThrottleCalibrationDialog>(names::fmKalibrDBDZ);
+    menu(names::mmnKalibrDPDZ);
     // While the dialog is open the ADC is read in every rotation.
     ASSERT_TRUE(waitFor([&] { return dlg->voltageText() != u"0 в"_s; }));
     EXPECT_GT(dlg->progress(), 0);
@@ -249,8 +250,8 @@ TEST_F(EngineWindowsLinkTest, CalibrationRefusedStaysAtStart)
 {
     faults.negativeService = 0x31;
     startLink();
-    auto *dlg = main->windowAs<TfmKalibrDBDZ>(u"fmKalibrDBDZ"_s);
-    menu(u"mmnKalibrDPDZ"_s);
+    auto *dlg = main->windowAs<ThrottleCalibrationDialog>(names::fmKalibrDBDZ);
+    menu(names::mmnKalibrDPDZ);
     dlg->pressMainButton();
     ASSERT_TRUE(waitSent(hex("8210F13110C4")));
     ASSERT_TRUE(waitFor([&] { return dlg->instruction().contains(u"відхилив"_s); }));
@@ -268,8 +269,8 @@ TEST_F(EngineWindowsLinkTest, CalibrationRefusedStaysAtStart)
 TEST_F(EngineWindowsLinkTest, TroubleCodesReadClearedAndFollowed)
 {
     startLink();
-    auto *eror = main->windowAs<TfmEror>(u"fmEror"_s);
-    menu(u"mmnErorM"_s);
+    auto *eror = main->windowAs<StoredErrorsWindow>(names::fmEror);
+    menu(names::mmnErorM);
     ASSERT_TRUE(waitSent(hex("8410F11800FF009C")));
     ASSERT_TRUE(waitFor([&] { return !eror->memoText().isEmpty(); }));
     const QString first = eror->memoText();
@@ -293,10 +294,10 @@ TEST_F(EngineWindowsLinkTest, TroubleCodesReadClearedAndFollowed)
 TEST_F(EngineWindowsLinkTest, WindowFlagsDriveTheRotationAndKeptErrorsStay)
 {
     startLink();
-    menu(u"mmnAcpM"_s);
-    menu(u"mmnErorMP"_s);
-    auto *acp = main->windowAs<TfmAcp>(u"fmAcp"_s);
-    auto *errors = main->windowAs<TfmErrorrP>(u"fmErrorrP"_s);
+    menu(names::mmnAcpM);
+    menu(names::mmnErorMP);
+    auto *acp = main->windowAs<AdcWindow>(names::fmAcp);
+    auto *errors = main->windowAs<CurrentErrorsWindow>(names::fmErrorrP);
     ASSERT_TRUE(waitSent(hex("8210F121E286")));
     ASSERT_TRUE(waitFor([&] {
         for (const QString &v : acp->model()->values())

@@ -1,18 +1,22 @@
 #include "UiTestSupport.h"
+#include "ui/ObjectNames.h"
 
-#include "app/MainForm.h"
-#include "engine/ControlQueue.h"
-#include "engine/EngineGridWindow.h"
-#include "engine/EngineWindows.h"
-#include "engine/HighlightRowDelegate.h"
-#include "engine/TfmEror.h"
-#include "engine/TfmErrorrP.h"
-#include "engine/TfmKalibrDBDZ.h"
-#include "engine/TfmKerOnOff.h"
-#include "engine/TfmKerZminn.h"
-#include "settings/Ini.h"
-#include "settings/SettingsKeys.h"
-#include "tables/ParamTableModel.h"
+#include "ui/app/MainWindow.h"
+#include "core/engine/ControlQueue.h"
+#include "ui/engine/AdcWindow.h"
+#include "ui/engine/EngineGridWindow.h"
+#include "ui/engine/EngineModesWindow.h"
+#include "ui/engine/ServiceRecordsWindow.h"
+#include "ui/engine/EngineWindows.h"
+#include "ui/engine/HighlightRowDelegate.h"
+#include "ui/engine/StoredErrorsWindow.h"
+#include "ui/engine/CurrentErrorsWindow.h"
+#include "ui/engine/ThrottleCalibrationDialog.h"
+#include "ui/engine/OnOffDialog.h"
+#include "ui/engine/SetValueDialog.h"
+#include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/tables/ParamTableModel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -49,7 +53,7 @@ QStringList errorRow(const QString &name, int bit)
 class EngineWindowsTest : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
-    std::unique_ptr<TfmMainForm> main;
+    std::unique_ptr<MainWindow> main;
     ControlQueue queue;
     int pokes = 0;
     std::unique_ptr<EngineWindows> windows;
@@ -58,7 +62,7 @@ protected:
     {
         QDir().mkpath(tmp.filePath(u"bin"_s));
         QDir().mkpath(tmp.filePath(u"data"_s));
-        main = std::make_unique<TfmMainForm>(
+        main = std::make_unique<MainWindow>(
             AppPaths(tmp.filePath(u"bin"_s), tmp.filePath(u"data"_s), tmp.filePath(u"share"_s)));
         main->show();
         windows = std::make_unique<EngineWindows>(*main, queue, [this] { ++pokes; });
@@ -90,16 +94,16 @@ protected:
 
 TEST_F(EngineWindowsTest, EveryWindowIsItsOwnClassUnderItsName)
 {
-    EXPECT_NE(main->windowAs<TfmAcp>(u"fmAcp"_s), nullptr);
-    EXPECT_NE(main->windowAs<TfmFlagss>(u"fmFlagss"_s), nullptr);
-    EXPECT_NE(main->windowAs<TfmServiseZap>(u"fmServiseZap"_s), nullptr);
-    EXPECT_NE(main->windowAs<TfmEror>(u"fmEror"_s), nullptr);
-    EXPECT_NE(main->windowAs<TfmErrorrP>(u"fmErrorrP"_s), nullptr);
-    EXPECT_NE(main->windowAs<TfmKerZminn>(u"fmKerZminn"_s), nullptr);
-    EXPECT_NE(main->windowAs<TfmKerOnOff>(u"fmKerOnOff"_s), nullptr);
-    EXPECT_NE(main->windowAs<TfmKalibrDBDZ>(u"fmKalibrDBDZ"_s), nullptr);
-    EXPECT_EQ(main->window(u"fmAcp"_s)->windowTitle(), u"АЦП (Мікас)"_s);
-    EXPECT_EQ(main->window(u"fmErrorrP"_s)->windowTitle(), u"Помилки поточні (Мікас)"_s);
+    EXPECT_NE(main->windowAs<AdcWindow>(names::fmAcp), nullptr);
+    EXPECT_NE(main->windowAs<EngineModesWindow>(names::fmFlagss), nullptr);
+    EXPECT_NE(main->windowAs<ServiceRecordsWindow>(names::fmServiseZap), nullptr);
+    EXPECT_NE(main->windowAs<StoredErrorsWindow>(names::fmEror), nullptr);
+    EXPECT_NE(main->windowAs<CurrentErrorsWindow>(names::fmErrorrP), nullptr);
+    EXPECT_NE(main->windowAs<SetValueDialog>(names::fmKerZminn), nullptr);
+    EXPECT_NE(main->windowAs<OnOffDialog>(names::fmKerOnOff), nullptr);
+    EXPECT_NE(main->windowAs<ThrottleCalibrationDialog>(names::fmKalibrDBDZ), nullptr);
+    EXPECT_EQ(main->window(names::fmAcp)->windowTitle(), u"АЦП (Мікас)"_s);
+    EXPECT_EQ(main->window(names::fmErrorrP)->windowTitle(), u"Помилки поточні (Мікас)"_s);
 }
 
 TEST_F(EngineWindowsTest, MenuItemsOpenWindowsSetTheirFlagAndClosingClearsIt)
@@ -112,11 +116,11 @@ TEST_F(EngineWindowsTest, MenuItemsOpenWindowsSetTheirFlagAndClosingClearsIt)
         std::atomic<bool> *flag;
     };
     const Row rows[] = {
-        {u"mmnAcpM"_s, u"fmAcp"_s, &s.adcWindowOpen},
-        {u"mmnFlags"_s, u"fmFlagss"_s, &s.flagsWindowOpen},
-        {u"mmnServiceM"_s, u"fmServiseZap"_s, &s.serviceWindowOpen},
-        {u"mmnErorM"_s, u"fmEror"_s, &s.errorsWindowOpen},
-        {u"mmnErorMP"_s, u"fmErrorrP"_s, &s.currentErrorsWindowOpen},
+        {names::mmnAcpM, names::fmAcp, &s.adcWindowOpen},
+        {names::mmnFlags, names::fmFlagss, &s.flagsWindowOpen},
+        {names::mmnServiceM, names::fmServiseZap, &s.serviceWindowOpen},
+        {names::mmnErorM, names::fmEror, &s.errorsWindowOpen},
+        {names::mmnErorMP, names::fmErrorrP, &s.currentErrorsWindowOpen},
     };
     for (const Row &r : rows) {
         const int before = pokes;
@@ -133,9 +137,9 @@ TEST_F(EngineWindowsTest, MenuItemsOpenWindowsSetTheirFlagAndClosingClearsIt)
         EXPECT_TRUE(r.flag->load());
     }
     // Closing the flags window touches nothing else.
-    main->window(u"fmFlagss"_s)->close();
+    main->window(names::fmFlagss)->close();
     for (const Row &r : rows) {
-        const bool isFlags = r.window == u"fmFlagss"_s;
+        const bool isFlags = r.window == names::fmFlagss;
         EXPECT_EQ(ticked(r.menu), !isFlags) << r.menu.toStdString();
         EXPECT_EQ(r.flag->load(), !isFlags) << r.menu.toStdString();
         EXPECT_EQ(main->window(r.window)->isVisible(), !isFlags) << r.window.toStdString();
@@ -149,9 +153,9 @@ TEST_F(EngineWindowsTest, MenuItemsOpenWindowsSetTheirFlagAndClosingClearsIt)
 
 TEST_F(EngineWindowsTest, PlacementIsReadWhenShownAndWrittenWhenClosed)
 {
-    QWidget *acp = main->window(u"fmAcp"_s);
+    QWidget *acp = main->window(names::fmAcp);
     // No keys: the default size.
-    menu(u"mmnAcpM"_s);
+    menu(names::mmnAcpM);
     EXPECT_EQ(acp->size(), QSize(503, 209));
     acp->close();
     EXPECT_TRUE(ini().contains(u"WINDOWS", u"AcpWidth"));
@@ -160,8 +164,8 @@ TEST_F(EngineWindowsTest, PlacementIsReadWhenShownAndWrittenWhenClosed)
     Ini settings(main->iniPath());
     ASSERT_TRUE(settings.write({entry(keys::ErrorrPPlacement.top, 30), entry(keys::ErrorrPPlacement.left, 40),
                                 entry(keys::ErrorrPPlacement.height, 300), entry(keys::ErrorrPPlacement.width, 520)}));
-    QWidget *errors = main->window(u"fmErrorrP"_s);
-    menu(u"mmnErorMP"_s);
+    QWidget *errors = main->window(names::fmErrorrP);
+    menu(names::mmnErorMP);
     EXPECT_EQ(errors->size(), QSize(520, 300));
     EXPECT_EQ(errors->pos(), QPoint(40, 30));
     errors->resize(560, 320);
@@ -171,8 +175,8 @@ TEST_F(EngineWindowsTest, PlacementIsReadWhenShownAndWrittenWhenClosed)
     // The flags window was never shown: its keys stay absent.
     EXPECT_FALSE(ini().contains(u"WINDOWS", u"FlagssTop"));
     // The service window keeps no placement.
-    menu(u"mmnServiceM"_s);
-    main->window(u"fmServiseZap"_s)->close();
+    menu(names::mmnServiceM);
+    main->window(names::fmServiseZap)->close();
     EXPECT_FALSE(ini().contains(u"WINDOWS", u"ServiseZapTop"));
 }
 
@@ -190,13 +194,13 @@ TEST_F(EngineWindowsTest, HiddenWindowsAreFilledAndHighlightRows)
     diag.flagsValues = {yes, u""_s};
     windows->onDiagnostics(diag);
 
-    auto *acp = main->windowAs<TfmAcp>(u"fmAcp"_s);
+    auto *acp = main->windowAs<AdcWindow>(names::fmAcp);
     EXPECT_FALSE(acp->isVisible());
     EXPECT_EQ(acp->model()->values(), (QStringList{u"13,9"_s, u"0,52"_s, u""_s}));
-    EXPECT_EQ(main->windowAs<TfmServiseZap>(u"fmServiseZap"_s)->model()->values(), QStringList{u"17"_s});
-    EXPECT_EQ(main->windowAs<TfmFlagss>(u"fmFlagss"_s)->model()->values(), (QStringList{yes, u""_s}));
+    EXPECT_EQ(main->windowAs<ServiceRecordsWindow>(names::fmServiseZap)->model()->values(), QStringList{u"17"_s});
+    EXPECT_EQ(main->windowAs<EngineModesWindow>(names::fmFlagss)->model()->values(), (QStringList{yes, u""_s}));
 
-    menu(u"mmnAcpM"_s);
+    menu(names::mmnAcpM);
     QTableView *grid = child<QTableView>(acp, u"StringGrid1"_s);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->model()->data(grid->model()->index(0, 1)).toString(), u"13,9"_s);
@@ -208,17 +212,17 @@ TEST_F(EngineWindowsTest, HiddenWindowsAreFilledAndHighlightRows)
     // Attribute columns stay hidden; the service grid is never highlighted.
     for (int c = 4; c < 8; ++c)
         EXPECT_TRUE(grid->isColumnHidden(c));
-    auto *serviceGrid = main->window(u"fmServiseZap"_s)->findChild<QTableView *>(u"StringGrid1"_s);
+    auto *serviceGrid = main->window(names::fmServiseZap)->findChild<QTableView *>(u"StringGrid1"_s);
     EXPECT_EQ(qobject_cast<HighlightRowDelegate *>(serviceGrid->itemDelegate()), nullptr);
 }
 
 TEST_F(EngineWindowsTest, StoredErrorsWindowQueuesReadsClearsAndFollowing)
 {
-    auto *eror = main->windowAs<TfmEror>(u"fmEror"_s);
-    menu(u"mmnErorM"_s);
+    auto *eror = main->windowAs<StoredErrorsWindow>(names::fmEror);
+    menu(names::mmnErorM);
     EXPECT_TRUE(queue.snapshot().errorsPending);
     EXPECT_FALSE(queue.snapshot().errorsClear);
-    EXPECT_TRUE(ticked(u"mmnErorM"_s));
+    EXPECT_TRUE(ticked(names::mmnErorM));
 
     // The worker answered once: nothing more is due.
     queue.errorsAnswered();
@@ -254,11 +258,11 @@ TEST_F(EngineWindowsTest, StoredErrorsWindowQueuesReadsClearsAndFollowing)
 
 TEST_F(EngineWindowsTest, ActiveErrorsFollowEveryAnswerAndKeptErrorsStay)
 {
-    auto *win = main->windowAs<TfmErrorrP>(u"fmErrorrP"_s);
+    auto *win = main->windowAs<CurrentErrorsWindow>(names::fmErrorrP);
     EngineTables tables;
     tables.currentErrors = {errorRow(u"Обрив ДТОР"_s, 0), errorRow(u"Датчик кисню"_s, 1), errorRow(u"ДПДЗ"_s, 2)};
     windows->onTablesLoaded(tables);
-    menu(u"mmnErorMP"_s);
+    menu(names::mmnErorMP);
     auto *tabs = child<QTabWidget>(win, u"PageControl1"_s);
     ASSERT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->tabText(0), u"Всі помилки"_s);
@@ -296,14 +300,14 @@ TEST_F(EngineWindowsTest, PassportAndEquipmentList)
 {
     {
         ModalAnswerer answer;
-        menu(u"mmnPasport"_s);
+        menu(names::mmnPasport);
         ASSERT_EQ(answer.texts().size(), 1);
         EXPECT_EQ(answer.texts().first(), QString());
     }
     windows->onPassport(u"Мікас 11.3 / 1234"_s);
     {
         ModalAnswerer answer;
-        menu(u"mmnPasport"_s);
+        menu(names::mmnPasport);
         ASSERT_EQ(answer.texts().size(), 1);
         EXPECT_EQ(answer.texts().first(), u"Мікас 11.3 / 1234"_s);
     }
@@ -316,7 +320,7 @@ TEST_F(EngineWindowsTest, PassportAndEquipmentList)
     main->sharedState().diagType = 1;
     {
         ModalAnswerer answer;
-        menu(u"mmnKomplektM"_s);
+        menu(names::mmnKomplektM);
         ASSERT_EQ(answer.texts().size(), 1);
         EXPECT_EQ(answer.texts().first(),
                   u"Комплектацію системи можна переглянути тільки в режимі звичайної діагностики!"_s);
@@ -324,7 +328,7 @@ TEST_F(EngineWindowsTest, PassportAndEquipmentList)
     main->sharedState().diagType = 0;
     {
         ModalAnswerer answer;
-        menu(u"mmnKomplektM"_s);
+        menu(names::mmnKomplektM);
         ASSERT_EQ(answer.texts().size(), 1);
         // The first item is absent: the list starts with a line break.
         EXPECT_EQ(answer.texts().first(), u"\nДавач положення дроселя #1 (основний)"_s);
@@ -333,7 +337,7 @@ TEST_F(EngineWindowsTest, PassportAndEquipmentList)
 
 TEST_F(EngineWindowsTest, DrawChartsFollowsItsTick)
 {
-    QAction *a = main->menuAction(u"mmnMalGrafM"_s);
+    QAction *a = main->menuAction(names::mmnMalGrafM);
     const bool before = a->isChecked();
     a->trigger();
     EXPECT_EQ(a->isChecked(), !before);
@@ -346,7 +350,7 @@ TEST_F(EngineWindowsTest, DrawChartsFollowsItsTick)
 
 class SetValueDialogTest : public EngineWindowsTest {
 protected:
-    TfmKerZminn *dlg() { return main->windowAs<TfmKerZminn>(u"fmKerZminn"_s); }
+    SetValueDialog *dlg() { return main->windowAs<SetValueDialog>(names::fmKerZminn); }
     QLineEdit *edit() { return child<QLineEdit>(dlg(), u"EditParam"_s); }
     // The worker's turn at slot 5: what it would send.
     ControlQueue::Snapshot take()
@@ -377,10 +381,10 @@ TEST_F(SetValueDialogTest, OpeningQueuesAReadAndShowsZeroInTheCommandsFormat)
         QString zero;
     };
     const Row rows[] = {
-        {u"mmnFreqXX"_s, 2, false, u"0"_s},      {u"mmnG0XX"_s, 3, false, u"0"_s},
-        {u"mmnG0B"_s, 4, false, u"0"_s},         {u"mmnRkRXX"_s, 9, true, u"0"_s},
-        {u"mmnRkKZ"_s, 10, true, u"0,0"_s},      {u"mmnRkGt"_s, 11, true, u"0,00"_s},
-        {u"mmnRkAdsorb"_s, 19, true, u"0"_s},
+        {names::mmnFreqXX, 2, false, u"0"_s},      {names::mmnG0XX, 3, false, u"0"_s},
+        {names::mmnG0B, 4, false, u"0"_s},         {names::mmnRkRXX, 9, true, u"0"_s},
+        {names::mmnRkKZ, 10, true, u"0,0"_s},      {names::mmnRkGt, 11, true, u"0,00"_s},
+        {names::mmnRkAdsorb, 19, true, u"0"_s},
     };
     for (const Row &r : rows) {
         menu(r.menu);
@@ -408,7 +412,7 @@ TEST_F(SetValueDialogTest, OpeningQueuesAReadAndShowsZeroInTheCommandsFormat)
 TEST_F(SetValueDialogTest, PlusWithStepTenFromTheEcuValue)
 {
     child<QRadioButton>(dlg(), u"rgMnozhnyk10"_s)->setChecked(true);
-    menu(u"mmnRkKZ"_s);
+    menu(names::mmnRkKZ);
     take();
     ControlAnswerBatch answer;
     answer.type = 10;
@@ -448,9 +452,9 @@ TEST_F(SetValueDialogTest, ApplySendsTheTypedValueScaled)
         int raw;
     };
     const Row rows[] = {
-        {u"mmnRkRXX"_s, u"(5)"_s, -5},     {u"mmnRkRXX"_s, u"-5"_s, -5},     {u"mmnFreqXX"_s, u"1 250"_s, 1250},
-        {u"mmnRkGt"_s, u"0,53"_s, 53},     {u"mmnRkGt"_s, u"1.5"_s, 150},    {u"mmnRkKZ"_s, u"(4,9)"_s, -49},
-        {u"mmnRkAdsorb"_s, u"70000"_s, 32767},
+        {names::mmnRkRXX, u"(5)"_s, -5},     {names::mmnRkRXX, u"-5"_s, -5},     {names::mmnFreqXX, u"1 250"_s, 1250},
+        {names::mmnRkGt, u"0,53"_s, 53},     {names::mmnRkGt, u"1.5"_s, 150},    {names::mmnRkKZ, u"(4,9)"_s, -49},
+        {names::mmnRkAdsorb, u"70000"_s, 32767},
     };
     for (const Row &r : rows) {
         menu(r.menu);
@@ -464,7 +468,7 @@ TEST_F(SetValueDialogTest, ApplySendsTheTypedValueScaled)
         take();
     }
     // Something that is no number is not sent: the field shows the ECU value again.
-    menu(u"mmnRkRXX"_s);
+    menu(names::mmnRkRXX);
     take();
     ControlAnswerBatch answer;
     answer.type = 9;
@@ -478,7 +482,7 @@ TEST_F(SetValueDialogTest, ApplySendsTheTypedValueScaled)
 
 TEST_F(SetValueDialogTest, KeysAndWheelPressTheStepButtons)
 {
-    menu(u"mmnFreqXX"_s);
+    menu(names::mmnFreqXX);
     take();
     ControlAnswerBatch answer;
     answer.type = 2;
@@ -511,7 +515,7 @@ TEST_F(SetValueDialogTest, KeysAndWheelPressTheStepButtons)
 
 TEST_F(SetValueDialogTest, AnswersOfAnotherCommandDoNotReachTheField)
 {
-    menu(u"mmnRkKZ"_s);
+    menu(names::mmnRkKZ);
     ControlAnswerBatch other;
     other.type = 2;
     other.value = 900;
@@ -524,8 +528,8 @@ TEST_F(SetValueDialogTest, AnswersOfAnotherCommandDoNotReachTheField)
 
 TEST_F(EngineWindowsTest, OnOffDialogSwitchesAnInjectorAndHandsItBack)
 {
-    auto *dlg = main->windowAs<TfmKerOnOff>(u"fmKerOnOff"_s);
-    menu(u"mmnRkFB2"_s);
+    auto *dlg = main->windowAs<OnOffDialog>(names::fmKerOnOff);
+    menu(names::mmnRkFB2);
     ASSERT_TRUE(dlg->isVisible());
     EXPECT_TRUE(dlg->isModal());
     auto *button = child<QPushButton>(dlg, u"SpeedButton1"_s);
@@ -574,15 +578,15 @@ TEST_F(EngineWindowsTest, OnOffDialogSwitchesAnInjectorAndHandsItBack)
 
 TEST_F(EngineWindowsTest, CalibrationStartsRefusesAndAccepts)
 {
-    auto *dlg = main->windowAs<TfmKalibrDBDZ>(u"fmKalibrDBDZ"_s);
-    menu(u"mmnKalibrDPDZ"_s);
+    auto *dlg = main->windowAs<ThrottleCalibrationDialog>(names::fmKalibrDBDZ);
+    menu(names::mmnKalibrDPDZ);
     ASSERT_TRUE(dlg->isVisible());
     auto s = queue.snapshot();
     EXPECT_EQ(s.type, 1);
     EXPECT_FALSE(s.pending);
     EXPECT_TRUE(s.throttleCalibrationMode);
     EXPECT_EQ(dlg->buttonText(), u"Почати"_s);
-    EXPECT_EQ(dlg->instruction(), TfmKalibrDBDZ::openingInstruction());
+    EXPECT_EQ(dlg->instruction(), ThrottleCalibrationDialog::openingInstruction());
     EXPECT_EQ(dlg->voltageText(), u"0 в"_s);
 
     CalibrationBatch adc;
@@ -628,7 +632,7 @@ TEST_F(EngineWindowsTest, CalibrationStartsRefusesAndAccepts)
 
 TEST_F(EngineWindowsTest, ClearingAdaptationQueuesTypeEighteenWithoutADialog)
 {
-    menu(u"mmnClearTabAdapt"_s);
+    menu(names::mmnClearTabAdapt);
     const auto s = queue.snapshot();
     EXPECT_EQ(s.type, 18);
     EXPECT_TRUE(s.pending);

@@ -1,6 +1,6 @@
 #include "Commands.h"
 
-#include "settings/AppPaths.h"
+#include "core/settings/AppPaths.h"
 
 #include <QCoreApplication>
 

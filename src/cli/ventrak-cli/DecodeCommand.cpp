@@ -1,6 +1,6 @@
 #include "Commands.h"
 
-#include "tables/Decode.h"
+#include "core/tables/Decode.h"
 
 #include <QLocale>
 

@@ -2,16 +2,16 @@
 // the logs that section RECORD of Ventrak.ini switches on.
 #include "Commands.h"
 
-#include "common/SharedState.h"
-#include "engine/ControlQueue.h"
-#include "engine/EngineLinkThread.h"
-#include "engine/EngineTableLoad.h"
-#include "gas/GasLink.h"
-#include "logs/DiagnosticLogs.h"
-#include "serial/QtSerialPort.h"
-#include "settings/AppPaths.h"
-#include "settings/Ini.h"
-#include "settings/SettingsKeys.h"
+#include "core/common/SharedState.h"
+#include "core/engine/ControlQueue.h"
+#include "core/engine/EngineLinkThread.h"
+#include "core/engine/EngineTableLoad.h"
+#include "core/gas/GasLink.h"
+#include "core/logs/DiagnosticLogs.h"
+#include "core/serial/QtSerialPort.h"
+#include "core/settings/AppPaths.h"
+#include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "Commands.h"
 
-#include "tables/TableCheck.h"
+#include "core/tables/TableCheck.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "engine/ControlCommands.h"
+#include "core/engine/ControlCommands.h"
 
 using namespace Qt::StringLiterals;
 

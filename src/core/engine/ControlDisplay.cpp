@@ -1,4 +1,4 @@
-#include "engine/ControlDisplay.h"
+#include "core/engine/ControlDisplay.h"
 
 #include <QList>
 

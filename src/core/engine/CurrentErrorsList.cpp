@@ -1,6 +1,6 @@
-#include "engine/CurrentErrorsList.h"
+#include "core/engine/CurrentErrorsList.h"
 
-#include "tables/DescriptionTables.h"
+#include "core/tables/DescriptionTables.h"
 
 namespace ventrak {
 

@@ -1,8 +1,8 @@
-#include "engine/EngineDecode.h"
+#include "core/engine/EngineDecode.h"
 
-#include "engine/KLine.h"
-#include "tables/Decode.h"
-#include "tables/DescriptionTables.h"
+#include "core/engine/KLine.h"
+#include "core/tables/Decode.h"
+#include "core/tables/DescriptionTables.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/EngineAnswers.h"
-#include "engine/EngineTables.h"
+#include "core/engine/EngineAnswers.h"
+#include "core/engine/EngineTables.h"
 
 #include <QByteArray>
 

@@ -1,9 +1,9 @@
-#include "engine/EngineLink.h"
+#include "core/engine/EngineLink.h"
 
-#include "engine/KLine.h"
-#include "logs/DiagnosticLogs.h"
-#include "logs/LogText.h"
-#include "text/TextCodec.h"
+#include "core/engine/KLine.h"
+#include "core/logs/DiagnosticLogs.h"
+#include "core/logs/LogText.h"
+#include "core/text/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "common/Clock.h"
-#include "common/SharedState.h"
-#include "engine/ControlQueue.h"
-#include "engine/EngineAnswers.h"
-#include "engine/EngineDecode.h"
-#include "engine/EngineTables.h"
-#include "engine/PollStep.h"
-#include "serial/SerialPort.h"
+#include "core/common/Clock.h"
+#include "core/common/SharedState.h"
+#include "core/engine/ControlQueue.h"
+#include "core/engine/EngineAnswers.h"
+#include "core/engine/EngineDecode.h"
+#include "core/engine/EngineTables.h"
+#include "core/engine/PollStep.h"
+#include "core/serial/SerialPort.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EngineLink.h"
+#include "core/engine/EngineLink.h"
 
 #include <QThread>
 

@@ -1,6 +1,6 @@
-#include "engine/EngineTableLoad.h"
+#include "core/engine/EngineTableLoad.h"
 
-#include "tables/DescriptionTables.h"
+#include "core/tables/DescriptionTables.h"
 
 namespace ventrak {
 

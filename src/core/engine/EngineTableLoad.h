@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EngineTables.h"
+#include "core/engine/EngineTables.h"
 
 #include <QString>
 

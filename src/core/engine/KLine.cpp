@@ -1,4 +1,4 @@
-#include "engine/KLine.h"
+#include "core/engine/KLine.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
-#include "engine/PollStep.h"
+#include "core/engine/PollStep.h"
 
-#include "engine/KLine.h"
+#include "core/engine/KLine.h"
 
 namespace ventrak {
 

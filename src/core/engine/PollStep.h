@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/Clock.h"
-#include "engine/ControlQueue.h"
+#include "core/common/Clock.h"
+#include "core/engine/ControlQueue.h"
 
 #include <QByteArray>
 

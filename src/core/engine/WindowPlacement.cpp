@@ -1,4 +1,4 @@
-#include "engine/WindowPlacement.h"
+#include "core/engine/WindowPlacement.h"
 
 #include <algorithm>
 

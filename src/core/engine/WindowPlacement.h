@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/SettingsKeys.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QRect>
 

@@ -1,7 +1,7 @@
-#include "gas/GasAnswers.h"
+#include "core/gas/GasAnswers.h"
 
-#include "gas/GasFrame.h"
-#include "text/TextCodec.h"
+#include "core/gas/GasFrame.h"
+#include "core/text/TextCodec.h"
 
 using namespace Qt::StringLiterals;
 

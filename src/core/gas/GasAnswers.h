@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gas/GasCatalogue.h"
+#include "core/gas/GasCatalogue.h"
 
 #include <QByteArray>
 #include <QMetaType>

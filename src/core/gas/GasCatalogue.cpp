@@ -1,6 +1,6 @@
-#include "gas/GasCatalogue.h"
+#include "core/gas/GasCatalogue.h"
 
-#include "gas/GasFrame.h"
+#include "core/gas/GasFrame.h"
 
 using namespace Qt::StringLiterals;
 

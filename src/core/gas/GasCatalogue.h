@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gas/GasMemoryLayout.h"
+#include "core/gas/GasMemoryLayout.h"
 
 #include <QByteArray>
 #include <QMetaType>

@@ -1,7 +1,7 @@
-#include "gas/GasDiagnostics.h"
+#include "core/gas/GasDiagnostics.h"
 
-#include "settings/SettingsKeys.h"
-#include "tables/DescriptionTables.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/tables/DescriptionTables.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gas/GasAnswers.h"
-#include "gas/GasMemoryLayout.h"
-#include "tables/Decode.h"
-#include "tables/ParamTableModel.h"
+#include "core/gas/GasAnswers.h"
+#include "core/gas/GasMemoryLayout.h"
+#include "core/tables/Decode.h"
+#include "core/tables/ParamTableModel.h"
 
 #include <QObject>
 #include <array>

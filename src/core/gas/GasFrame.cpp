@@ -1,4 +1,4 @@
-#include "gas/GasFrame.h"
+#include "core/gas/GasFrame.h"
 
 namespace ventrak {
 

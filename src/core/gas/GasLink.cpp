@@ -1,7 +1,7 @@
-#include "gas/GasLink.h"
+#include "core/gas/GasLink.h"
 
-#include "gas/GasFrame.h"
-#include "logs/LogText.h"
+#include "core/gas/GasFrame.h"
+#include "core/logs/LogText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "common/Clock.h"
-#include "common/SharedState.h"
-#include "gas/GasAnswers.h"
-#include "gas/GasCatalogue.h"
-#include "gas/GasPollStep.h"
-#include "logs/DiagnosticLogs.h"
-#include "serial/SerialPort.h"
+#include "core/common/Clock.h"
+#include "core/common/SharedState.h"
+#include "core/gas/GasAnswers.h"
+#include "core/gas/GasCatalogue.h"
+#include "core/gas/GasPollStep.h"
+#include "core/logs/DiagnosticLogs.h"
+#include "core/serial/SerialPort.h"
 
 #include <QObject>
 #include <QThread>

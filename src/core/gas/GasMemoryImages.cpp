@@ -1,4 +1,4 @@
-#include "gas/GasMemoryImages.h"
+#include "core/gas/GasMemoryImages.h"
 
 namespace ventrak {
 

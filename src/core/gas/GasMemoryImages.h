@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/SharedState.h"
-#include "gas/GasAnswers.h"
-#include "gas/GasMemoryLayout.h"
+#include "core/common/SharedState.h"
+#include "core/gas/GasAnswers.h"
+#include "core/gas/GasMemoryLayout.h"
 
 #include <QObject>
 #include <QVector>

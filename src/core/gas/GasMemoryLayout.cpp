@@ -1,4 +1,4 @@
-#include "gas/GasMemoryLayout.h"
+#include "core/gas/GasMemoryLayout.h"
 
 #include <cmath>
 

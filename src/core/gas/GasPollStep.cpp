@@ -1,4 +1,4 @@
-#include "gas/GasPollStep.h"
+#include "core/gas/GasPollStep.h"
 
 namespace ventrak {
 

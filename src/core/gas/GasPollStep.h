@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/Clock.h"
-#include "gas/GasCatalogue.h"
+#include "core/common/Clock.h"
+#include "core/gas/GasCatalogue.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "logs/DiagnosticLogs.h"
+#include "core/logs/DiagnosticLogs.h"
 
-#include "logs/LogText.h"
+#include "core/logs/LogText.h"
 
 #include <QDir>
 

@@ -15,9 +15,9 @@
 // Every call is thread-safe. Each diagnostic file is written by one worker
 // only; the marker and the gas frame have their own mutexes.
 
-#include "logs/GasDiagHolder.h"
-#include "logs/LogMarker.h"
-#include "logs/TechLog.h"
+#include "core/logs/GasDiagHolder.h"
+#include "core/logs/LogMarker.h"
+#include "core/logs/TechLog.h"
 
 #include <QByteArray>
 #include <QDateTime>

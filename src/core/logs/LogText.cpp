@@ -1,6 +1,6 @@
-#include "logs/LogText.h"
+#include "core/logs/LogText.h"
 
-#include "tables/Decode.h"
+#include "core/tables/Decode.h"
 
 namespace ventrak {
 

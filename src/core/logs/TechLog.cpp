@@ -1,7 +1,7 @@
-#include "logs/TechLog.h"
+#include "core/logs/TechLog.h"
 
-#include "logs/LogText.h"
-#include "text/TextCodec.h"
+#include "core/logs/LogText.h"
+#include "core/text/TextCodec.h"
 
 using namespace Qt::StringLiterals;
 

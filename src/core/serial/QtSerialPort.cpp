@@ -1,4 +1,4 @@
-#include "serial/QtSerialPort.h"
+#include "core/serial/QtSerialPort.h"
 
 
 #ifdef Q_OS_LINUX

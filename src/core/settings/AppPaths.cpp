@@ -1,4 +1,4 @@
-#include "settings/AppPaths.h"
+#include "core/settings/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

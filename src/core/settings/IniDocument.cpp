@@ -1,6 +1,6 @@
-#include "settings/IniDocument.h"
+#include "core/settings/IniDocument.h"
 
-#include "text/TextCodec.h"
+#include "core/text/TextCodec.h"
 
 #include <QStringDecoder>
 

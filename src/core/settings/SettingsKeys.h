@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/Ini.h"
+#include "core/settings/Ini.h"
 
 #include <QStringView>
 

@@ -1,6 +1,6 @@
-#include "tables/DescriptionTables.h"
+#include "core/tables/DescriptionTables.h"
 
-#include "text/TextCodec.h"
+#include "core/text/TextCodec.h"
 
 #include <QDir>
 #include <QFileInfo>

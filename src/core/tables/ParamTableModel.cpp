@@ -1,4 +1,4 @@
-#include "tables/ParamTableModel.h"
+#include "core/tables/ParamTableModel.h"
 
 namespace ventrak {
 

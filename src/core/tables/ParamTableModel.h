@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tables/DescriptionTables.h"
+#include "core/tables/DescriptionTables.h"
 
 #include <QAbstractTableModel>
 

@@ -1,8 +1,8 @@
-#include "tables/TableCheck.h"
+#include "core/tables/TableCheck.h"
 
-#include "tables/Decode.h"
-#include "tables/DescriptionTables.h"
-#include "text/TextCodec.h"
+#include "core/tables/Decode.h"
+#include "core/tables/DescriptionTables.h"
+#include "core/text/TextCodec.h"
 
 #include <QFileInfo>
 

@@ -1,12 +1,12 @@
-#include "app/DemoMode.h"
+#include "ui/app/DemoMode.h"
 
-#include "app/MainForm.h"
-#include "serial/SerialPort.h"
+#include "ui/app/MainWindow.h"
+#include "core/serial/SerialPort.h"
 #include "sim/SimBench.h"
 
 namespace ventrak {
 
-bool installDemoMode(TfmMainForm &main)
+bool installDemoMode(MainWindow &main)
 {
     SharedState *state = &main.sharedState();
     main.setPortFactory([state](int link) -> std::unique_ptr<SerialPort> {

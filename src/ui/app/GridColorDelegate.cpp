@@ -1,7 +1,7 @@
-#include "app/GridColorDelegate.h"
+#include "ui/app/GridColorDelegate.h"
 
-#include "tables/Decode.h"
-#include "tables/ParamTableModel.h"
+#include "core/tables/Decode.h"
+#include "core/tables/ParamTableModel.h"
 
 #include <QApplication>
 #include <QPainter>

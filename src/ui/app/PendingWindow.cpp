@@ -1,4 +1,4 @@
-#include "app/PendingWindow.h"
+#include "ui/app/PendingWindow.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/Screenshots.h"
+#include "ui/app/Screenshots.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,15 +1,19 @@
-#include "app/WindowTable.h"
+#include "ui/app/WindowTable.h"
+#include "ui/ObjectNames.h"
 
-#include "app/MainForm.h"
-#include "app/Nastr.h"
-#include "app/PendingWindow.h"
-#include "engine/EngineGridWindow.h"
-#include "engine/TfmEror.h"
-#include "engine/TfmErrorrP.h"
-#include "engine/TfmKalibrDBDZ.h"
-#include "engine/TfmKerOnOff.h"
-#include "engine/TfmKerZminn.h"
-#include "gas/GBODiagn.h"
+#include "ui/app/MainWindow.h"
+#include "ui/app/SettingsDialog.h"
+#include "ui/app/PendingWindow.h"
+#include "ui/engine/AdcWindow.h"
+#include "ui/engine/EngineGridWindow.h"
+#include "ui/engine/EngineModesWindow.h"
+#include "ui/engine/ServiceRecordsWindow.h"
+#include "ui/engine/StoredErrorsWindow.h"
+#include "ui/engine/CurrentErrorsWindow.h"
+#include "ui/engine/ThrottleCalibrationDialog.h"
+#include "ui/engine/OnOffDialog.h"
+#include "ui/engine/SetValueDialog.h"
+#include "ui/gas/GasDiagnosticsWindow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,58 +22,58 @@ namespace ventrak {
 const QList<WindowSpec> &windowTable()
 {
     static const QList<WindowSpec> table = {
-        {u"fmMainForm"_s, u"Ventrak v 6.15"_s},
-        {u"fmNastr"_s, u"Налагодження"_s},
-        {u"fmProshivka"_s, u"Вибір типу прошивки"_s},
-        {u"fmAcp"_s, u"АЦП (Мікас)"_s},
-        {u"fmFlagss"_s, u"Ознаки роботи двигуна (Мікас)"_s},
-        {u"fmServiseZap"_s, u"Сервісні записи"_s},
-        {u"fmExplorer"_s, u"Редактор прошивок"_s},
-        {u"fmKerZminn"_s, u"Керування"_s},
-        {u"fmKerOnOff"_s, u"Керування"_s},
-        {u"fmEror"_s, u"Помилки (Мікас)"_s},
-        {u"fmKalibrDBDZ"_s, u"Калібрування ДПДЗ"_s},
-        {u"fmErrorrP"_s, u"Помилки поточні (Мікас)"_s},
-        {u"fmLogExplorer"_s, u"Дослідник логів"_s},
-        {u"fmEditGrafik2D"_s, u"Редагування графіка"_s},
-        {u"fmEditParam"_s, u"Редагування значення параметру"_s},
-        {u"fmGBOKomplekt"_s, u"Комплектація/Опції"_s},
-        {u"fmGBOEditGrafik"_s, u"Редагування графіка"_s},
-        {u"fmGBODiagn"_s, u"Діагностика газоблока"_s},
-        {u"fmGBOParam"_s, u"Параметри"_s},
-        {u"fmGBOKerForce1"_s, u"Керування форсунками"_s},
-        {u"fmGBOKerOnOff"_s, u"Керування"_s},
-        {u"fmGBOEditKoef"_s, u"-"_s},
-        {u"fmGBOError"_s, u"Помилки в ЕЕПРОМ"_s},
-        {u"fmAuto"_s, u"Параметри автокорегування"_s},
-        {u"fmLogExport"_s, u"Експорт логфайлу"_s},
+        {names::fmMainForm, u"Ventrak v 6.15"_s},
+        {names::fmNastr, u"Налагодження"_s},
+        {names::fmProshivka, u"Вибір типу прошивки"_s},
+        {names::fmAcp, u"АЦП (Мікас)"_s},
+        {names::fmFlagss, u"Ознаки роботи двигуна (Мікас)"_s},
+        {names::fmServiseZap, u"Сервісні записи"_s},
+        {names::fmExplorer, u"Редактор прошивок"_s},
+        {names::fmKerZminn, u"Керування"_s},
+        {names::fmKerOnOff, u"Керування"_s},
+        {names::fmEror, u"Помилки (Мікас)"_s},
+        {names::fmKalibrDBDZ, u"Калібрування ДПДЗ"_s},
+        {names::fmErrorrP, u"Помилки поточні (Мікас)"_s},
+        {names::fmLogExplorer, u"Дослідник логів"_s},
+        {names::fmEditGrafik2D, u"Редагування графіка"_s},
+        {names::fmEditParam, u"Редагування значення параметру"_s},
+        {names::fmGBOKomplekt, u"Комплектація/Опції"_s},
+        {names::fmGBOEditGrafik, u"Редагування графіка"_s},
+        {names::fmGBODiagn, u"Діагностика газоблока"_s},
+        {names::fmGBOParam, u"Параметри"_s},
+        {names::fmGBOKerForce1, u"Керування форсунками"_s},
+        {names::fmGBOKerOnOff, u"Керування"_s},
+        {names::fmGBOEditKoef, u"-"_s},
+        {names::fmGBOError, u"Помилки в ЕЕПРОМ"_s},
+        {names::fmAuto, u"Параметри автокорегування"_s},
+        {names::fmLogExport, u"Експорт логфайлу"_s},
     };
     return table;
 }
 
-QWidget *createAppWindow(const WindowSpec &spec, TfmMainForm &main)
+QWidget *createAppWindow(const WindowSpec &spec, MainWindow &main)
 {
     QWidget *w = nullptr;
     if (spec.name == u"fmNastr")
-        w = new TfmNastr(main.sharedState(), main.iniPath(), &main);
+        w = new SettingsDialog(main.sharedState(), main.iniPath(), &main);
     else if (spec.name == u"fmAcp")
-        w = new TfmAcp(&main);
+        w = new AdcWindow(&main);
     else if (spec.name == u"fmFlagss")
-        w = new TfmFlagss(&main);
+        w = new EngineModesWindow(&main);
     else if (spec.name == u"fmServiseZap")
-        w = new TfmServiseZap(&main);
+        w = new ServiceRecordsWindow(&main);
     else if (spec.name == u"fmEror")
-        w = new TfmEror(&main);
+        w = new StoredErrorsWindow(&main);
     else if (spec.name == u"fmErrorrP")
-        w = new TfmErrorrP(&main);
+        w = new CurrentErrorsWindow(&main);
     else if (spec.name == u"fmKerZminn")
-        w = new TfmKerZminn(&main);
+        w = new SetValueDialog(&main);
     else if (spec.name == u"fmKerOnOff")
-        w = new TfmKerOnOff(&main);
+        w = new OnOffDialog(&main);
     else if (spec.name == u"fmKalibrDBDZ")
-        w = new TfmKalibrDBDZ(&main);
+        w = new ThrottleCalibrationDialog(&main);
     else if (spec.name == u"fmGBODiagn")
-        w = new TfmGBODiagn(&main);
+        w = new GasDiagnosticsWindow(&main);
     // Windows of the other parts are added here as they are built.
     else
         w = new PendingWindow(&main);

@@ -7,7 +7,7 @@ class QWidget;
 
 namespace ventrak {
 
-class TfmMainForm;
+class MainWindow;
 
 // The program's windows in the order they are created at start-up.
 struct WindowSpec {
@@ -20,6 +20,6 @@ const QList<WindowSpec> &windowTable();
 // Creates the window of one entry, hidden, owned by the main window. A part
 // that builds a window adds its class here (WindowTable.cpp); an entry
 // without a class yet gets a PendingWindow.
-QWidget *createAppWindow(const WindowSpec &spec, TfmMainForm &main);
+QWidget *createAppWindow(const WindowSpec &spec, MainWindow &main);
 
 } // namespace ventrak

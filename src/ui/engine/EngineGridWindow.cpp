@@ -1,9 +1,9 @@
-#include "engine/EngineGridWindow.h"
-#include "widgets/Centring.h"
+#include "ui/engine/EngineGridWindow.h"
+#include "ui/widgets/Centring.h"
 
-#include "engine/CurrentErrorsList.h"
-#include "engine/HighlightRowDelegate.h"
-#include "tables/ParamTableModel.h"
+#include "core/engine/CurrentErrorsList.h"
+#include "ui/engine/HighlightRowDelegate.h"
+#include "core/tables/ParamTableModel.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -142,21 +142,6 @@ void EngineGridWindow::setRows(const QList<QStringList> &rows)
 void EngineGridWindow::applyValues(const QStringList &values)
 {
     m_model->setValues(applyDecodedValues(m_model->values(), values));
-}
-
-TfmAcp::TfmAcp(QWidget *parent) : EngineGridWindow({50, 75, 50, 315}, 13, true, parent)
-{
-    resize(503, 209);
-}
-
-TfmFlagss::TfmFlagss(QWidget *parent) : EngineGridWindow({45, 35, 50, 360}, 13, true, parent)
-{
-    resize(503, 433);
-}
-
-TfmServiseZap::TfmServiseZap(QWidget *parent) : EngineGridWindow({50, 75, 50, 315}, 15, false, parent)
-{
-    resize(503, 433);
 }
 
 } // namespace ventrak

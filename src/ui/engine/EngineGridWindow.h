@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/WindowPlacement.h"
+#include "core/engine/WindowPlacement.h"
 
 #include <QDialog>
 #include <QList>
@@ -73,24 +73,6 @@ public:
 private:
     ParamTableModel *m_model = nullptr;
     QTableView *m_grid = nullptr;
-};
-
-class TfmAcp : public EngineGridWindow {
-    Q_OBJECT
-public:
-    explicit TfmAcp(QWidget *parent = nullptr);
-};
-
-class TfmFlagss : public EngineGridWindow {
-    Q_OBJECT
-public:
-    explicit TfmFlagss(QWidget *parent = nullptr);
-};
-
-class TfmServiseZap : public EngineGridWindow {
-    Q_OBJECT
-public:
-    explicit TfmServiseZap(QWidget *parent = nullptr);
 };
 
 } // namespace ventrak

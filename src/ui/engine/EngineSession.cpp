@@ -1,13 +1,14 @@
-#include "engine/EngineSession.h"
+#include "ui/engine/EngineSession.h"
+#include "ui/ObjectNames.h"
 
-#include "app/MainForm.h"
-#include "engine/EngineTableLoad.h"
-#include "engine/EngineWindows.h"
-#include "logs/DiagnosticLogs.h"
-#include "serial/QtSerialPort.h"
-#include "settings/Ini.h"
-#include "settings/SettingsKeys.h"
-#include "tables/ParamTableModel.h"
+#include "ui/app/MainWindow.h"
+#include "core/engine/EngineTableLoad.h"
+#include "ui/engine/EngineWindows.h"
+#include "core/logs/DiagnosticLogs.h"
+#include "core/serial/QtSerialPort.h"
+#include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/tables/ParamTableModel.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -16,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
-EngineSession::EngineSession(TfmMainForm &main, QObject *parent) : QObject(parent), m_main(main)
+EngineSession::EngineSession(MainWindow &main, QObject *parent) : QObject(parent), m_main(main)
 {
     const QString iniPath = main.iniPath();
     const QString configDir = main.paths().configDir();
@@ -52,8 +53,8 @@ EngineSession::EngineSession(TfmMainForm &main, QObject *parent) : QObject(paren
     m_windows->attachLink(m_thread->link());
 
     // The link uses the main window's logs and shared state: it ends first.
-    connect(&main, &TfmMainForm::aboutToBeDestroyed, this, [this] { m_thread.reset(); });
-    TfmMainForm::Hooks &hooks = main.hooks();
+    connect(&main, &MainWindow::aboutToBeDestroyed, this, [this] { m_thread.reset(); });
+    MainWindow::Hooks &hooks = main.hooks();
     auto stopEngine = hooks.stopEnginePoll;
     hooks.stopEnginePoll = [this, stopEngine] {
         if (stopEngine)
@@ -141,39 +142,39 @@ void EngineSession::wireLink()
 
 void EngineSession::wireMenus()
 {
-    m_main.setMenuHandler(u"mmnStartMikas"_s, [this] { start(); });
-    m_main.setMenuHandler(u"mmnStopMikas"_s, [this] { stop(); });
+    m_main.setMenuHandler(names::mmnStartMikas, [this] { start(); });
+    m_main.setMenuHandler(names::mmnStopMikas, [this] { stop(); });
     DiagnosticLogs &logs = m_main.diagnosticLogs();
-    m_main.setMenuHandler(u"mmnLogM"_s, [this, &logs] {
+    m_main.setMenuHandler(names::mmnLogM, [this, &logs] {
         const bool on = logs.toggleEngineLog();
-        setTick(u"mmnLogM"_s, on);
+        setTick(names::mmnLogM, on);
         if (on) {
-            setTick(u"mmnLogMG"_s, false);
-            setTick(u"mmnLogMG1"_s, false);
-            setItemsEnabled({u"mmnDiagnSmaleG"_s, u"mmnDiagnBigG"_s}, true);
+            setTick(names::mmnLogMG, false);
+            setTick(names::mmnLogMG1, false);
+            setItemsEnabled({names::mmnDiagnSmaleG, names::mmnDiagnBigG}, true);
         }
     });
     const auto combined = [this, &logs] {
         const bool on = logs.toggleCombinedLog(m_main.sharedState().gasDiagType.load());
-        setTick(u"mmnLogMG"_s, on);
-        setTick(u"mmnLogMG1"_s, on);
+        setTick(names::mmnLogMG, on);
+        setTick(names::mmnLogMG1, on);
         if (on)
-            setTick(u"mmnLogM"_s, false);
+            setTick(names::mmnLogM, false);
         // The gas data type stays fixed while the combined log is on.
-        setItemsEnabled({u"mmnDiagnSmaleG"_s, u"mmnDiagnBigG"_s}, !on);
+        setItemsEnabled({names::mmnDiagnSmaleG, names::mmnDiagnBigG}, !on);
     };
-    m_main.setMenuHandler(u"mmnLogMG"_s, combined);
-    m_main.setMenuHandler(u"mmnLogMG1"_s, combined);
-    m_main.setMenuHandler(u"mmnLogMT"_s, [this, &logs] {
+    m_main.setMenuHandler(names::mmnLogMG, combined);
+    m_main.setMenuHandler(names::mmnLogMG1, combined);
+    m_main.setMenuHandler(names::mmnLogMT, [this, &logs] {
         QString error;
         const bool wasOn = logs.engineTech().isOpen();
         const bool ok = logs.setEngineTechLog(!wasOn, &error);
-        setTick(u"mmnLogMT"_s, !wasOn && ok);
+        setTick(names::mmnLogMT, !wasOn && ok);
         if (!ok)
             showMessage(error, true);
     });
 }
 
-EngineSession *installEngineSession(TfmMainForm &main) { return new EngineSession(main, &main); }
+EngineSession *installEngineSession(MainWindow &main) { return new EngineSession(main, &main); }
 
 } // namespace ventrak

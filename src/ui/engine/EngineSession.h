@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ControlQueue.h"
-#include "engine/EngineLinkThread.h"
+#include "core/engine/ControlQueue.h"
+#include "core/engine/EngineLinkThread.h"
 
 #include <QObject>
 
@@ -10,7 +10,7 @@
 namespace ventrak {
 
 class EngineWindows;
-class TfmMainForm;
+class MainWindow;
 
 // The engine link as the user drives it: "Старт", "Стоп" and the log items of
 // the engine menu, the windows of the "Діагностика" and "Керування (Мікас)"
@@ -19,7 +19,7 @@ class TfmMainForm;
 class EngineSession : public QObject {
     Q_OBJECT
 public:
-    explicit EngineSession(TfmMainForm &main, QObject *parent = nullptr);
+    explicit EngineSession(MainWindow &main, QObject *parent = nullptr);
     ~EngineSession() override;
 
     EngineLink *link() const { return m_thread ? m_thread->link() : nullptr; }
@@ -36,12 +36,12 @@ private:
     void setTick(const QString &name, bool on);
     void showMessage(const QString &text, bool error);
 
-    TfmMainForm &m_main;
+    MainWindow &m_main;
     ControlQueue m_queue;
     std::unique_ptr<EngineLinkThread> m_thread;
     EngineWindows *m_windows = nullptr;
 };
 
-EngineSession *installEngineSession(TfmMainForm &main);
+EngineSession *installEngineSession(MainWindow &main);
 
 } // namespace ventrak

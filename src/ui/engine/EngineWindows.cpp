@@ -1,16 +1,20 @@
-#include "engine/EngineWindows.h"
+#include "ui/engine/EngineWindows.h"
+#include "ui/ObjectNames.h"
 
-#include "app/MainForm.h"
-#include "engine/ControlQueue.h"
-#include "engine/EngineConfigText.h"
-#include "engine/EngineGridWindow.h"
-#include "engine/EngineLink.h"
-#include "engine/TfmEror.h"
-#include "engine/TfmErrorrP.h"
-#include "engine/TfmKalibrDBDZ.h"
-#include "engine/TfmKerOnOff.h"
-#include "engine/TfmKerZminn.h"
-#include "settings/SettingsKeys.h"
+#include "ui/app/MainWindow.h"
+#include "core/engine/ControlQueue.h"
+#include "core/engine/EngineConfigText.h"
+#include "ui/engine/AdcWindow.h"
+#include "ui/engine/EngineGridWindow.h"
+#include "ui/engine/EngineModesWindow.h"
+#include "ui/engine/ServiceRecordsWindow.h"
+#include "core/engine/EngineLink.h"
+#include "ui/engine/StoredErrorsWindow.h"
+#include "ui/engine/CurrentErrorsWindow.h"
+#include "ui/engine/ThrottleCalibrationDialog.h"
+#include "ui/engine/OnOffDialog.h"
+#include "ui/engine/SetValueDialog.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -19,81 +23,81 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
-EngineWindows::EngineWindows(TfmMainForm &main, ControlQueue &queue, std::function<void()> poke, QObject *parent)
+EngineWindows::EngineWindows(MainWindow &main, ControlQueue &queue, std::function<void()> poke, QObject *parent)
     : QObject(parent), m_main(main), m_queue(queue), m_poke(std::move(poke))
 {
-    m_acp = main.windowAs<TfmAcp>(u"fmAcp"_s);
-    m_flags = main.windowAs<TfmFlagss>(u"fmFlagss"_s);
-    m_service = main.windowAs<TfmServiseZap>(u"fmServiseZap"_s);
-    m_eror = main.windowAs<TfmEror>(u"fmEror"_s);
-    m_errorsP = main.windowAs<TfmErrorrP>(u"fmErrorrP"_s);
-    m_kerZminn = main.windowAs<TfmKerZminn>(u"fmKerZminn"_s);
-    m_kerOnOff = main.windowAs<TfmKerOnOff>(u"fmKerOnOff"_s);
-    m_kalibr = main.windowAs<TfmKalibrDBDZ>(u"fmKalibrDBDZ"_s);
+    m_acp = main.windowAs<AdcWindow>(names::fmAcp);
+    m_flags = main.windowAs<EngineModesWindow>(names::fmFlagss);
+    m_service = main.windowAs<ServiceRecordsWindow>(names::fmServiseZap);
+    m_eror = main.windowAs<StoredErrorsWindow>(names::fmEror);
+    m_errorsP = main.windowAs<CurrentErrorsWindow>(names::fmErrorrP);
+    m_kerZminn = main.windowAs<SetValueDialog>(names::fmKerZminn);
+    m_kerOnOff = main.windowAs<OnOffDialog>(names::fmKerOnOff);
+    m_kalibr = main.windowAs<ThrottleCalibrationDialog>(names::fmKalibrDBDZ);
     Q_ASSERT(m_acp && m_flags && m_service && m_eror && m_errorsP && m_kerZminn && m_kerOnOff && m_kalibr);
 
     SharedState &state = main.sharedState();
     if (m_acp) {
         m_acp->setPlacementKeys(main.iniPath(), keys::AcpPlacement);
-        wireWindowFlag(m_acp, u"mmnAcpM"_s, state.adcWindowOpen);
+        wireWindowFlag(m_acp, names::mmnAcpM, state.adcWindowOpen);
     }
     if (m_flags) {
         m_flags->setPlacementKeys(main.iniPath(), keys::FlagssPlacement);
-        wireWindowFlag(m_flags, u"mmnFlags"_s, state.flagsWindowOpen);
+        wireWindowFlag(m_flags, names::mmnFlags, state.flagsWindowOpen);
     }
     if (m_errorsP) {
         m_errorsP->setPlacementKeys(main.iniPath(), keys::ErrorrPPlacement);
-        wireWindowFlag(m_errorsP, u"mmnErorMP"_s, state.currentErrorsWindowOpen);
+        wireWindowFlag(m_errorsP, names::mmnErorMP, state.currentErrorsWindowOpen);
     }
     if (m_service)
-        wireWindowFlag(m_service, u"mmnServiceM"_s, state.serviceWindowOpen);
+        wireWindowFlag(m_service, names::mmnServiceM, state.serviceWindowOpen);
     if (m_eror) {
-        wireWindowFlag(m_eror, u"mmnErorM"_s, state.errorsWindowOpen);
-        connect(m_eror, &TfmEror::readRequested, this, [this] {
+        wireWindowFlag(m_eror, names::mmnErorM, state.errorsWindowOpen);
+        connect(m_eror, &StoredErrorsWindow::readRequested, this, [this] {
             m_queue.queueErrorsRead();
             this->poke();
         });
-        connect(m_eror, &TfmEror::clearRequested, this, [this] {
+        connect(m_eror, &StoredErrorsWindow::clearRequested, this, [this] {
             m_queue.queueErrorsClear();
             this->poke();
         });
-        connect(m_eror, &TfmEror::watchClicked, this, [this](bool on) {
+        connect(m_eror, &StoredErrorsWindow::watchClicked, this, [this](bool on) {
             m_queue.setErrorsWatch(on);
             this->poke();
         });
     }
     if (m_kerZminn) {
-        connect(m_kerZminn, &TfmKerZminn::writeRequested, this, [this](int raw) {
+        connect(m_kerZminn, &SetValueDialog::writeRequested, this, [this](int raw) {
             m_queue.applyValue(raw);
             this->poke();
         });
         // The dialog's "Мітка" is the main window's: whoever listens to that
         // button (the log writers) hears this one too.
-        connect(m_kerZminn, &TfmKerZminn::markerPressed, this, [this] {
+        connect(m_kerZminn, &SetValueDialog::markerPressed, this, [this] {
             m_main.logMarker().press();
             emit m_main.markerRequested();
         });
-        connect(m_kerZminn, &TfmKerZminn::closed, this, [this] {
+        connect(m_kerZminn, &SetValueDialog::closed, this, [this] {
             m_queue.closeDialog();
             this->poke();
         });
     }
     if (m_kerOnOff) {
-        connect(m_kerOnOff, &TfmKerOnOff::toggleRequested, this, [this] {
+        connect(m_kerOnOff, &OnOffDialog::toggleRequested, this, [this] {
             m_queue.toggleOnOff();
             this->poke();
         });
-        connect(m_kerOnOff, &TfmKerOnOff::closed, this, [this] {
+        connect(m_kerOnOff, &OnOffDialog::closed, this, [this] {
             m_queue.closeDialog();
             this->poke();
         });
     }
     if (m_kalibr) {
-        connect(m_kalibr, &TfmKalibrDBDZ::mainButtonPressed, this, [this] {
+        connect(m_kalibr, &ThrottleCalibrationDialog::mainButtonPressed, this, [this] {
             m_queue.calibrationButton();
             this->poke();
         });
-        connect(m_kalibr, &TfmKalibrDBDZ::closed, this, [this] {
+        connect(m_kalibr, &ThrottleCalibrationDialog::closed, this, [this] {
             m_queue.closeCalibration();
             this->poke();
         });
@@ -149,8 +153,8 @@ void EngineWindows::wireWindowFlag(QWidget *window, const QString &menuName, std
 
 void EngineWindows::installMenus()
 {
-    m_main.setMenuHandler(u"mmnPasport"_s, [this] { showPassport(); });
-    m_main.setMenuHandler(u"mmnKomplektM"_s, [this] { showConfiguration(); });
+    m_main.setMenuHandler(names::mmnPasport, [this] { showPassport(); });
+    m_main.setMenuHandler(names::mmnKomplektM, [this] { showConfiguration(); });
     for (const ControlCommand &c : controlCommands()) {
         const QString name = c.menuName;
         m_main.setMenuHandler(name, [this, name] { openControl(name); });
@@ -272,7 +276,7 @@ void EngineWindows::onCalibration(const CalibrationBatch &batch)
         // A refused step leaves the next press starting the calibration
         // afresh; the button must say so rather than offer "Прийняти".
         if (!batch.buttonText && !m_queue.snapshot().apply)
-            m_kalibr->setButtonText(TfmKalibrDBDZ::startText());
+            m_kalibr->setButtonText(ThrottleCalibrationDialog::startText());
     }
 }
 

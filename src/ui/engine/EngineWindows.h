@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/ControlCommands.h"
-#include "engine/EngineAnswers.h"
-#include "engine/EngineTables.h"
+#include "core/engine/ControlCommands.h"
+#include "core/engine/EngineAnswers.h"
+#include "core/engine/EngineTables.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -14,15 +14,15 @@ namespace ventrak {
 
 class ControlQueue;
 class EngineLink;
-class TfmAcp;
-class TfmEror;
-class TfmErrorrP;
-class TfmFlagss;
-class TfmKalibrDBDZ;
-class TfmKerOnOff;
-class TfmKerZminn;
-class TfmMainForm;
-class TfmServiseZap;
+class AdcWindow;
+class StoredErrorsWindow;
+class CurrentErrorsWindow;
+class EngineModesWindow;
+class ThrottleCalibrationDialog;
+class OnOffDialog;
+class SetValueDialog;
+class MainWindow;
+class ServiceRecordsWindow;
 
 // Ties the engine's auxiliary windows and actuator dialogs to the main
 // window's menu, the window flags the poll step reads and the control queue,
@@ -32,7 +32,7 @@ class EngineWindows : public QObject {
     Q_OBJECT
 public:
     // `poke` tells the link that a flag or the queue changed.
-    EngineWindows(TfmMainForm &main, ControlQueue &queue, std::function<void()> poke, QObject *parent = nullptr);
+    EngineWindows(MainWindow &main, ControlQueue &queue, std::function<void()> poke, QObject *parent = nullptr);
 
     // Takes the receiver's batches from the link (queued: the link lives in
     // its own thread).
@@ -42,14 +42,14 @@ public:
     QString passport() const { return m_passport; }
     QByteArray configBytes() const { return m_configBytes; }
 
-    TfmAcp *acp() const { return m_acp; }
-    TfmFlagss *flags() const { return m_flags; }
-    TfmServiseZap *service() const { return m_service; }
-    TfmEror *storedErrors() const { return m_eror; }
-    TfmErrorrP *currentErrors() const { return m_errorsP; }
-    TfmKerZminn *setValueDialog() const { return m_kerZminn; }
-    TfmKerOnOff *onOffDialog() const { return m_kerOnOff; }
-    TfmKalibrDBDZ *calibrationDialog() const { return m_kalibr; }
+    AdcWindow *acp() const { return m_acp; }
+    EngineModesWindow *flags() const { return m_flags; }
+    ServiceRecordsWindow *service() const { return m_service; }
+    StoredErrorsWindow *storedErrors() const { return m_eror; }
+    CurrentErrorsWindow *currentErrors() const { return m_errorsP; }
+    SetValueDialog *setValueDialog() const { return m_kerZminn; }
+    OnOffDialog *onOffDialog() const { return m_kerOnOff; }
+    ThrottleCalibrationDialog *calibrationDialog() const { return m_kalibr; }
 
 public slots:
     void onTablesLoaded(const ventrak::EngineTables &tables);
@@ -71,18 +71,18 @@ private:
     void installMenus();
     void poke();
 
-    TfmMainForm &m_main;
+    MainWindow &m_main;
     ControlQueue &m_queue;
     std::function<void()> m_poke;
 
-    TfmAcp *m_acp = nullptr;
-    TfmFlagss *m_flags = nullptr;
-    TfmServiseZap *m_service = nullptr;
-    TfmEror *m_eror = nullptr;
-    TfmErrorrP *m_errorsP = nullptr;
-    TfmKerZminn *m_kerZminn = nullptr;
-    TfmKerOnOff *m_kerOnOff = nullptr;
-    TfmKalibrDBDZ *m_kalibr = nullptr;
+    AdcWindow *m_acp = nullptr;
+    EngineModesWindow *m_flags = nullptr;
+    ServiceRecordsWindow *m_service = nullptr;
+    StoredErrorsWindow *m_eror = nullptr;
+    CurrentErrorsWindow *m_errorsP = nullptr;
+    SetValueDialog *m_kerZminn = nullptr;
+    OnOffDialog *m_kerOnOff = nullptr;
+    ThrottleCalibrationDialog *m_kalibr = nullptr;
 
     QString m_passport;
     QByteArray m_configBytes;

@@ -1,6 +1,6 @@
-#include "engine/HighlightRowDelegate.h"
+#include "ui/engine/HighlightRowDelegate.h"
 
-#include "tables/ParamTableModel.h"
+#include "core/tables/ParamTableModel.h"
 
 using namespace Qt::StringLiterals;
 

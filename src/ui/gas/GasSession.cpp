@@ -1,12 +1,13 @@
-#include "gas/GasSession.h"
+#include "ui/gas/GasSession.h"
+#include "ui/ObjectNames.h"
 
-#include "app/MainForm.h"
-#include "gas/GBODiagn.h"
-#include "logs/DiagnosticLogs.h"
-#include "serial/QtSerialPort.h"
-#include "settings/Ini.h"
-#include "settings/SettingsKeys.h"
-#include "tables/DescriptionTables.h"
+#include "ui/app/MainWindow.h"
+#include "ui/gas/GasDiagnosticsWindow.h"
+#include "core/logs/DiagnosticLogs.h"
+#include "core/serial/QtSerialPort.h"
+#include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/tables/DescriptionTables.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -18,7 +19,7 @@ namespace ventrak {
 
 namespace {
 
-GasPortFactory portFactoryOf(TfmMainForm &main)
+GasPortFactory portFactoryOf(MainWindow &main)
 {
     // The factory runs in the link's thread, so the port lives there.
     return [factory = main.portFactory()]() -> std::unique_ptr<SerialPort> {
@@ -30,7 +31,7 @@ GasPortFactory portFactoryOf(TfmMainForm &main)
 
 } // namespace
 
-GasSession::GasSession(TfmMainForm &main, QObject *parent)
+GasSession::GasSession(MainWindow &main, QObject *parent)
     : QObject(parent), m_main(main), m_images(main.sharedState())
 {
     m_link = std::make_unique<GasLink>(portFactoryOf(main), main.sharedState(), &main.diagnosticLogs());
@@ -51,24 +52,24 @@ GasSession::GasSession(TfmMainForm &main, QObject *parent)
     if (auto *w = window())
         w->setDiagnostics(&m_diagnostics, main.iniPath());
 
-    main.setMenuHandler(u"mmnStartGaz"_s, [this] { start(); });
-    main.setMenuHandler(u"mmnStopGaz"_s, [this] { stop(); });
-    main.setMenuHandler(u"mmnWinDiagG"_s, [this] {
+    main.setMenuHandler(names::mmnStartGaz, [this] { start(); });
+    main.setMenuHandler(names::mmnStopGaz, [this] { stop(); });
+    main.setMenuHandler(names::mmnWinDiagG, [this] {
         if (auto *w = window()) {
             w->show();
             w->raise();
         }
     });
-    main.setMenuHandler(u"mmnLogG"_s, [this] {
+    main.setMenuHandler(names::mmnLogG, [this] {
         const bool on = m_main.diagnosticLogs().toggleGasLog();
-        if (QAction *a = m_main.menuAction(u"mmnLogG"_s))
+        if (QAction *a = m_main.menuAction(names::mmnLogG))
             a->setChecked(on);
     });
-    main.setMenuHandler(u"mmnLogGT"_s, [this] {
+    main.setMenuHandler(names::mmnLogGT, [this] {
         QString error;
         const bool wasOn = m_main.diagnosticLogs().gasTech().isOpen();
         const bool ok = m_main.diagnosticLogs().setGasTechLog(!wasOn, &error);
-        if (QAction *a = m_main.menuAction(u"mmnLogGT"_s))
+        if (QAction *a = m_main.menuAction(names::mmnLogGT))
             a->setChecked(!wasOn && ok);
         if (!ok)
             showError(error);
@@ -76,9 +77,9 @@ GasSession::GasSession(TfmMainForm &main, QObject *parent)
 
     // The link thread uses the main window's logs and shared state: it ends
     // before they go.
-    connect(&main, &TfmMainForm::aboutToBeDestroyed, this, [this] { m_link.reset(); });
+    connect(&main, &MainWindow::aboutToBeDestroyed, this, [this] { m_link.reset(); });
 
-    TfmMainForm::Hooks &hooks = main.hooks();
+    MainWindow::Hooks &hooks = main.hooks();
     hooks.stopGasPoll = [this] {
         if (m_link)
             m_link->stop();
@@ -100,7 +101,7 @@ GasSession::GasSession(TfmMainForm &main, QObject *parent)
 
 GasSession::~GasSession() = default;
 
-TfmGBODiagn *GasSession::window() const { return m_main.windowAs<TfmGBODiagn>(u"fmGBODiagn"_s); }
+GasDiagnosticsWindow *GasSession::window() const { return m_main.windowAs<GasDiagnosticsWindow>(names::fmGBODiagn); }
 
 void GasSession::queueCommand(const GasCommand &command)
 {
@@ -180,6 +181,6 @@ void GasSession::onSpeedConfirmed()
     }
 }
 
-GasSession *installGasSession(TfmMainForm &main) { return new GasSession(main, &main); }
+GasSession *installGasSession(MainWindow &main) { return new GasSession(main, &main); }
 
 } // namespace ventrak

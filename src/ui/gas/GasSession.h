@@ -1,17 +1,17 @@
 #pragma once
 
-#include "gas/GasCatalogue.h"
-#include "gas/GasDiagnostics.h"
-#include "gas/GasLink.h"
-#include "gas/GasMemoryImages.h"
+#include "core/gas/GasCatalogue.h"
+#include "core/gas/GasDiagnostics.h"
+#include "core/gas/GasLink.h"
+#include "core/gas/GasMemoryImages.h"
 
 #include <QObject>
 #include <memory>
 
 namespace ventrak {
 
-class TfmMainForm;
-class TfmGBODiagn;
+class MainWindow;
+class GasDiagnosticsWindow;
 
 // The gas link as the user drives it: the gas menu of the main window
 // ("Старт", "Стоп", "Лог діагностики", the technology log, the diagnostics
@@ -22,13 +22,13 @@ class TfmGBODiagn;
 class GasSession : public QObject {
     Q_OBJECT
 public:
-    explicit GasSession(TfmMainForm &main, QObject *parent = nullptr);
+    explicit GasSession(MainWindow &main, QObject *parent = nullptr);
     ~GasSession() override;
 
     GasLink &link() { return *m_link; }
     GasDiagnostics &diagnostics() { return m_diagnostics; }
     GasMemoryImages &images() { return m_images; }
-    TfmGBODiagn *window() const;
+    GasDiagnosticsWindow *window() const;
 
     // A window's command with the values it needs, taken now. Replaces a
     // command queued earlier and not yet sent.
@@ -51,7 +51,7 @@ private:
     void showError(const QString &text);
     void onSpeedConfirmed();
 
-    TfmMainForm &m_main;
+    MainWindow &m_main;
     GasDiagnostics m_diagnostics;
     GasMemoryImages m_images;
     std::unique_ptr<GasLink> m_link;
@@ -61,6 +61,6 @@ private:
 };
 
 // Creates the gas session of the main window and connects its menu items.
-GasSession *installGasSession(TfmMainForm &main);
+GasSession *installGasSession(MainWindow &main);
 
 } // namespace ventrak

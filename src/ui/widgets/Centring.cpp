@@ -1,4 +1,4 @@
-#include "widgets/Centring.h"
+#include "ui/widgets/Centring.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "widgets/LiveChart.h"
+#include "ui/widgets/LiveChart.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "common/IndicatorBits.h"
+#include "core/common/IndicatorBits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/EngineDecode.h"
-#include "engine/KLine.h"
+#include "core/engine/EngineDecode.h"
+#include "core/engine/KLine.h"
 #include "unit/engine/LinkHarness.h"
 
 #include <gtest/gtest.h>

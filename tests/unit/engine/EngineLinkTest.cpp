@@ -1,7 +1,7 @@
-#include "engine/KLine.h"
-#include "logs/LogText.h"
-#include "tables/Decode.h"
-#include "text/TextCodec.h"
+#include "core/engine/KLine.h"
+#include "core/logs/LogText.h"
+#include "core/tables/Decode.h"
+#include "core/text/TextCodec.h"
 #include "unit/engine/LinkHarness.h"
 
 #include <QDir>

@@ -4,8 +4,8 @@
 // adapter does) and answers like a small ECU, with hooks to stay silent,
 // split answers, corrupt them or lose the port.
 
-#include "engine/KLine.h"
-#include "serial/SerialPort.h"
+#include "core/engine/KLine.h"
+#include "core/serial/SerialPort.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/EngineLinkThread.h"
-#include "logs/DiagnosticLogs.h"
+#include "core/engine/EngineLinkThread.h"
+#include "core/logs/DiagnosticLogs.h"
 #include "unit/engine/FakeEcuPort.h"
 
 #include <QCoreApplication>

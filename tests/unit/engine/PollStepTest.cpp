@@ -1,5 +1,5 @@
-#include "engine/KLine.h"
-#include "engine/PollStep.h"
+#include "core/engine/KLine.h"
+#include "core/engine/PollStep.h"
 
 #include <gtest/gtest.h>
 

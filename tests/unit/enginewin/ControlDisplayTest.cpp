@@ -1,5 +1,5 @@
-#include "engine/ControlCommands.h"
-#include "engine/ControlDisplay.h"
+#include "core/engine/ControlCommands.h"
+#include "core/engine/ControlDisplay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/CurrentErrorsList.h"
+#include "core/engine/CurrentErrorsList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/EngineConfigText.h"
+#include "core/engine/EngineConfigText.h"
 
 #include <QStringList>
 

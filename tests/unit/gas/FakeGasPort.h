@@ -4,8 +4,8 @@
 // the requests the link sends, with faults on request. It lives in the link's
 // worker thread; the test reads what was written through a lock.
 
-#include "gas/GasFrame.h"
-#include "serial/SerialPort.h"
+#include "core/gas/GasFrame.h"
+#include "core/serial/SerialPort.h"
 
 #include <QMutex>
 #include <QTimer>

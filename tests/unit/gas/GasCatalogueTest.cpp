@@ -1,5 +1,5 @@
-#include "gas/GasCatalogue.h"
-#include "gas/GasFrame.h"
+#include "core/gas/GasCatalogue.h"
+#include "core/gas/GasFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "gas/GasDiagnostics.h"
-#include "gas/GasFrame.h"
-#include "settings/Ini.h"
-#include "settings/SettingsKeys.h"
-#include "text/TextCodec.h"
+#include "core/gas/GasDiagnostics.h"
+#include "core/gas/GasFrame.h"
+#include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/text/TextCodec.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The gas link against the simulated gas controller of src/sim (the one
 // `ventrak --demo` and ventrak-sim serve), paced by the baud rate.
-#include "gas/GasLink.h"
-#include "gas/GasMemoryImages.h"
+#include "core/gas/GasLink.h"
+#include "core/gas/GasMemoryImages.h"
 #include "sim/GasControllerSim.h"
 #include "sim/SimBench.h"
 

@@ -1,9 +1,9 @@
 #include "FakeGasPort.h"
 
-#include "gas/GasLink.h"
-#include "gas/GasMemoryImages.h"
-#include "logs/DiagnosticLogs.h"
-#include "text/TextCodec.h"
+#include "core/gas/GasLink.h"
+#include "core/gas/GasMemoryImages.h"
+#include "core/logs/DiagnosticLogs.h"
+#include "core/text/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QDir>

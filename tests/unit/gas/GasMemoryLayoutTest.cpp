@@ -1,6 +1,6 @@
-#include "gas/GasAnswers.h"
-#include "gas/GasFrame.h"
-#include "gas/GasMemoryLayout.h"
+#include "core/gas/GasAnswers.h"
+#include "core/gas/GasFrame.h"
+#include "core/gas/GasMemoryLayout.h"
 
 #include <gtest/gtest.h>
 

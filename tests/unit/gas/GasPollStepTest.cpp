@@ -1,5 +1,5 @@
-#include "gas/GasFrame.h"
-#include "gas/GasPollStep.h"
+#include "core/gas/GasFrame.h"
+#include "core/gas/GasPollStep.h"
 
 #include <gtest/gtest.h>
 

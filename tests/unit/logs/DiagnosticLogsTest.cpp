@@ -1,6 +1,6 @@
-#include "logs/DiagnosticLogs.h"
-#include "logs/LogText.h"
-#include "text/TextCodec.h"
+#include "core/logs/DiagnosticLogs.h"
+#include "core/logs/LogText.h"
+#include "core/text/TextCodec.h"
 #include "unit/logs/LogTestFrames.h"
 
 #include <QDir>

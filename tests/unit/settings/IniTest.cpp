@@ -1,6 +1,6 @@
-#include "settings/Ini.h"
-#include "settings/IniDocument.h"
-#include "text/TextCodec.h"
+#include "core/settings/Ini.h"
+#include "core/settings/IniDocument.h"
+#include "core/text/TextCodec.h"
 
 #include <QDir>
 #include <QFile>

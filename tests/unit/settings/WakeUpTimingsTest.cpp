@@ -1,4 +1,4 @@
-#include "settings/WakeUpTimings.h"
+#include "core/settings/WakeUpTimings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tables/Decode.h"
+#include "core/tables/Decode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "tables/DescriptionTables.h"
+#include "core/tables/DescriptionTables.h"
 
 #include "TablesTestUtil.h"
-#include "text/TextCodec.h"
+#include "core/text/TextCodec.h"
 
 #include <QDir>
 #include <QTemporaryDir>

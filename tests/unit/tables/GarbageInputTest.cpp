@@ -1,6 +1,6 @@
-#include "tables/Decode.h"
-#include "tables/DescriptionTables.h"
-#include "tables/TableCheck.h"
+#include "core/tables/Decode.h"
+#include "core/tables/DescriptionTables.h"
+#include "core/tables/TableCheck.h"
 
 #include "TablesTestUtil.h"
 

@@ -1,5 +1,5 @@
-#include "tables/DescriptionTables.h"
-#include "tables/TableCheck.h"
+#include "core/tables/DescriptionTables.h"
+#include "core/tables/TableCheck.h"
 
 #include "TablesTestUtil.h"
 

@@ -1,4 +1,4 @@
-#include "text/TextCodec.h"
+#include "core/text/TextCodec.h"
 
 #include <QTemporaryDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "engine/TfmEror.h"
+#include "ui/engine/StoredErrorsWindow.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
-TfmEror::TfmEror(QWidget *parent) : EngineWindow(parent)
+StoredErrorsWindow::StoredErrorsWindow(QWidget *parent) : EngineWindow(parent)
 {
     setSizeGripEnabled(false);
     setCentredOnParent(true);
@@ -39,23 +39,23 @@ TfmEror::TfmEror(QWidget *parent) : EngineWindow(parent)
     layout->addWidget(m_memo, 1);
     layout->addLayout(buttons);
 
-    connect(m_read, &QPushButton::clicked, this, &TfmEror::readRequested);
-    connect(m_clear, &QPushButton::clicked, this, &TfmEror::clearRequested);
-    connect(m_watch, &QCheckBox::clicked, this, &TfmEror::watchClicked);
+    connect(m_read, &QPushButton::clicked, this, &StoredErrorsWindow::readRequested);
+    connect(m_clear, &QPushButton::clicked, this, &StoredErrorsWindow::clearRequested);
+    connect(m_watch, &QCheckBox::clicked, this, &StoredErrorsWindow::watchClicked);
     resize(640, 360);
 }
 
-void TfmEror::setMemoText(const QString &text)
+void StoredErrorsWindow::setMemoText(const QString &text)
 {
     m_memo->setPlainText(text);
 }
 
-QString TfmEror::memoText() const
+QString StoredErrorsWindow::memoText() const
 {
     return m_memo->toPlainText();
 }
 
-bool TfmEror::watching() const
+bool StoredErrorsWindow::watching() const
 {
     return m_watch->isChecked();
 }

@@ -1,5 +1,5 @@
-#include "engine/TfmKerOnOff.h"
-#include "widgets/Centring.h"
+#include "ui/engine/OnOffDialog.h"
+#include "ui/widgets/Centring.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
-TfmKerOnOff::TfmKerOnOff(QWidget *parent) : QDialog(parent)
+OnOffDialog::OnOffDialog(QWidget *parent) : QDialog(parent)
 {
     setModal(true);
     m_caption = new QLabel(this);
@@ -38,12 +38,12 @@ TfmKerOnOff::TfmKerOnOff(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_button);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(m_button, &QPushButton::clicked, this, &TfmKerOnOff::pressButton);
+    connect(m_button, &QPushButton::clicked, this, &OnOffDialog::pressButton);
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
 }
 
-void TfmKerOnOff::prepare(const ControlCommand &command)
+void OnOffDialog::prepare(const ControlCommand &command)
 {
     m_command = command;
     m_caption->setText(command.caption);
@@ -51,7 +51,7 @@ void TfmKerOnOff::prepare(const ControlCommand &command)
     m_button->setStyleSheet(QString());
 }
 
-void TfmKerOnOff::showState(int state)
+void OnOffDialog::showState(int state)
 {
     if (state == 1) {
         m_button->setText(u"Увімкнено"_s);
@@ -62,17 +62,17 @@ void TfmKerOnOff::showState(int state)
     }
 }
 
-QString TfmKerOnOff::stateText() const
+QString OnOffDialog::stateText() const
 {
     return m_button->text();
 }
 
-void TfmKerOnOff::pressButton()
+void OnOffDialog::pressButton()
 {
     emit toggleRequested();
 }
 
-void TfmKerOnOff::showEvent(QShowEvent *event)
+void OnOffDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (m_open)
@@ -82,20 +82,20 @@ void TfmKerOnOff::showEvent(QShowEvent *event)
     setFocus();
 }
 
-void TfmKerOnOff::closeEvent(QCloseEvent *event)
+void OnOffDialog::closeEvent(QCloseEvent *event)
 {
     QDialog::closeEvent(event);
     if (event->isAccepted())
         finishClose();
 }
 
-void TfmKerOnOff::done(int result)
+void OnOffDialog::done(int result)
 {
     finishClose();
     QDialog::done(result);
 }
 
-void TfmKerOnOff::finishClose()
+void OnOffDialog::finishClose()
 {
     if (!m_open)
         return;
@@ -103,7 +103,7 @@ void TfmKerOnOff::finishClose()
     emit closed();
 }
 
-bool TfmKerOnOff::eventFilter(QObject *watched, QEvent *event)
+bool OnOffDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -116,7 +116,7 @@ bool TfmKerOnOff::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfmKerOnOff::keyPressEvent(QKeyEvent *event)
+void OnOffDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Space) {
         if (!event->isAutoRepeat())

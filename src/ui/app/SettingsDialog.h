@@ -21,10 +21,10 @@ class RadioGroup;
 // edTiniL, edTWuP, rgPotik, rgBlokTyp, rgTypDiagn, rgVprysk, seFors (tab
 // "Мікас"); cbComPort2, cbSpeedGas, seTimeOut2, seVZ2, rgPotik2,
 // rgTypDiagnG, cbOutWindow (tab "Газоблок"); btnSave, btnCancel, pcNastr.
-class TfmNastr : public QDialog {
+class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    TfmNastr(SharedState &state, QString iniPath, QWidget *parent = nullptr);
+    SettingsDialog(SharedState &state, QString iniPath, QWidget *parent = nullptr);
 
     // Fill the controls from the settings file.
     void loadFromFile();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EngineGridWindow.h"
+#include "ui/engine/EngineGridWindow.h"
 
 class QCheckBox;
 class QTabWidget;
@@ -10,10 +10,10 @@ namespace ventrak {
 // "Помилки поточні (Мікас)": every error of the list with its state, and
 // the errors active now. While "Запам`ятовувати помилки" is ticked an error
 // once shown stays shown.
-class TfmErrorrP : public EngineWindow {
+class CurrentErrorsWindow : public EngineWindow {
     Q_OBJECT
 public:
-    explicit TfmErrorrP(QWidget *parent = nullptr);
+    explicit CurrentErrorsWindow(QWidget *parent = nullptr);
 
     ParamTableModel *allModel() const { return m_all; }
     ParamTableModel *activeModel() const { return m_active; }

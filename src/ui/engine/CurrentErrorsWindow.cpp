@@ -1,7 +1,7 @@
-#include "engine/TfmErrorrP.h"
+#include "ui/engine/CurrentErrorsWindow.h"
 
-#include "engine/CurrentErrorsList.h"
-#include "tables/ParamTableModel.h"
+#include "core/engine/CurrentErrorsList.h"
+#include "core/tables/ParamTableModel.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -22,7 +22,7 @@ QStringList errorHeaders()
 
 } // namespace
 
-TfmErrorrP::TfmErrorrP(QWidget *parent) : EngineWindow(parent)
+CurrentErrorsWindow::CurrentErrorsWindow(QWidget *parent) : EngineWindow(parent)
 {
     m_all = new ParamTableModel(ErrorCol::CellCount, errorHeaders(), this);
     m_active = new ParamTableModel(ErrorCol::CellCount, errorHeaders(), this);
@@ -51,24 +51,24 @@ TfmErrorrP::TfmErrorrP(QWidget *parent) : EngineWindow(parent)
     resize(503, 433);
 }
 
-bool TfmErrorrP::keepErrors() const
+bool CurrentErrorsWindow::keepErrors() const
 {
     return m_keep->isChecked();
 }
 
-void TfmErrorrP::setRows(const QList<QStringList> &rows)
+void CurrentErrorsWindow::setRows(const QList<QStringList> &rows)
 {
     m_all->setRows(rows);
     rebuildActive();
 }
 
-void TfmErrorrP::applyAnswer(const QStringList &values)
+void CurrentErrorsWindow::applyAnswer(const QStringList &values)
 {
     m_all->setValues(mergeCurrentErrors(m_all->values(), values, keepErrors()));
     rebuildActive();
 }
 
-void TfmErrorrP::rebuildActive()
+void CurrentErrorsWindow::rebuildActive()
 {
     const QList<QStringList> rows = activeErrorRows(m_all->rows());
     // Most answers change nothing: keep the view (and its scrolling) as it is.

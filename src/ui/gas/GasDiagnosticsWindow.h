@@ -18,10 +18,10 @@ class LiveChart;
 // "Діагностика газоблока" (`fmGBODiagn`): the parameter grid and five rolling
 // charts of the gas controller's live data. A view over GasDiagnostics; it
 // stays on top, is not modal and only hides when closed.
-class TfmGBODiagn : public QDialog {
+class GasDiagnosticsWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TfmGBODiagn(QWidget *parent = nullptr);
+    explicit GasDiagnosticsWindow(QWidget *parent = nullptr);
 
     // The data it shows and the settings file the chart choices go to.
     void setDiagnostics(GasDiagnostics *diagnostics, const QString &iniPath);

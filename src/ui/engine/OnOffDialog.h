@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ControlCommands.h"
+#include "core/engine/ControlCommands.h"
 
 #include <QDialog>
 
@@ -12,10 +12,10 @@ namespace ventrak {
 // "Керування": switches one relay, the lamp, an injector or a coil. The
 // button shows the state the ECU reports; a click (or the space bar) asks
 // for the opposite, and closing hands the output back to the ECU.
-class TfmKerOnOff : public QDialog {
+class OnOffDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfmKerOnOff(QWidget *parent = nullptr);
+    explicit OnOffDialog(QWidget *parent = nullptr);
 
     void prepare(const ControlCommand &command);
     const ControlCommand &command() const { return m_command; }

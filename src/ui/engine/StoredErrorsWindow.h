@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EngineGridWindow.h"
+#include "ui/engine/EngineGridWindow.h"
 
 class QCheckBox;
 class QPlainTextEdit;
@@ -10,10 +10,10 @@ namespace ventrak {
 
 // "Помилки (Мікас)": the stored trouble codes as the receiver writes them,
 // with a re-read, a clear and the "follow always" switch.
-class TfmEror : public EngineWindow {
+class StoredErrorsWindow : public EngineWindow {
     Q_OBJECT
 public:
-    explicit TfmEror(QWidget *parent = nullptr);
+    explicit StoredErrorsWindow(QWidget *parent = nullptr);
 
     void setMemoText(const QString &text);
     QString memoText() const;

@@ -1,7 +1,7 @@
-#include "engine/TfmKerZminn.h"
-#include "widgets/Centring.h"
+#include "ui/engine/SetValueDialog.h"
+#include "ui/widgets/Centring.h"
 
-#include "engine/ControlDisplay.h"
+#include "core/engine/ControlDisplay.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
-TfmKerZminn::TfmKerZminn(QWidget *parent) : QDialog(parent)
+SetValueDialog::SetValueDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
@@ -102,10 +102,10 @@ TfmKerZminn::TfmKerZminn(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(m_minus, &QToolButton::clicked, this, &TfmKerZminn::pressMinus);
-    connect(m_plus, &QToolButton::clicked, this, &TfmKerZminn::pressPlus);
-    connect(m_apply, &QPushButton::clicked, this, &TfmKerZminn::pressApply);
-    connect(m_marker, &QPushButton::clicked, this, &TfmKerZminn::markerPressed);
+    connect(m_minus, &QToolButton::clicked, this, &SetValueDialog::pressMinus);
+    connect(m_plus, &QToolButton::clicked, this, &SetValueDialog::pressPlus);
+    connect(m_apply, &QPushButton::clicked, this, &SetValueDialog::pressApply);
+    connect(m_marker, &QPushButton::clicked, this, &SetValueDialog::markerPressed);
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
 
     // The dialog sees the keys and the wheel before its controls do.
@@ -113,25 +113,25 @@ TfmKerZminn::TfmKerZminn(QWidget *parent) : QDialog(parent)
         w->installEventFilter(this);
 }
 
-void TfmKerZminn::prepare(const ControlCommand &command)
+void SetValueDialog::prepare(const ControlCommand &command)
 {
     m_command = command;
     m_caption->setText(command.caption);
     showValue(0);
 }
 
-void TfmKerZminn::showValue(double value)
+void SetValueDialog::showValue(double value)
 {
     m_lastValue = value;
     m_edit->setText(formatDisplayPattern(value, m_command.displayFormat));
 }
 
-QString TfmKerZminn::valueText() const
+QString SetValueDialog::valueText() const
 {
     return m_edit->text();
 }
 
-double TfmKerZminn::currentShown()
+double SetValueDialog::currentShown()
 {
     if (const auto v = parseDisplayValue(m_edit->text()))
         return *v;
@@ -139,17 +139,17 @@ double TfmKerZminn::currentShown()
     return m_lastValue;
 }
 
-void TfmKerZminn::pressPlus()
+void SetValueDialog::pressPlus()
 {
     emit writeRequested(controlSteppedRaw(currentShown(), m_command.scale, m_step, 1));
 }
 
-void TfmKerZminn::pressMinus()
+void SetValueDialog::pressMinus()
 {
     emit writeRequested(controlSteppedRaw(currentShown(), m_command.scale, m_step, -1));
 }
 
-void TfmKerZminn::pressApply()
+void SetValueDialog::pressApply()
 {
     const auto v = parseDisplayValue(m_edit->text());
     if (!v) {
@@ -161,7 +161,7 @@ void TfmKerZminn::pressApply()
     emit writeRequested(controlRawFromShown(*v, m_command.scale));
 }
 
-void TfmKerZminn::showEvent(QShowEvent *event)
+void SetValueDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (m_open)
@@ -173,20 +173,20 @@ void TfmKerZminn::showEvent(QShowEvent *event)
     m_edit->setFocus();
 }
 
-void TfmKerZminn::closeEvent(QCloseEvent *event)
+void SetValueDialog::closeEvent(QCloseEvent *event)
 {
     QDialog::closeEvent(event);
     if (event->isAccepted())
         finishClose();
 }
 
-void TfmKerZminn::done(int result)
+void SetValueDialog::done(int result)
 {
     finishClose();
     QDialog::done(result);
 }
 
-void TfmKerZminn::finishClose()
+void SetValueDialog::finishClose()
 {
     if (!m_open)
         return;
@@ -194,7 +194,7 @@ void TfmKerZminn::finishClose()
     emit closed();
 }
 
-bool TfmKerZminn::handleKey(QKeyEvent *event)
+bool SetValueDialog::handleKey(QKeyEvent *event)
 {
     // Negative values are typed in parentheses, as the field shows them:
     // the minus key always steps down.
@@ -210,7 +210,7 @@ bool TfmKerZminn::handleKey(QKeyEvent *event)
     return false;
 }
 
-bool TfmKerZminn::handleWheel(QWheelEvent *event)
+bool SetValueDialog::handleWheel(QWheelEvent *event)
 {
     if (!m_wheel->isChecked())
         return false;
@@ -227,7 +227,7 @@ bool TfmKerZminn::handleWheel(QWheelEvent *event)
     return true;
 }
 
-bool TfmKerZminn::eventFilter(QObject *watched, QEvent *event)
+bool SetValueDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent *>(event)))
         return true;
@@ -236,7 +236,7 @@ bool TfmKerZminn::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfmKerZminn::wheelEvent(QWheelEvent *event)
+void SetValueDialog::wheelEvent(QWheelEvent *event)
 {
     if (handleWheel(event))
         event->accept();
@@ -248,7 +248,7 @@ void TfmKerZminn::wheelEvent(QWheelEvent *event)
 
 namespace ventrak {
 
-void TfmKerZminn::keyPressEvent(QKeyEvent *event)
+void SetValueDialog::keyPressEvent(QKeyEvent *event)
 {
     if (!handleKey(event))
         QDialog::keyPressEvent(event);

@@ -1,9 +1,10 @@
-#include "gas/GBODiagn.h"
+#include "ui/gas/GasDiagnosticsWindow.h"
+#include "ui/ObjectNames.h"
 
-#include "app/GridColorDelegate.h"
-#include "gas/GasDiagnostics.h"
-#include "settings/Ini.h"
-#include "widgets/LiveChart.h"
+#include "ui/app/GridColorDelegate.h"
+#include "core/gas/GasDiagnostics.h"
+#include "core/settings/Ini.h"
+#include "ui/widgets/LiveChart.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -22,9 +23,9 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
-TfmGBODiagn::TfmGBODiagn(QWidget *parent) : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+GasDiagnosticsWindow::GasDiagnosticsWindow(QWidget *parent) : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint)
 {
-    setObjectName(u"fmGBODiagn"_s);
+    setObjectName(names::fmGBODiagn);
     setWindowTitle(u"Діагностика газоблока"_s);
     setModal(false);
     resize(868, 638);
@@ -98,24 +99,24 @@ TfmGBODiagn::TfmGBODiagn(QWidget *parent) : QDialog(parent, Qt::Window | Qt::Win
     layoutCharts();
 }
 
-void TfmGBODiagn::setDiagnostics(GasDiagnostics *diagnostics, const QString &iniPath)
+void GasDiagnosticsWindow::setDiagnostics(GasDiagnostics *diagnostics, const QString &iniPath)
 {
     m_diag = diagnostics;
     m_iniPath = iniPath;
     m_grid->setModel(diagnostics->model());
     prepareGrid();
-    connect(diagnostics->model(), &QAbstractItemModel::modelReset, this, &TfmGBODiagn::prepareGrid);
+    connect(diagnostics->model(), &QAbstractItemModel::modelReset, this, &GasDiagnosticsWindow::prepareGrid);
     m_malGraf->setChecked(diagnostics->drawCharts());
     connect(m_malGraf, &QCheckBox::toggled, diagnostics, &GasDiagnostics::setDrawCharts);
-    connect(diagnostics, &GasDiagnostics::chartsChanged, this, &TfmGBODiagn::refreshCharts);
-    connect(diagnostics, &GasDiagnostics::chartsReset, this, &TfmGBODiagn::refreshCharts);
+    connect(diagnostics, &GasDiagnostics::chartsChanged, this, &GasDiagnosticsWindow::refreshCharts);
+    connect(diagnostics, &GasDiagnostics::chartsReset, this, &GasDiagnosticsWindow::refreshCharts);
     connect(diagnostics, &GasDiagnostics::chartTitleChanged, this,
             [this](int k, const QString &title) { chart(k)->setTitle(title); });
     refreshTitles();
     refreshCharts();
 }
 
-void TfmGBODiagn::prepareGrid()
+void GasDiagnosticsWindow::prepareGrid()
 {
     const int widths[] = {48, 40, 55, 260};
     for (int c = 0; c < 4; ++c)
@@ -125,7 +126,7 @@ void TfmGBODiagn::prepareGrid()
         m_grid->setColumnHidden(c, true);
 }
 
-void TfmGBODiagn::refreshTitles()
+void GasDiagnosticsWindow::refreshTitles()
 {
     if (!m_diag)
         return;
@@ -133,7 +134,7 @@ void TfmGBODiagn::refreshTitles()
         chart(k)->setTitle(m_diag->chartField(k).title);
 }
 
-void TfmGBODiagn::refreshCharts()
+void GasDiagnosticsWindow::refreshCharts()
 {
     if (!m_diag)
         return;
@@ -145,7 +146,7 @@ void TfmGBODiagn::refreshCharts()
     }
 }
 
-void TfmGBODiagn::chooseChart(int k)
+void GasDiagnosticsWindow::chooseChart(int k)
 {
     if (!m_diag)
         return;
@@ -162,7 +163,7 @@ void TfmGBODiagn::chooseChart(int k)
     m_diag->selectChart(k, row, ini);
 }
 
-void TfmGBODiagn::layoutCharts()
+void GasDiagnosticsWindow::layoutCharts()
 {
     const auto heights = gasChartHeights(m_panel->height());
     int y = 0;
@@ -172,14 +173,14 @@ void TfmGBODiagn::layoutCharts()
     }
 }
 
-bool TfmGBODiagn::eventFilter(QObject *watched, QEvent *event)
+bool GasDiagnosticsWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_panel && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         layoutCharts();
     return QDialog::eventFilter(watched, event);
 }
 
-void TfmGBODiagn::showEvent(QShowEvent *event)
+void GasDiagnosticsWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     layoutCharts();

@@ -10,10 +10,10 @@ namespace ventrak {
 
 // "Калібрування ДПДЗ": the throttle sensor voltage while the dialog is open,
 // and the start / accept steps of the calibration.
-class TfmKalibrDBDZ : public QDialog {
+class ThrottleCalibrationDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfmKalibrDBDZ(QWidget *parent = nullptr);
+    explicit ThrottleCalibrationDialog(QWidget *parent = nullptr);
 
     static QString startText();
     static QString acceptText();

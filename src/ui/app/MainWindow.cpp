@@ -1,20 +1,21 @@
-#include "app/MainForm.h"
+#include "ui/app/MainWindow.h"
+#include "ui/ObjectNames.h"
 
-#include "logs/DiagnosticLogs.h"
+#include "core/logs/DiagnosticLogs.h"
 
-#include "app/GridColorDelegate.h"
-#include "app/Nastr.h"
-#include "app/PendingWindow.h"
-#include "app/WindowTable.h"
-#include "common/IndicatorBits.h"
-#include "serial/QtSerialPort.h"
-#include "settings/Ini.h"
-#include "settings/SettingsKeys.h"
-#include "settings/WakeUpTimings.h"
-#include "tables/Decode.h"
-#include "tables/DescriptionTables.h"
-#include "tables/ParamTableModel.h"
-#include "widgets/LiveChart.h"
+#include "ui/app/GridColorDelegate.h"
+#include "ui/app/SettingsDialog.h"
+#include "ui/app/PendingWindow.h"
+#include "ui/app/WindowTable.h"
+#include "core/common/IndicatorBits.h"
+#include "core/serial/QtSerialPort.h"
+#include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/WakeUpTimings.h"
+#include "core/tables/Decode.h"
+#include "core/tables/DescriptionTables.h"
+#include "core/tables/ParamTableModel.h"
+#include "ui/widgets/LiveChart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,12 +88,12 @@ constexpr ModelRule kModelRules[4] = {
 
 } // namespace
 
-LogMarker &TfmMainForm::logMarker() { return m_logs->marker(); }
+LogMarker &MainWindow::logMarker() { return m_logs->marker(); }
 
-TfmMainForm::TfmMainForm(const AppPaths &paths, QWidget *parent)
+MainWindow::MainWindow(const AppPaths &paths, QWidget *parent)
     : QMainWindow(parent), m_paths(paths), m_logs(std::make_unique<DiagnosticLogs>(paths.logDir()))
 {
-    setObjectName(u"fmMainForm"_s);
+    setObjectName(names::fmMainForm);
     setWindowTitle(u"Ventrak v 6.15"_s);
     QFont bold = font();
     bold.setBold(true);
@@ -109,20 +110,20 @@ TfmMainForm::TfmMainForm(const AppPaths &paths, QWidget *parent)
 
     m_replotTimer = new QTimer(this);
     m_replotTimer->setInterval(kReplotIntervalMs);
-    connect(m_replotTimer, &QTimer::timeout, this, &TfmMainForm::replotDirtyCharts);
+    connect(m_replotTimer, &QTimer::timeout, this, &MainWindow::replotDirtyCharts);
     m_replotTimer->start();
 
     createWindows();
 }
 
-TfmMainForm::~TfmMainForm()
+MainWindow::~MainWindow()
 {
     emit aboutToBeDestroyed();
 }
 
 // --- menu ---------------------------------------------------------------------
 
-QAction *TfmMainForm::addItem(QMenu *menu, const QString &name, const QString &caption, const QString &shortcut,
+QAction *MainWindow::addItem(QMenu *menu, const QString &name, const QString &caption, const QString &shortcut,
                               int tick)
 {
     auto *action = new QAction(caption, this);
@@ -139,7 +140,7 @@ QAction *TfmMainForm::addItem(QMenu *menu, const QString &name, const QString &c
     return action;
 }
 
-void TfmMainForm::buildMenu()
+void MainWindow::buildMenu()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(u"MainMenu1"_s);
@@ -151,134 +152,134 @@ void TfmMainForm::buildMenu()
     constexpr int Ticked = 1;
 
     QMenu *mikas = bar->addMenu(u"З`єднання (Мікас)"_s);
-    mikas->setObjectName(u"mnMikas"_s);
-    addItem(mikas, u"mmnStartMikas"_s, u"Старт"_s, u"F2"_s);
-    addItem(mikas, u"mmnStopMikas"_s, u"Стоп"_s, u"F3"_s);
+    mikas->setObjectName(names::mnMikas);
+    addItem(mikas, names::mmnStartMikas, u"Старт"_s, u"F2"_s);
+    addItem(mikas, names::mmnStopMikas, u"Стоп"_s, u"F3"_s);
     mikas->addSeparator();
-    addItem(mikas, u"mmnBlok76"_s, u"Микас 7.6"_s, {}, Unticked);
-    addItem(mikas, u"mmnBlok103"_s, u"Микас 10.3"_s, {}, Unticked);
-    addItem(mikas, u"mmnBlok113"_s, u"Микас 10.3+ (11.3)"_s, {}, Ticked);
-    addItem(mikas, u"mmnBlok114"_s, u"Микас 11.4 (Прошивка 151 і вище)"_s, {}, Unticked);
+    addItem(mikas, names::mmnBlok76, u"Микас 7.6"_s, {}, Unticked);
+    addItem(mikas, names::mmnBlok103, u"Микас 10.3"_s, {}, Unticked);
+    addItem(mikas, names::mmnBlok113, u"Микас 10.3+ (11.3)"_s, {}, Ticked);
+    addItem(mikas, names::mmnBlok114, u"Микас 11.4 (Прошивка 151 і вище)"_s, {}, Unticked);
     mikas->addSeparator();
-    addItem(mikas, u"mmnDiagnSmaleM"_s, u"Звичайна діагностика"_s, {}, Unticked);
-    addItem(mikas, u"mmnDiagnBigM"_s, u"Розширена діагностика"_s, {}, Ticked);
+    addItem(mikas, names::mmnDiagnSmaleM, u"Звичайна діагностика"_s, {}, Unticked);
+    addItem(mikas, names::mmnDiagnBigM, u"Розширена діагностика"_s, {}, Ticked);
     mikas->addSeparator();
-    addItem(mikas, u"mmnLogM"_s, u"Вести лог діагностики"_s, {}, Unticked);
-    addItem(mikas, u"mmnLogMG"_s, u"Вести лог діагностики (Микас+ГБО)"_s, {}, Unticked);
-    addItem(mikas, u"mmnLogMT"_s, u"Технологічний лог"_s, {}, Unticked);
+    addItem(mikas, names::mmnLogM, u"Вести лог діагностики"_s, {}, Unticked);
+    addItem(mikas, names::mmnLogMG, u"Вести лог діагностики (Микас+ГБО)"_s, {}, Unticked);
+    addItem(mikas, names::mmnLogMT, u"Технологічний лог"_s, {}, Unticked);
 
     QMenu *gas = bar->addMenu(u"З`єднання (Газоблок)"_s);
-    gas->setObjectName(u"mnGaz"_s);
-    addItem(gas, u"mmnStartGaz"_s, u"Старт"_s, u"F4"_s);
-    addItem(gas, u"mmnStopGaz"_s, u"Стоп"_s, u"F5"_s);
+    gas->setObjectName(names::mnGaz);
+    addItem(gas, names::mmnStartGaz, u"Старт"_s, u"F4"_s);
+    addItem(gas, names::mmnStopGaz, u"Стоп"_s, u"F5"_s);
     gas->addSeparator();
-    addItem(gas, u"mmnDiagnSmaleG"_s, u"Стислі діагностичні дані"_s, {}, Ticked);
-    addItem(gas, u"mmnDiagnBigG"_s, u"Розширені діагностичні дані"_s, {}, Unticked);
+    addItem(gas, names::mmnDiagnSmaleG, u"Стислі діагностичні дані"_s, {}, Ticked);
+    addItem(gas, names::mmnDiagnBigG, u"Розширені діагностичні дані"_s, {}, Unticked);
     gas->addSeparator();
-    addItem(gas, u"mmnLogG"_s, u"Лог діагностики"_s, {}, Unticked);
-    addItem(gas, u"mmnLogMG1"_s, u"Вести лог діагностики (Микас+ГБО)"_s, {}, Unticked);
-    addItem(gas, u"mmnLogGT"_s, u"Технологічний лог обміну з газоблоком"_s, {}, Unticked);
+    addItem(gas, names::mmnLogG, u"Лог діагностики"_s, {}, Unticked);
+    addItem(gas, names::mmnLogMG1, u"Вести лог діагностики (Микас+ГБО)"_s, {}, Unticked);
+    addItem(gas, names::mmnLogGT, u"Технологічний лог обміну з газоблоком"_s, {}, Unticked);
 
     QMenu *diag = bar->addMenu(u"Діагностика"_s);
-    diag->setObjectName(u"mnDiagn"_s);
-    addItem(diag, u"mmnErorM"_s, u"Помилки (Мікас)"_s, u"Ctrl+E"_s, Unticked);
-    addItem(diag, u"mmnErorMP"_s, u"Помилки поточні (Мікас)"_s, u"Ctrl+P"_s, Unticked);
+    diag->setObjectName(names::mnDiagn);
+    addItem(diag, names::mmnErorM, u"Помилки (Мікас)"_s, u"Ctrl+E"_s, Unticked);
+    addItem(diag, names::mmnErorMP, u"Помилки поточні (Мікас)"_s, u"Ctrl+P"_s, Unticked);
     diag->addSeparator();
-    addItem(diag, u"mmnFlags"_s, u"Режими роботи двигуна (Мікас)"_s, u"Ctrl+R"_s, Unticked);
+    addItem(diag, names::mmnFlags, u"Режими роботи двигуна (Мікас)"_s, u"Ctrl+R"_s, Unticked);
     diag->addSeparator();
-    addItem(diag, u"mmnAcpM"_s, u"АЦП (Мікас)"_s, u"Ctrl+A"_s, Unticked);
-    addItem(diag, u"mmnServiceM"_s, u"Сервісні записи (Мікас)"_s, u"Ctrl+Z"_s, Unticked);
-    addItem(diag, u"mmnPasport"_s, u"Паспорт ЕБК"_s);
-    addItem(diag, u"mmnKomplektM"_s, u"Комплектація (Мікас)"_s);
+    addItem(diag, names::mmnAcpM, u"АЦП (Мікас)"_s, u"Ctrl+A"_s, Unticked);
+    addItem(diag, names::mmnServiceM, u"Сервісні записи (Мікас)"_s, u"Ctrl+Z"_s, Unticked);
+    addItem(diag, names::mmnPasport, u"Паспорт ЕБК"_s);
+    addItem(diag, names::mmnKomplektM, u"Комплектація (Мікас)"_s);
     diag->addSeparator();
-    addItem(diag, u"mmnMalGrafM"_s, u"Малювати графіки (Мікас)"_s, {}, Unticked);
+    addItem(diag, names::mmnMalGrafM, u"Малювати графіки (Мікас)"_s, {}, Unticked);
     diag->addSeparator();
-    addItem(diag, u"mmnWinDiagG"_s, u"Вікно діагностики (ГБО)"_s, u"Ctrl+D"_s);
-    addItem(diag, u"mmnErorG"_s, u"Помилки (ГБО)"_s, u"Ctrl+G"_s);
+    addItem(diag, names::mmnWinDiagG, u"Вікно діагностики (ГБО)"_s, u"Ctrl+D"_s);
+    addItem(diag, names::mmnErorG, u"Помилки (ГБО)"_s, u"Ctrl+G"_s);
 
     QMenu *control = bar->addMenu(u"Керування"_s);
-    control->setObjectName(u"mnKer"_s);
+    control->setObjectName(names::mnKer);
     QMenu *kerM = control->addMenu(u"Керування (Мікас)"_s);
-    kerM->setObjectName(u"mnKerMikas"_s);
-    addItem(kerM, u"mmnKalibrDPDZ"_s, u"Калібрування ДПДЗ"_s);
+    kerM->setObjectName(names::mnKerMikas);
+    addItem(kerM, names::mmnKalibrDPDZ, u"Калібрування ДПДЗ"_s);
     kerM->addSeparator();
-    addItem(kerM, u"mmnFreqXX"_s, u"Установка обертів ХХ"_s);
-    addItem(kerM, u"mmnG0XX"_s, u"Установка паливоподачі на ХХ (G0XX)"_s);
-    addItem(kerM, u"mmnG0B"_s, u"Установка базової паливоподачі (G0B)"_s);
+    addItem(kerM, names::mmnFreqXX, u"Установка обертів ХХ"_s);
+    addItem(kerM, names::mmnG0XX, u"Установка паливоподачі на ХХ (G0XX)"_s);
+    addItem(kerM, names::mmnG0B, u"Установка базової паливоподачі (G0B)"_s);
     kerM->addSeparator();
-    addItem(kerM, u"mmnRkKZ"_s, u"Ручне керування кутом запалювання"_s);
-    addItem(kerM, u"mmnRkGt"_s, u"Ручне керування паливоподачею (Gt)"_s);
-    addItem(kerM, u"mmnRkRXX"_s, u"Ручне керування регулятором ХХ (РХХ)"_s);
-    addItem(kerM, u"mmnRkAdsorb"_s, u"Ручне керування клапаном адсорбера"_s);
+    addItem(kerM, names::mmnRkKZ, u"Ручне керування кутом запалювання"_s);
+    addItem(kerM, names::mmnRkGt, u"Ручне керування паливоподачею (Gt)"_s);
+    addItem(kerM, names::mmnRkRXX, u"Ручне керування регулятором ХХ (РХХ)"_s);
+    addItem(kerM, names::mmnRkAdsorb, u"Ручне керування клапаном адсорбера"_s);
     kerM->addSeparator();
-    addItem(kerM, u"mmnRkGhek"_s, u"Лампа діагностики"_s);
-    addItem(kerM, u"mmnRkBenz"_s, u"Реле бензонасоса"_s);
-    addItem(kerM, u"mmnRkKond"_s, u"Реле кондиціонера"_s);
-    addItem(kerM, u"mmnRkPidfrDros"_s, u"Реле підігріву дроселя"_s);
+    addItem(kerM, names::mmnRkGhek, u"Лампа діагностики"_s);
+    addItem(kerM, names::mmnRkBenz, u"Реле бензонасоса"_s);
+    addItem(kerM, names::mmnRkKond, u"Реле кондиціонера"_s);
+    addItem(kerM, names::mmnRkPidfrDros, u"Реле підігріву дроселя"_s);
     for (int i = 1; i <= 4; ++i)
         addItem(kerM, u"mmnRkFB%1"_s.arg(i), u"Форсунка №%1"_s.arg(i));
-    addItem(kerM, u"mmnRkKz1"_s, u"Катушка запалювання №1"_s);
-    addItem(kerM, u"mmnRkKz2"_s, u"Катушка запалювання №2"_s);
+    addItem(kerM, names::mmnRkKz1, u"Катушка запалювання №1"_s);
+    addItem(kerM, names::mmnRkKz2, u"Катушка запалювання №2"_s);
     kerM->addSeparator();
-    addItem(kerM, u"mmnClearTabAdapt"_s, u"Очищення таблиць адаптації"_s);
+    addItem(kerM, names::mmnClearTabAdapt, u"Очищення таблиць адаптації"_s);
 
     QMenu *kerG = control->addMenu(u"Керування (Газоблок)"_s);
-    kerG->setObjectName(u"mnKerGaz"_s);
-    addItem(kerG, u"mmnKomlG"_s, u"Комплектація/Опції"_s);
-    addItem(kerG, u"mmnParamG"_s, u"Параметри"_s);
+    kerG->setObjectName(names::mnKerGaz);
+    addItem(kerG, names::mmnKomlG, u"Комплектація/Опції"_s);
+    addItem(kerG, names::mmnParamG, u"Параметри"_s);
     kerG->addSeparator();
     for (int i = 1; i <= 4; ++i)
         addItem(kerG, u"mmnKerFors%1"_s.arg(i), u"Керування форсункою №%1"_s.arg(i));
-    addItem(kerG, u"mmnKerGazKl"_s, u"Керування газовим клапаном"_s);
-    addItem(kerG, u"mmnKerPgazD"_s, u"Керування поправкою паливоподачі від тиску газу"_s);
-    addItem(kerG, u"mmnKerAbs"_s, u"Керування поправкою паливоподачі від абсолютного тиску в ресивері"_s);
-    addItem(kerG, u"mmnKerTgaz"_s, u"Керування поправкою паливоподачі від температури газу"_s);
-    addItem(kerG, u"mmnKerFreq"_s, u"Керування поправкою паливоподачі від обертів двигуна"_s);
+    addItem(kerG, names::mmnKerGazKl, u"Керування газовим клапаном"_s);
+    addItem(kerG, names::mmnKerPgazD, u"Керування поправкою паливоподачі від тиску газу"_s);
+    addItem(kerG, names::mmnKerAbs, u"Керування поправкою паливоподачі від абсолютного тиску в ресивері"_s);
+    addItem(kerG, names::mmnKerTgaz, u"Керування поправкою паливоподачі від температури газу"_s);
+    addItem(kerG, names::mmnKerFreq, u"Керування поправкою паливоподачі від обертів двигуна"_s);
     kerG->addSeparator();
-    addItem(kerG, u"mmnGrafPgazD"_s, u"2D Поправка паливоподачі від тиску газу"_s);
-    addItem(kerG, u"mmnGrafPgazA"_s, u"2D Поправка паливоподачі від абсолютного тиску в ресивері (MPX5700A)"_s);
-    addItem(kerG, u"mmnGrafPgazAs"_s, u"2D Поправка паливоподачі від абсолютного тиску в ресивері (SIMENS)"_s);
-    addItem(kerG, u"mmnGrafFreq"_s, u"2D Поправка паливоподачі від обертів двигуна"_s);
-    addItem(kerG, u"mmnGrafTgaz"_s, u"2D Поправка паливоподачі від температури газу"_s);
+    addItem(kerG, names::mmnGrafPgazD, u"2D Поправка паливоподачі від тиску газу"_s);
+    addItem(kerG, names::mmnGrafPgazA, u"2D Поправка паливоподачі від абсолютного тиску в ресивері (MPX5700A)"_s);
+    addItem(kerG, names::mmnGrafPgazAs, u"2D Поправка паливоподачі від абсолютного тиску в ресивері (SIMENS)"_s);
+    addItem(kerG, names::mmnGrafFreq, u"2D Поправка паливоподачі від обертів двигуна"_s);
+    addItem(kerG, names::mmnGrafTgaz, u"2D Поправка паливоподачі від температури газу"_s);
     kerG->addSeparator();
-    addItem(kerG, u"mmnGrafPause"_s,
+    addItem(kerG, names::mmnGrafPause,
             u"2D Пауза між циліндрами при переході бензин/газ від температури редуктора"_s);
-    addItem(kerG, u"mmnGrafShim"_s, u"2D Графік наповнення ШІМ від напруги мережі"_s);
-    addItem(kerG, u"mmnGrafPerTgaz"_s, u"2D Графік переходу бензин->газ від температури редуктора"_s);
+    addItem(kerG, names::mmnGrafShim, u"2D Графік наповнення ШІМ від напруги мережі"_s);
+    addItem(kerG, names::mmnGrafPerTgaz, u"2D Графік переходу бензин->газ від температури редуктора"_s);
     kerG->addSeparator();
-    addItem(kerG, u"mmnGrafTarTgaz"_s, u"2D Графік тарування датчика температури газу"_s);
-    addItem(kerG, u"mmnGrafTarTred"_s, u"2D Графік тарування датчика температури редуктора"_s);
+    addItem(kerG, names::mmnGrafTarTgaz, u"2D Графік тарування датчика температури газу"_s);
+    addItem(kerG, names::mmnGrafTarTred, u"2D Графік тарування датчика температури редуктора"_s);
 
     QMenu *tools = bar->addMenu(u"Інструменти"_s);
-    tools->setObjectName(u"mnTools"_s);
-    addItem(tools, u"mmnLogExplorer"_s, u"Дослідник логів Мікас / Мікас+ГБО"_s);
+    tools->setObjectName(names::mnTools);
+    addItem(tools, names::mmnLogExplorer, u"Дослідник логів Мікас / Мікас+ГБО"_s);
     // A hidden item with no action; the gas link start and stop still switch it.
     addItem(tools, u"N69"_s, u"Дослідник логів ГБО"_s)->setVisible(false);
-    addItem(tools, u"mmnChipExplorer"_s, u"Редактор прошивок"_s);
-    addItem(tools, u"mmnChipLoader"_s, u"Завантажувач прошивок"_s)->setEnabled(false);
+    addItem(tools, names::mmnChipExplorer, u"Редактор прошивок"_s);
+    addItem(tools, names::mmnChipLoader, u"Завантажувач прошивок"_s)->setEnabled(false);
     tools->addSeparator();
-    addItem(tools, u"mmnProperty"_s, u"Налагодження програми"_s, u"Ctrl+N"_s);
+    addItem(tools, names::mmnProperty, u"Налагодження програми"_s, u"Ctrl+N"_s);
 
     auto *exit = new QAction(u"Вихід"_s, this);
-    exit->setObjectName(u"mmnExit"_s);
+    exit->setObjectName(names::mmnExit);
     bar->addAction(exit);
     m_actions.insert(exit->objectName(), exit);
-    connect(exit, &QAction::triggered, this, [this] { dispatchMenu(u"mmnExit"_s); });
+    connect(exit, &QAction::triggered, this, [this] { dispatchMenu(names::mmnExit); });
 
     // The commands of this window; every other item waits for its part.
     for (int model = 0; model < 4; ++model)
         m_handlers.insert(QString::fromUtf16(kModelRules[model].item), [this, model] { blokCommand(model); });
-    m_handlers.insert(u"mmnDiagnSmaleM"_s, [this] { diagnCommand(0); });
-    m_handlers.insert(u"mmnDiagnBigM"_s, [this] { diagnCommand(1); });
-    m_handlers.insert(u"mmnDiagnSmaleG"_s, [this] { gasDiagnCommand(0); });
-    m_handlers.insert(u"mmnDiagnBigG"_s, [this] { gasDiagnCommand(1); });
-    m_handlers.insert(u"mmnMalGrafM"_s, [this] { m_state.drawCharts = m_actions.value(u"mmnMalGrafM"_s)->isChecked(); });
-    m_handlers.insert(u"mmnProperty"_s, [this] { openSettings(); });
-    m_handlers.insert(u"mmnExit"_s, [this] { close(); });
+    m_handlers.insert(names::mmnDiagnSmaleM, [this] { diagnCommand(0); });
+    m_handlers.insert(names::mmnDiagnBigM, [this] { diagnCommand(1); });
+    m_handlers.insert(names::mmnDiagnSmaleG, [this] { gasDiagnCommand(0); });
+    m_handlers.insert(names::mmnDiagnBigG, [this] { gasDiagnCommand(1); });
+    m_handlers.insert(names::mmnMalGrafM, [this] { m_state.drawCharts = m_actions.value(names::mmnMalGrafM)->isChecked(); });
+    m_handlers.insert(names::mmnProperty, [this] { openSettings(); });
+    m_handlers.insert(names::mmnExit, [this] { close(); });
     m_handlers.insert(u"N69"_s, [] {});
 }
 
-std::unique_ptr<SerialPort> TfmMainForm::createPort(int link) const
+std::unique_ptr<SerialPort> MainWindow::createPort(int link) const
 {
     if (m_portFactory) {
         if (auto port = m_portFactory(link))
@@ -287,17 +288,17 @@ std::unique_ptr<SerialPort> TfmMainForm::createPort(int link) const
     return std::make_unique<QtSerialPort>();
 }
 
-QAction *TfmMainForm::menuAction(const QString &objectName) const
+QAction *MainWindow::menuAction(const QString &objectName) const
 {
     return m_actions.value(objectName, nullptr);
 }
 
-void TfmMainForm::setMenuHandler(const QString &objectName, std::function<void()> handler)
+void MainWindow::setMenuHandler(const QString &objectName, std::function<void()> handler)
 {
     m_handlers.insert(objectName, std::move(handler));
 }
 
-void TfmMainForm::dispatchMenu(const QString &objectName)
+void MainWindow::dispatchMenu(const QString &objectName)
 {
     const auto it = m_handlers.constFind(objectName);
     if (it != m_handlers.constEnd() && *it) {
@@ -312,14 +313,14 @@ void TfmMainForm::dispatchMenu(const QString &objectName)
     notBuiltYet(action ? action->text() : objectName);
 }
 
-void TfmMainForm::notBuiltYet(const QString &caption)
+void MainWindow::notBuiltYet(const QString &caption)
 {
     QMessageBox::information(this, windowTitle(), u"«%1»: ще не реалізовано."_s.arg(caption));
 }
 
 // --- layout -------------------------------------------------------------------
 
-void TfmMainForm::buildCentral()
+void MainWindow::buildCentral()
 {
     auto *central = new QWidget(this);
     central->setObjectName(u"centralWidget"_s);
@@ -433,7 +434,7 @@ void TfmMainForm::buildCentral()
     setCentralWidget(central);
 }
 
-void TfmMainForm::buildStatusBar()
+void MainWindow::buildStatusBar()
 {
     QStatusBar *bar = statusBar();
     bar->setObjectName(u"StatusBar1"_s);
@@ -453,7 +454,7 @@ void TfmMainForm::buildStatusBar()
     }
 }
 
-void TfmMainForm::setMainGridModel(QAbstractItemModel *model)
+void MainWindow::setMainGridModel(QAbstractItemModel *model)
 {
     m_grid->setModel(model);
     const int widths[4] = {48, 70, 65, 260};
@@ -463,14 +464,14 @@ void TfmMainForm::setMainGridModel(QAbstractItemModel *model)
         m_grid->setColumnHidden(c, true);
 }
 
-QAbstractItemModel *TfmMainForm::mainGridModel() const
+QAbstractItemModel *MainWindow::mainGridModel() const
 {
     return m_grid->model();
 }
 
 // --- windows --------------------------------------------------------------------
 
-void TfmMainForm::createWindows()
+void MainWindow::createWindows()
 {
     for (const WindowSpec &spec : windowTable()) {
         if (spec.name == objectName()) {
@@ -485,34 +486,34 @@ void TfmMainForm::createWindows()
     }
 }
 
-QWidget *TfmMainForm::window(const QString &objectName) const
+QWidget *MainWindow::window(const QString &objectName) const
 {
     return m_windowByName.value(objectName, nullptr);
 }
 
-void TfmMainForm::openSettings()
+void MainWindow::openSettings()
 {
-    if (auto *dialog = windowAs<TfmNastr>(u"fmNastr"_s))
+    if (auto *dialog = windowAs<SettingsDialog>(names::fmNastr))
         dialog->execFromFile();
 }
 
 // --- indicator, status, fuel, charts ----------------------------------------------
 
-void TfmMainForm::setStatusText(int panel, const QString &text)
+void MainWindow::setStatusText(int panel, const QString &text)
 {
     if (panel < 0 || panel >= int(m_statusPanels.size()))
         return;
     m_statusPanels[static_cast<std::size_t>(panel)]->setText(text);
 }
 
-QString TfmMainForm::statusText(int panel) const
+QString MainWindow::statusText(int panel) const
 {
     if (panel < 0 || panel >= int(m_statusPanels.size()))
         return {};
     return m_statusPanels[static_cast<std::size_t>(panel)]->text();
 }
 
-void TfmMainForm::setIndicatorBits(std::uint16_t bits)
+void MainWindow::setIndicatorBits(std::uint16_t bits)
 {
     for (int i = 0; i < kIndicatorCount; ++i) {
         const bool lit = (bits >> i) & 1u;
@@ -523,26 +524,26 @@ void TfmMainForm::setIndicatorBits(std::uint16_t bits)
     m_indicatorBits = bits;
 }
 
-void TfmMainForm::setFuelText(const QString &text)
+void MainWindow::setFuelText(const QString &text)
 {
     m_fuelPanel->setText(text);
 }
 
-QCustomPlot *TfmMainForm::chart(int index) const
+QCustomPlot *MainWindow::chart(int index) const
 {
     if (index < 0 || index >= int(m_charts.size()))
         return nullptr;
     return m_charts[static_cast<std::size_t>(index)];
 }
 
-void TfmMainForm::showSeries(int index)
+void MainWindow::showSeries(int index)
 {
     const RollingSeries &series = m_series[static_cast<std::size_t>(index)];
     LiveChart *c = m_charts[static_cast<std::size_t>(index)];
     c->setValues(QVector<double>(series.values().cbegin(), series.values().cend()));
 }
 
-void TfmMainForm::resetCharts()
+void MainWindow::resetCharts()
 {
     for (int i = 0; i < 3; ++i) {
         m_series[static_cast<std::size_t>(i)].reset();
@@ -550,7 +551,7 @@ void TfmMainForm::resetCharts()
     }
 }
 
-void TfmMainForm::addChartPoints(double rpm, double ignitionAngle, double idleValve)
+void MainWindow::addChartPoints(double rpm, double ignitionAngle, double idleValve)
 {
     if (!m_state.drawCharts)
         return;
@@ -564,26 +565,26 @@ void TfmMainForm::addChartPoints(double rpm, double ignitionAngle, double idleVa
     }
 }
 
-void TfmMainForm::replotDirtyCharts()
+void MainWindow::replotDirtyCharts()
 {
     for (LiveChart *c : m_charts)
         c->replotIfDirty();
 }
 
-int TfmMainForm::chartHeightFor(int windowHeight, int statusBarHeight, int fuelPanelHeight, int indicatorRowHeight)
+int MainWindow::chartHeightFor(int windowHeight, int statusBarHeight, int fuelPanelHeight, int indicatorRowHeight)
 {
     const int free = windowHeight - statusBarHeight - fuelPanelHeight - indicatorRowHeight - 68;
     return free > 0 ? free / 3 : 0;
 }
 
-void TfmMainForm::applyChartHeights()
+void MainWindow::applyChartHeights()
 {
     const int h = chartHeightFor(height(), statusBar()->height(), m_fuelPanel->height(), m_indicatorRow->height());
     for (LiveChart *c : m_charts)
         c->setFixedHeight(h);
 }
 
-void TfmMainForm::resizeEvent(QResizeEvent *event)
+void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     applyChartHeights();
@@ -591,7 +592,7 @@ void TfmMainForm::resizeEvent(QResizeEvent *event)
 
 // --- model and diagnostics type ----------------------------------------------------
 
-void TfmMainForm::blokCommand(int model)
+void MainWindow::blokCommand(int model)
 {
     if (model < 0 || model > 3)
         return;
@@ -600,8 +601,8 @@ void TfmMainForm::blokCommand(int model)
     m_state.ecuType = model;
 
     const ModelRule &rule = kModelRules[model];
-    QAction *small = m_actions.value(u"mmnDiagnSmaleM"_s);
-    QAction *big = m_actions.value(u"mmnDiagnBigM"_s);
+    QAction *small = m_actions.value(names::mmnDiagnSmaleM);
+    QAction *big = m_actions.value(names::mmnDiagnBigM);
     if (rule.forcedDiagType == 0) {
         // Forced normal type works like the normal-diagnostics command.
         small->setEnabled(true);
@@ -614,11 +615,11 @@ void TfmMainForm::blokCommand(int model)
     big->setEnabled(rule.diagItemsEnabled);
 }
 
-void TfmMainForm::diagnCommand(int type)
+void MainWindow::diagnCommand(int type)
 {
-    QAction *small = m_actions.value(u"mmnDiagnSmaleM"_s);
-    QAction *big = m_actions.value(u"mmnDiagnBigM"_s);
-    QAction *flags = m_actions.value(u"mmnFlags"_s);
+    QAction *small = m_actions.value(names::mmnDiagnSmaleM);
+    QAction *big = m_actions.value(names::mmnDiagnBigM);
+    QAction *flags = m_actions.value(names::mmnFlags);
     QAction *own = type == 1 ? big : small;
     if (!own->isEnabled())
         return;
@@ -637,10 +638,10 @@ void TfmMainForm::diagnCommand(int type)
     }
 }
 
-void TfmMainForm::gasDiagnCommand(int type)
+void MainWindow::gasDiagnCommand(int type)
 {
-    QAction *small = m_actions.value(u"mmnDiagnSmaleG"_s);
-    QAction *big = m_actions.value(u"mmnDiagnBigG"_s);
+    QAction *small = m_actions.value(names::mmnDiagnSmaleG);
+    QAction *big = m_actions.value(names::mmnDiagnBigG);
     QAction *own = type == 1 ? big : small;
     if (!own->isEnabled()) {
         own->setChecked(m_state.gasDiagType == type);
@@ -653,14 +654,14 @@ void TfmMainForm::gasDiagnCommand(int type)
 
 // --- start-up and shutdown ---------------------------------------------------------
 
-void TfmMainForm::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (!m_startedUp)
         startUp();
 }
 
-void TfmMainForm::startUp()
+void MainWindow::startUp()
 {
     if (m_startedUp)
         return;
@@ -674,14 +675,14 @@ void TfmMainForm::startUp()
         if (m_actions.value(QString::fromUtf16(kModelRules[m].item))->isChecked())
             m_state.ecuType = m;
     }
-    m_state.diagType = m_actions.value(u"mmnDiagnBigM"_s)->isChecked() ? 1 : 0;
-    m_state.gasDiagType = m_actions.value(u"mmnDiagnBigG"_s)->isChecked() ? 1 : 0;
-    m_state.errorsWindowOpen = m_actions.value(u"mmnErorM"_s)->isChecked();
-    m_state.currentErrorsWindowOpen = m_actions.value(u"mmnErorMP"_s)->isChecked();
-    m_state.flagsWindowOpen = m_actions.value(u"mmnFlags"_s)->isChecked();
-    m_state.adcWindowOpen = m_actions.value(u"mmnAcpM"_s)->isChecked();
-    m_state.serviceWindowOpen = m_actions.value(u"mmnServiceM"_s)->isChecked();
-    m_state.drawCharts = m_actions.value(u"mmnMalGrafM"_s)->isChecked();
+    m_state.diagType = m_actions.value(names::mmnDiagnBigM)->isChecked() ? 1 : 0;
+    m_state.gasDiagType = m_actions.value(names::mmnDiagnBigG)->isChecked() ? 1 : 0;
+    m_state.errorsWindowOpen = m_actions.value(names::mmnErorM)->isChecked();
+    m_state.currentErrorsWindowOpen = m_actions.value(names::mmnErorMP)->isChecked();
+    m_state.flagsWindowOpen = m_actions.value(names::mmnFlags)->isChecked();
+    m_state.adcWindowOpen = m_actions.value(names::mmnAcpM)->isChecked();
+    m_state.serviceWindowOpen = m_actions.value(names::mmnServiceM)->isChecked();
+    m_state.drawCharts = m_actions.value(names::mmnMalGrafM)->isChecked();
 
     // 3. The gas link replaces this with the controller's own origin.
     m_state.gasPressureAxisStart = 155;
@@ -723,7 +724,7 @@ void TfmMainForm::startUp()
     emit startUpFinished();
 }
 
-bool TfmMainForm::loadLiveTableDefault(int diagType)
+bool MainWindow::loadLiveTableDefault(int diagType)
 {
     const QString name = diagType == 1 ? u"Table103.cfg"_s : u"Table103S.cfg"_s;
     const TableLoad load = loadLiveTable(m_paths.configFile(name));
@@ -732,13 +733,13 @@ bool TfmMainForm::loadLiveTableDefault(int diagType)
     return load.complete;
 }
 
-void TfmMainForm::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     shutdown();
     event->accept();
 }
 
-void TfmMainForm::shutdown()
+void MainWindow::shutdown()
 {
     if (m_shutDown)
         return;
@@ -748,7 +749,7 @@ void TfmMainForm::shutdown()
             w->close();
     };
     // 1. Gas diagnostics window.
-    closeWindow(u"fmGBODiagn"_s);
+    closeWindow(names::fmGBODiagn);
     // 2. Both serial ports.
     if (m_hooks.closePorts)
         m_hooks.closePorts();
@@ -756,13 +757,13 @@ void TfmMainForm::shutdown()
     if (m_hooks.releaseDiagnosticLogs)
         m_hooks.releaseDiagnosticLogs();
     // 4. Windows that save their placement on closing.
-    closeWindow(u"fmAcp"_s);
-    closeWindow(u"fmFlagss"_s);
-    closeWindow(u"fmServiseZap"_s);
+    closeWindow(names::fmAcp);
+    closeWindow(names::fmFlagss);
+    closeWindow(names::fmServiseZap);
     // 5-6. Poll threads still running: their "Старт" item is disabled.
-    if (!m_actions.value(u"mmnStartMikas"_s)->isEnabled() && m_hooks.stopEnginePoll)
+    if (!m_actions.value(names::mmnStartMikas)->isEnabled() && m_hooks.stopEnginePoll)
         m_hooks.stopEnginePoll();
-    if (!m_actions.value(u"mmnStartGaz"_s)->isEnabled() && m_hooks.stopGasPoll)
+    if (!m_actions.value(names::mmnStartGaz)->isEnabled() && m_hooks.stopGasPoll)
         m_hooks.stopGasPoll();
     // 7. Unsaved firmware.
     if (m_hooks.firmwareModified && m_hooks.firmwareModified()) {

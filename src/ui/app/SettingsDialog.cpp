@@ -1,11 +1,12 @@
-#include "app/Nastr.h"
-#include "widgets/Centring.h"
+#include "ui/app/SettingsDialog.h"
+#include "ui/ObjectNames.h"
+#include "ui/widgets/Centring.h"
 
-#include "common/SharedState.h"
-#include "settings/Ini.h"
-#include "settings/SettingsKeys.h"
-#include "settings/WakeUpTimings.h"
-#include "widgets/RadioGroup.h"
+#include "core/common/SharedState.h"
+#include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/WakeUpTimings.h"
+#include "ui/widgets/RadioGroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,10 +71,10 @@ void addLabelled(QVBoxLayout *column, QWidget *parent, const QString &caption, Q
 
 } // namespace
 
-TfmNastr::TfmNastr(SharedState &state, QString iniPath, QWidget *parent)
+SettingsDialog::SettingsDialog(SharedState &state, QString iniPath, QWidget *parent)
     : QDialog(parent), m_state(state), m_iniPath(std::move(iniPath))
 {
-    setObjectName(u"fmNastr"_s);
+    setObjectName(names::fmNastr);
     setWindowTitle(u"Налагодження"_s);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -98,13 +99,13 @@ TfmNastr::TfmNastr(SharedState &state, QString iniPath, QWidget *parent)
     save->setDefault(true);
     auto *cancel = buttons->addButton(u"Відмовитись"_s, QDialogButtonBox::RejectRole);
     cancel->setObjectName(u"btnCancel"_s);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TfmNastr::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TfmNastr::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &SettingsDialog::reject);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void TfmNastr::buildMikasTab(QWidget *page)
+void SettingsDialog::buildMikasTab(QWidget *page)
 {
     auto *grid = new QHBoxLayout(page);
     auto *left = new QVBoxLayout;
@@ -160,7 +161,7 @@ void TfmNastr::buildMikasTab(QWidget *page)
     right->addStretch();
 }
 
-void TfmNastr::buildGasTab(QWidget *page)
+void SettingsDialog::buildGasTab(QWidget *page)
 {
     auto *grid = new QHBoxLayout(page);
     auto *left = new QVBoxLayout;
@@ -195,7 +196,7 @@ void TfmNastr::buildGasTab(QWidget *page)
     right->addStretch();
 }
 
-QStringList TfmNastr::portChoices(const QString &stored)
+QStringList SettingsDialog::portChoices(const QString &stored)
 {
     QStringList ports;
     const auto infos = QSerialPortInfo::availablePorts();
@@ -208,7 +209,7 @@ QStringList TfmNastr::portChoices(const QString &stored)
     return ports;
 }
 
-void TfmNastr::setPorts(QComboBox *combo, const QString &stored)
+void SettingsDialog::setPorts(QComboBox *combo, const QString &stored)
 {
     // Editable, so that a port the system does not list (the pseudo-terminal
     // of ventrak-sim, a device path) can be typed in.
@@ -219,12 +220,12 @@ void TfmNastr::setPorts(QComboBox *combo, const QString &stored)
     combo->setCurrentIndex(combo->findText(stored));
 }
 
-void TfmNastr::setListIndex(QComboBox *combo, int index)
+void SettingsDialog::setListIndex(QComboBox *combo, int index)
 {
     combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
 }
 
-void TfmNastr::loadFromFile()
+void SettingsDialog::loadFromFile()
 {
     const Ini ini(m_iniPath);
     setPorts(m_comPort, read(ini, keys::Comport));
@@ -248,7 +249,7 @@ void TfmNastr::loadFromFile()
     m_storeError.clear();
 }
 
-int TfmNastr::execFromFile()
+int SettingsDialog::execFromFile()
 {
     loadFromFile();
     m_tabs->setCurrentIndex(0);
@@ -257,14 +258,14 @@ int TfmNastr::execFromFile()
     return exec();
 }
 
-void TfmNastr::fail(const QString &text)
+void SettingsDialog::fail(const QString &text)
 {
     m_storeError = text;
     if (!m_quiet)
         QMessageBox::critical(this, windowTitle(), text);
 }
 
-bool TfmNastr::store()
+bool SettingsDialog::store()
 {
     m_storeError.clear();
     Ini ini(m_iniPath);
@@ -331,7 +332,7 @@ bool TfmNastr::store()
     return true;
 }
 
-void TfmNastr::accept()
+void SettingsDialog::accept()
 {
     // A bad field keeps the dialog open so the user can correct it.
     if (store())

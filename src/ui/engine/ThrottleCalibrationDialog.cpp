@@ -1,5 +1,5 @@
-#include "engine/TfmKalibrDBDZ.h"
-#include "widgets/Centring.h"
+#include "ui/engine/ThrottleCalibrationDialog.h"
+#include "ui/widgets/Centring.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -14,22 +14,22 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
-QString TfmKalibrDBDZ::startText()
+QString ThrottleCalibrationDialog::startText()
 {
     return u"Почати"_s;
 }
 
-QString TfmKalibrDBDZ::acceptText()
+QString ThrottleCalibrationDialog::acceptText()
 {
     return u"Прийняти"_s;
 }
 
-QString TfmKalibrDBDZ::openingInstruction()
+QString ThrottleCalibrationDialog::openingInstruction()
 {
     return u"Натисність кнопку \"Почати\" для запуску процедури калібрування датчика положення дросельної заслінки."_s;
 }
 
-TfmKalibrDBDZ::TfmKalibrDBDZ(QWidget *parent) : QDialog(parent)
+ThrottleCalibrationDialog::ThrottleCalibrationDialog(QWidget *parent) : QDialog(parent)
 {
     setModal(true);
     m_instruction = new QLabel(this);
@@ -67,60 +67,60 @@ TfmKalibrDBDZ::TfmKalibrDBDZ(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_bar);
     layout->addLayout(buttons);
 
-    connect(m_main, &QPushButton::clicked, this, &TfmKalibrDBDZ::pressMainButton);
+    connect(m_main, &QPushButton::clicked, this, &ThrottleCalibrationDialog::pressMainButton);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::close);
     resize(420, 200);
     prepare();
 }
 
-void TfmKalibrDBDZ::prepare()
+void ThrottleCalibrationDialog::prepare()
 {
     m_main->setText(startText());
     m_instruction->setText(openingInstruction());
 }
 
-void TfmKalibrDBDZ::setVoltage(const QString &text, int progress)
+void ThrottleCalibrationDialog::setVoltage(const QString &text, int progress)
 {
     m_voltage->setText(text);
     m_bar->setValue(std::clamp(progress, m_bar->minimum(), m_bar->maximum()));
 }
 
-void TfmKalibrDBDZ::setButtonText(const QString &text)
+void ThrottleCalibrationDialog::setButtonText(const QString &text)
 {
     m_main->setText(text);
 }
 
-void TfmKalibrDBDZ::setInstruction(const QString &text)
+void ThrottleCalibrationDialog::setInstruction(const QString &text)
 {
     m_instruction->setText(text);
 }
 
-QString TfmKalibrDBDZ::voltageText() const
+QString ThrottleCalibrationDialog::voltageText() const
 {
     return m_voltage->text();
 }
 
-int TfmKalibrDBDZ::progress() const
+int ThrottleCalibrationDialog::progress() const
 {
     return m_bar->value();
 }
 
-QString TfmKalibrDBDZ::buttonText() const
+QString ThrottleCalibrationDialog::buttonText() const
 {
     return m_main->text();
 }
 
-QString TfmKalibrDBDZ::instruction() const
+QString ThrottleCalibrationDialog::instruction() const
 {
     return m_instruction->text();
 }
 
-void TfmKalibrDBDZ::pressMainButton()
+void ThrottleCalibrationDialog::pressMainButton()
 {
     emit mainButtonPressed();
 }
 
-void TfmKalibrDBDZ::showEvent(QShowEvent *event)
+void ThrottleCalibrationDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (m_open)
@@ -129,20 +129,20 @@ void TfmKalibrDBDZ::showEvent(QShowEvent *event)
     centreOnOwner(this);
 }
 
-void TfmKalibrDBDZ::closeEvent(QCloseEvent *event)
+void ThrottleCalibrationDialog::closeEvent(QCloseEvent *event)
 {
     QDialog::closeEvent(event);
     if (event->isAccepted())
         finishClose();
 }
 
-void TfmKalibrDBDZ::done(int result)
+void ThrottleCalibrationDialog::done(int result)
 {
     finishClose();
     QDialog::done(result);
 }
 
-void TfmKalibrDBDZ::finishClose()
+void ThrottleCalibrationDialog::finishClose()
 {
     if (!m_open)
         return;

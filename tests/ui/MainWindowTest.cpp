@@ -1,15 +1,16 @@
 #include "UiTestSupport.h"
+#include "ui/ObjectNames.h"
 
-#include "app/DemoMode.h"
-#include "app/GridColorDelegate.h"
-#include "app/Nastr.h"
-#include "app/MainForm.h"
-#include "app/PendingWindow.h"
-#include "serial/SerialPort.h"
-#include "settings/Ini.h"
-#include "settings/SettingsKeys.h"
-#include "tables/ParamTableModel.h"
-#include "widgets/LiveChart.h"
+#include "ui/app/DemoMode.h"
+#include "ui/app/GridColorDelegate.h"
+#include "ui/app/SettingsDialog.h"
+#include "ui/app/MainWindow.h"
+#include "ui/app/PendingWindow.h"
+#include "core/serial/SerialPort.h"
+#include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/tables/ParamTableModel.h"
+#include "ui/widgets/LiveChart.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -47,7 +48,7 @@ QString liveLine(const QString &name, const QString &unit, int pos, int count, i
     return line.trimmed();
 }
 
-class MainFormTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
     QString data() const { return tmp.filePath(u"data"_s); }
@@ -72,20 +73,20 @@ protected:
         writeFile(data() + u"/CONFIG/Table103.cfg"_s, extended.toUtf8());
         writeFile(data() + u"/CONFIG/Table103S.cfg"_s, normal.toUtf8());
     }
-    std::unique_ptr<TfmMainForm> start()
+    std::unique_ptr<MainWindow> start()
     {
-        auto form = std::make_unique<TfmMainForm>(paths());
+        auto form = std::make_unique<MainWindow>(paths());
         form->show();
         return form;
     }
 };
 
-bool ticked(const TfmMainForm &f, const char16_t *name)
+bool ticked(const MainWindow &f, const char16_t *name)
 {
     return f.menuAction(QString::fromUtf16(name))->isChecked();
 }
 
-bool enabled(const TfmMainForm &f, const char16_t *name)
+bool enabled(const MainWindow &f, const char16_t *name)
 {
     return f.menuAction(QString::fromUtf16(name))->isEnabled();
 }
@@ -107,7 +108,7 @@ void PrintTo(const StartCase &c, std::ostream *os)
     *os << (c.ini ? QByteArray(c.ini).replace('\n', ' ').toStdString() : std::string("no file"));
 }
 
-class StartUp : public MainFormTest, public ::testing::WithParamInterface<StartCase> {};
+class StartUp : public MainWindowTest, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(StartUp, ModelAndDiagnosticsTypeFollowTheSettings)
 {
@@ -151,12 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
                "Case" + std::to_string(info.index);
     });
 
-TEST_F(MainFormTest, StartUpAppliesTimingsAndFuelSettings)
+TEST_F(MainWindowTest, StartUpAppliesTimingsAndFuelSettings)
 {
     writeIni("[CONNECT]\nTimeOut=700\nVZ=60\nTimeOut2=900\nVZ2=30\nTiniL=300\nedTWuP=50\n"
              "[SYSTEM]\nVprysk=1\nFors=200\n");
     QStringList ports;
-    auto f = std::make_unique<TfmMainForm>(paths());
+    auto f = std::make_unique<MainWindow>(paths());
     f->hooks().portNamesLoaded = [&ports](const QString &e, const QString &g) { ports = {e, g}; };
     f->show();
     const SharedState &s = f->sharedState();
@@ -175,7 +176,7 @@ TEST_F(MainFormTest, StartUpAppliesTimingsAndFuelSettings)
     EXPECT_EQ(ports, (QStringList{u"COM1"_s, u"COM2"_s}));
 }
 
-TEST_F(MainFormTest, LiveTableOfTheDiagnosticsTypeFillsTheGrid)
+TEST_F(MainWindowTest, LiveTableOfTheDiagnosticsTypeFillsTheGrid)
 {
     writeTables();
     writeIni("[SYSTEM]\nTypDiagn=1\n");
@@ -191,7 +192,7 @@ TEST_F(MainFormTest, LiveTableOfTheDiagnosticsTypeFillsTheGrid)
     EXPECT_EQ(f->mainGridModel()->index(0, 0).data().toString(), u"FREQ"_s);
 }
 
-TEST_F(MainFormTest, MissingLiveTableLeavesAUsableWindow)
+TEST_F(MainWindowTest, MissingLiveTableLeavesAUsableWindow)
 {
     auto f = start();
     EXPECT_EQ(f->mainGridModel()->rowCount(), 0);
@@ -199,7 +200,7 @@ TEST_F(MainFormTest, MissingLiveTableLeavesAUsableWindow)
     EXPECT_TRUE(f->isVisible());
 }
 
-TEST_F(MainFormTest, GridLayoutAndHiddenAttributeColumns)
+TEST_F(MainWindowTest, GridLayoutAndHiddenAttributeColumns)
 {
     writeTables();
     auto f = start();
@@ -219,7 +220,7 @@ TEST_F(MainFormTest, GridLayoutAndHiddenAttributeColumns)
         EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal).toString(), headings.at(c));
 }
 
-TEST_F(MainFormTest, FoldersAreCreatedAndExistingOnesLeftAlone)
+TEST_F(MainWindowTest, FoldersAreCreatedAndExistingOnesLeftAlone)
 {
     writeFile(data() + u"/LOG/old.log0"_s, "keep");
     const QDateTime logTime = QFileInfo(data() + u"/LOG"_s).lastModified();
@@ -232,35 +233,35 @@ TEST_F(MainFormTest, FoldersAreCreatedAndExistingOnesLeftAlone)
 
 // --- the 25 windows ---------------------------------------------------------------------
 
-TEST_F(MainFormTest, TwentyFiveWindowsInTheirOrderAllHiddenButTheMainOne)
+TEST_F(MainWindowTest, TwentyFiveWindowsInTheirOrderAllHiddenButTheMainOne)
 {
     auto f = start();
     const QList<QPair<QString, QString>> expected = {
-        {u"fmMainForm"_s, u"Ventrak v 6.15"_s},
-        {u"fmNastr"_s, u"Налагодження"_s},
-        {u"fmProshivka"_s, u"Вибір типу прошивки"_s},
-        {u"fmAcp"_s, u"АЦП (Мікас)"_s},
-        {u"fmFlagss"_s, u"Ознаки роботи двигуна (Мікас)"_s},
-        {u"fmServiseZap"_s, u"Сервісні записи"_s},
-        {u"fmExplorer"_s, u"Редактор прошивок"_s},
-        {u"fmKerZminn"_s, u"Керування"_s},
-        {u"fmKerOnOff"_s, u"Керування"_s},
-        {u"fmEror"_s, u"Помилки (Мікас)"_s},
-        {u"fmKalibrDBDZ"_s, u"Калібрування ДПДЗ"_s},
-        {u"fmErrorrP"_s, u"Помилки поточні (Мікас)"_s},
-        {u"fmLogExplorer"_s, u"Дослідник логів"_s},
-        {u"fmEditGrafik2D"_s, u"Редагування графіка"_s},
-        {u"fmEditParam"_s, u"Редагування значення параметру"_s},
-        {u"fmGBOKomplekt"_s, u"Комплектація/Опції"_s},
-        {u"fmGBOEditGrafik"_s, u"Редагування графіка"_s},
-        {u"fmGBODiagn"_s, u"Діагностика газоблока"_s},
-        {u"fmGBOParam"_s, u"Параметри"_s},
-        {u"fmGBOKerForce1"_s, u"Керування форсунками"_s},
-        {u"fmGBOKerOnOff"_s, u"Керування"_s},
-        {u"fmGBOEditKoef"_s, u"-"_s},
-        {u"fmGBOError"_s, u"Помилки в ЕЕПРОМ"_s},
-        {u"fmAuto"_s, u"Параметри автокорегування"_s},
-        {u"fmLogExport"_s, u"Експорт логфайлу"_s},
+        {names::fmMainForm, u"Ventrak v 6.15"_s},
+        {names::fmNastr, u"Налагодження"_s},
+        {names::fmProshivka, u"Вибір типу прошивки"_s},
+        {names::fmAcp, u"АЦП (Мікас)"_s},
+        {names::fmFlagss, u"Ознаки роботи двигуна (Мікас)"_s},
+        {names::fmServiseZap, u"Сервісні записи"_s},
+        {names::fmExplorer, u"Редактор прошивок"_s},
+        {names::fmKerZminn, u"Керування"_s},
+        {names::fmKerOnOff, u"Керування"_s},
+        {names::fmEror, u"Помилки (Мікас)"_s},
+        {names::fmKalibrDBDZ, u"Калібрування ДПДЗ"_s},
+        {names::fmErrorrP, u"Помилки поточні (Мікас)"_s},
+        {names::fmLogExplorer, u"Дослідник логів"_s},
+        {names::fmEditGrafik2D, u"Редагування графіка"_s},
+        {names::fmEditParam, u"Редагування значення параметру"_s},
+        {names::fmGBOKomplekt, u"Комплектація/Опції"_s},
+        {names::fmGBOEditGrafik, u"Редагування графіка"_s},
+        {names::fmGBODiagn, u"Діагностика газоблока"_s},
+        {names::fmGBOParam, u"Параметри"_s},
+        {names::fmGBOKerForce1, u"Керування форсунками"_s},
+        {names::fmGBOKerOnOff, u"Керування"_s},
+        {names::fmGBOEditKoef, u"-"_s},
+        {names::fmGBOError, u"Помилки в ЕЕПРОМ"_s},
+        {names::fmAuto, u"Параметри автокорегування"_s},
+        {names::fmLogExport, u"Експорт логфайлу"_s},
     };
     ASSERT_EQ(f->windows().size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i) {
@@ -271,7 +272,7 @@ TEST_F(MainFormTest, TwentyFiveWindowsInTheirOrderAllHiddenButTheMainOne)
         EXPECT_EQ(w->isVisible(), i == 0) << expected.at(i).first.toStdString();
     }
     EXPECT_EQ(f->window(u"fmNothing"_s), nullptr);
-    EXPECT_TRUE(f->window(u"fmNastr"_s)->inherits("ventrak::TfmNastr"));
+    EXPECT_TRUE(f->window(names::fmNastr)->inherits("ventrak::SettingsDialog"));
 }
 
 // --- menu -----------------------------------------------------------------------------
@@ -284,9 +285,9 @@ struct MenuCase {
     bool enabled;
 };
 
-TEST_F(MainFormTest, EveryMenuItemWithCaptionShortcutTickAndState)
+TEST_F(MainWindowTest, EveryMenuItemWithCaptionShortcutTickAndState)
 {
-    auto f = std::make_unique<TfmMainForm>(paths()); // the initial menu, before start-up
+    auto f = std::make_unique<MainWindow>(paths()); // the initial menu, before start-up
     const MenuCase items[] = {
         {u"mmnStartMikas", u"Старт", "F2", -1, true},
         {u"mmnStopMikas", u"Стоп", "F3", -1, true},
@@ -393,9 +394,9 @@ TEST_F(MainFormTest, EveryMenuItemWithCaptionShortcutTickAndState)
     EXPECT_EQ(subs, (QStringList{u"Керування (Мікас)"_s, u"Керування (Газоблок)"_s}));
 }
 
-TEST_F(MainFormTest, MenuOrderWithSeparators)
+TEST_F(MainWindowTest, MenuOrderWithSeparators)
 {
-    auto f = std::make_unique<TfmMainForm>(paths());
+    auto f = std::make_unique<MainWindow>(paths());
     auto names = [](QMenu *menu) {
         QStringList out;
         for (QAction *a : menu->actions())
@@ -404,19 +405,19 @@ TEST_F(MainFormTest, MenuOrderWithSeparators)
     };
     const auto menus = f->menuBar()->actions();
     EXPECT_EQ(names(menus.at(0)->menu()),
-              (QStringList{u"mmnStartMikas"_s, u"mmnStopMikas"_s, u"-"_s, u"mmnBlok76"_s, u"mmnBlok103"_s,
-                           u"mmnBlok113"_s, u"mmnBlok114"_s, u"-"_s, u"mmnDiagnSmaleM"_s, u"mmnDiagnBigM"_s,
-                           u"-"_s, u"mmnLogM"_s, u"mmnLogMG"_s, u"mmnLogMT"_s}));
+              (QStringList{names::mmnStartMikas, names::mmnStopMikas, u"-"_s, names::mmnBlok76, names::mmnBlok103,
+                           names::mmnBlok113, names::mmnBlok114, u"-"_s, names::mmnDiagnSmaleM, names::mmnDiagnBigM,
+                           u"-"_s, names::mmnLogM, names::mmnLogMG, names::mmnLogMT}));
     EXPECT_EQ(names(menus.at(1)->menu()),
-              (QStringList{u"mmnStartGaz"_s, u"mmnStopGaz"_s, u"-"_s, u"mmnDiagnSmaleG"_s, u"mmnDiagnBigG"_s,
-                           u"-"_s, u"mmnLogG"_s, u"mmnLogMG1"_s, u"mmnLogGT"_s}));
+              (QStringList{names::mmnStartGaz, names::mmnStopGaz, u"-"_s, names::mmnDiagnSmaleG, names::mmnDiagnBigG,
+                           u"-"_s, names::mmnLogG, names::mmnLogMG1, names::mmnLogGT}));
     EXPECT_EQ(names(menus.at(2)->menu()),
-              (QStringList{u"mmnErorM"_s, u"mmnErorMP"_s, u"-"_s, u"mmnFlags"_s, u"-"_s, u"mmnAcpM"_s,
-                           u"mmnServiceM"_s, u"mmnPasport"_s, u"mmnKomplektM"_s, u"-"_s, u"mmnMalGrafM"_s, u"-"_s,
-                           u"mmnWinDiagG"_s, u"mmnErorG"_s}));
+              (QStringList{names::mmnErorM, names::mmnErorMP, u"-"_s, names::mmnFlags, u"-"_s, names::mmnAcpM,
+                           names::mmnServiceM, names::mmnPasport, names::mmnKomplektM, u"-"_s, names::mmnMalGrafM, u"-"_s,
+                           names::mmnWinDiagG, names::mmnErorG}));
     EXPECT_EQ(names(menus.at(4)->menu()),
-              (QStringList{u"mmnLogExplorer"_s, u"N69"_s, u"mmnChipExplorer"_s, u"mmnChipLoader"_s, u"-"_s,
-                           u"mmnProperty"_s}));
+              (QStringList{names::mmnLogExplorer, u"N69"_s, names::mmnChipExplorer, names::mmnChipLoader, u"-"_s,
+                           names::mmnProperty}));
 }
 
 // --- model and diagnostics-type rules -------------------------------------------------------
@@ -429,7 +430,7 @@ struct RuleStep {
     bool diagItemsEnabled;
 };
 
-TEST_F(MainFormTest, ModelAndDiagnosticsCommandsFollowTheRules)
+TEST_F(MainWindowTest, ModelAndDiagnosticsCommandsFollowTheRules)
 {
     auto f = start(); // no settings: model 11.3, normal diagnostics
     const RuleStep steps[] = {
@@ -464,34 +465,34 @@ TEST_F(MainFormTest, ModelAndDiagnosticsCommandsFollowTheRules)
     }
 }
 
-TEST_F(MainFormTest, NormalDiagnosticsClosesTheFlagsItem)
+TEST_F(MainWindowTest, NormalDiagnosticsClosesTheFlagsItem)
 {
     writeIni("[SYSTEM]\nTypDiagn=1\n");
     auto f = start();
-    f->menuAction(u"mmnFlags"_s)->setChecked(true);
+    f->menuAction(names::mmnFlags)->setChecked(true);
     f->sharedState().flagsWindowOpen = true;
-    f->menuAction(u"mmnDiagnSmaleM"_s)->trigger();
+    f->menuAction(names::mmnDiagnSmaleM)->trigger();
     EXPECT_FALSE(ticked(*f, u"mmnFlags"));
     EXPECT_FALSE(enabled(*f, u"mmnFlags"));
     EXPECT_FALSE(f->sharedState().flagsWindowOpen.load());
     EXPECT_EQ(f->sharedState().diagType.load(), 0);
 }
 
-TEST_F(MainFormTest, ClickingTheTickedModelKeepsItTicked)
+TEST_F(MainWindowTest, ClickingTheTickedModelKeepsItTicked)
 {
     auto f = start();
-    f->menuAction(u"mmnBlok113"_s)->trigger();
+    f->menuAction(names::mmnBlok113)->trigger();
     EXPECT_TRUE(ticked(*f, u"mmnBlok113"));
     EXPECT_EQ(f->sharedState().ecuType.load(), 2);
-    f->menuAction(u"mmnDiagnSmaleG"_s)->trigger();
+    f->menuAction(names::mmnDiagnSmaleG)->trigger();
     EXPECT_TRUE(ticked(*f, u"mmnDiagnSmaleG"));
-    f->menuAction(u"mmnDiagnBigG"_s)->trigger();
+    f->menuAction(names::mmnDiagnBigG)->trigger();
     EXPECT_TRUE(ticked(*f, u"mmnDiagnBigG"));
     EXPECT_FALSE(ticked(*f, u"mmnDiagnSmaleG"));
     EXPECT_EQ(f->sharedState().gasDiagType.load(), 1);
 }
 
-TEST_F(MainFormTest, ChartTickSwitchesDrawing)
+TEST_F(MainWindowTest, ChartTickSwitchesDrawing)
 {
     auto f = start();
     f->addChartPoints(800, 10, 30);
@@ -499,7 +500,7 @@ TEST_F(MainFormTest, ChartTickSwitchesDrawing)
     ASSERT_NE(rpm, nullptr);
     EXPECT_EQ(rpm->values(), QVector<double>(51, 0.0)); // drawCharts off: ignored
 
-    f->menuAction(u"mmnMalGrafM"_s)->trigger();
+    f->menuAction(names::mmnMalGrafM)->trigger();
     ASSERT_TRUE(f->sharedState().drawCharts.load());
     f->addChartPoints(800, 10, 30);
     f->addChartPoints(900, 12, 31);
@@ -512,23 +513,23 @@ TEST_F(MainFormTest, ChartTickSwitchesDrawing)
     auto *uoz = qobject_cast<LiveChart *>(f->chart(1));
     EXPECT_DOUBLE_EQ(uoz->values().at(50), 12);
 
-    f->menuAction(u"mmnMalGrafM"_s)->trigger(); // frozen
+    f->menuAction(names::mmnMalGrafM)->trigger(); // frozen
     f->addChartPoints(1000, 1, 1);
     EXPECT_DOUBLE_EQ(rpm->values().at(50), 900);
 }
 
-TEST_F(MainFormTest, NotBuiltCommandSaysSoAndLeavesTheTick)
+TEST_F(MainWindowTest, NotBuiltCommandSaysSoAndLeavesTheTick)
 {
     auto f = start();
     ModalAnswerer answer;
-    QAction *log = f->menuAction(u"mmnLogM"_s);
+    QAction *log = f->menuAction(names::mmnLogM);
     log->trigger();
     EXPECT_FALSE(log->isChecked());
     ASSERT_EQ(answer.texts().size(), 1);
     EXPECT_TRUE(answer.texts().first().contains(u"ще не реалізовано"_s));
 
     bool ran = false;
-    f->setMenuHandler(u"mmnLogM"_s, [&ran] { ran = true; });
+    f->setMenuHandler(names::mmnLogM, [&ran] { ran = true; });
     log->trigger();
     EXPECT_TRUE(ran);
     EXPECT_EQ(answer.texts().size(), 1);
@@ -536,7 +537,7 @@ TEST_F(MainFormTest, NotBuiltCommandSaysSoAndLeavesTheTick)
 
 // --- indicator row, marker, status bar, fuel panel -------------------------------------------
 
-TEST_F(MainFormTest, IndicatorLabelsCaptionsAndHints)
+TEST_F(MainWindowTest, IndicatorLabelsCaptionsAndHints)
 {
     auto f = start();
     const struct {
@@ -576,7 +577,7 @@ TEST_F(MainFormTest, IndicatorLabelsCaptionsAndHints)
     EXPECT_EQ(marker->size(), QSize(61, 25));
 }
 
-TEST_F(MainFormTest, IndicatorBitsLightTheirLamps)
+TEST_F(MainWindowTest, IndicatorBitsLightTheirLamps)
 {
     auto f = start();
     auto colourOf = [&f](const char16_t *name) {
@@ -592,11 +593,11 @@ TEST_F(MainFormTest, IndicatorBitsLightTheirLamps)
     EXPECT_EQ(colourOf(u"lbPrg"), QColor(0xC0, 0xC0, 0xC0));
 }
 
-TEST_F(MainFormTest, MarkerButtonMarksExactlyOneRecord)
+TEST_F(MainWindowTest, MarkerButtonMarksExactlyOneRecord)
 {
     auto f = start();
     int requests = 0;
-    QObject::connect(f.get(), &TfmMainForm::markerRequested, f.get(), [&requests] { ++requests; });
+    QObject::connect(f.get(), &MainWindow::markerRequested, f.get(), [&requests] { ++requests; });
     auto *marker = f->findChild<QToolButton *>(u"sbMitka"_s);
     EXPECT_EQ(f->logMarker().value(), 0);
     marker->click();
@@ -606,7 +607,7 @@ TEST_F(MainFormTest, MarkerButtonMarksExactlyOneRecord)
     EXPECT_EQ(f->logMarker().takeForRecord(LogMarker::AfterSingleRecord), 255);
 }
 
-TEST_F(MainFormTest, StatusPanelsAndFuelPanel)
+TEST_F(MainWindowTest, StatusPanelsAndFuelPanel)
 {
     auto f = start();
     QStatusBar *bar = f->findChild<QStatusBar *>(u"StatusBar1"_s);
@@ -632,7 +633,7 @@ TEST_F(MainFormTest, StatusPanelsAndFuelPanel)
     EXPECT_EQ(fuel->text(), u"7,35 л/100 км "_s);
 }
 
-TEST_F(MainFormTest, ChartsTitlesAndRanges)
+TEST_F(MainWindowTest, ChartsTitlesAndRanges)
 {
     auto f = start();
     const struct {
@@ -669,17 +670,17 @@ TEST(ChartHeight, RuleForWindowSizes)
         {218, 20, 33, 29, 22},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TfmMainForm::chartHeightFor(c.window, c.status, c.fuel, c.indicator), c.expected) << c.window;
+        EXPECT_EQ(MainWindow::chartHeightFor(c.window, c.status, c.fuel, c.indicator), c.expected) << c.window;
 }
 
-TEST_F(MainFormTest, ChartsFollowTheWindowHeight)
+TEST_F(MainWindowTest, ChartsFollowTheWindowHeight)
 {
     auto f = start();
     for (int h : {478, 700, 900}) {
         f->showNormal();
         f->resize(816, h);
         QApplication::processEvents();
-        const int expected = TfmMainForm::chartHeightFor(f->height(), f->statusBar()->height(),
+        const int expected = MainWindow::chartHeightFor(f->height(), f->statusBar()->height(),
                                                          f->findChild<QWidget *>(u"Panel5"_s)->height(),
                                                          f->findChild<QWidget *>(u"Panel1"_s)->height());
         for (int i = 0; i < 3; ++i)
@@ -710,7 +711,7 @@ TEST(GridColours, CodesGiveTheirColours)
     }
 }
 
-TEST_F(MainFormTest, GridCellsArePaintedInTheirRowColours)
+TEST_F(MainWindowTest, GridCellsArePaintedInTheirRowColours)
 {
     writeTables();
     writeIni("[SYSTEM]\nTypDiagn=1\n");
@@ -729,7 +730,7 @@ TEST_F(MainFormTest, GridCellsArePaintedInTheirRowColours)
 
 // --- shutdown -------------------------------------------------------------------------------
 
-TEST_F(MainFormTest, ShutdownRunsItsStepsInOrder)
+TEST_F(MainWindowTest, ShutdownRunsItsStepsInOrder)
 {
     const struct {
         bool engineRunning, gasRunning, firmwareModified;
@@ -755,10 +756,10 @@ TEST_F(MainFormTest, ShutdownRunsItsStepsInOrder)
             return c.firmwareModified;
         };
         h.saveFirmware = [&] { steps << u"save"_s; };
-        f->menuAction(u"mmnStartMikas"_s)->setEnabled(!c.engineRunning);
-        f->menuAction(u"mmnStartGaz"_s)->setEnabled(!c.gasRunning);
-        f->window(u"fmGBODiagn"_s)->show();
-        f->window(u"fmAcp"_s)->show();
+        f->menuAction(names::mmnStartMikas)->setEnabled(!c.engineRunning);
+        f->menuAction(names::mmnStartGaz)->setEnabled(!c.gasRunning);
+        f->window(names::fmGBODiagn)->show();
+        f->window(names::fmAcp)->show();
         ModalAnswerer answer(c.answer);
         EXPECT_TRUE(f->close()); // never refused
         EXPECT_EQ(steps, c.expected);
@@ -766,21 +767,21 @@ TEST_F(MainFormTest, ShutdownRunsItsStepsInOrder)
         if (c.firmwareModified) {
             EXPECT_EQ(answer.texts().first(), u"Ви робили зміни у прошивці, бажаєте їх зберегти?"_s);
         }
-        EXPECT_FALSE(f->window(u"fmGBODiagn"_s)->isVisible());
-        EXPECT_FALSE(f->window(u"fmAcp"_s)->isVisible());
+        EXPECT_FALSE(f->window(names::fmGBODiagn)->isVisible());
+        EXPECT_FALSE(f->window(names::fmAcp)->isVisible());
     }
 }
 
-TEST_F(MainFormTest, ExitItemClosesTheWindow)
+TEST_F(MainWindowTest, ExitItemClosesTheWindow)
 {
     auto f = start();
-    f->menuAction(u"mmnExit"_s)->trigger();
+    f->menuAction(names::mmnExit)->trigger();
     EXPECT_FALSE(f->isVisible());
 }
 
-TEST_F(MainFormTest, PortsComeFromTheFactoryWhenOneIsInstalled)
+TEST_F(MainWindowTest, PortsComeFromTheFactoryWhenOneIsInstalled)
 {
-    auto f = std::make_unique<TfmMainForm>(paths());
+    auto f = std::make_unique<MainWindow>(paths());
     auto real = f->createPort(0);
     ASSERT_NE(real, nullptr);
     EXPECT_TRUE(real->inherits("ventrak::QtSerialPort"));
@@ -793,14 +794,14 @@ TEST_F(MainFormTest, PortsComeFromTheFactoryWhenOneIsInstalled)
     }
 }
 
-TEST_F(MainFormTest, SettingsItemOpensTheDialogFilledFromTheFile)
+TEST_F(MainWindowTest, SettingsItemOpensTheDialogFilledFromTheFile)
 {
     auto f = start();
     writeIni("[CONNECT]\nTimeOut=1234\n");
     QString shownTimeOut;
     bool wasModal = false;
     QTimer::singleShot(50, f.get(), [&] {
-        auto *dialog = qobject_cast<TfmNastr *>(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<SettingsDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         wasModal = dialog->isModal();
@@ -808,7 +809,7 @@ TEST_F(MainFormTest, SettingsItemOpensTheDialogFilledFromTheFile)
         dialog->findChild<QSpinBox *>(u"seTimeOut"_s)->setValue(2000);
         dialog->findChild<QPushButton *>(u"btnSave"_s)->click();
     });
-    f->menuAction(u"mmnProperty"_s)->trigger();
+    f->menuAction(names::mmnProperty)->trigger();
     EXPECT_TRUE(wasModal);
     EXPECT_EQ(shownTimeOut, u"1234"_s);
     EXPECT_EQ(read(Ini(data() + u"/Ventrak.ini"_s), keys::TimeOut), 2000);

@@ -1,10 +1,10 @@
 #include "UiTestSupport.h"
 
-#include "app/Nastr.h"
-#include "common/SharedState.h"
-#include "settings/Ini.h"
-#include "settings/SettingsKeys.h"
-#include "widgets/RadioGroup.h"
+#include "ui/app/SettingsDialog.h"
+#include "core/common/SharedState.h"
+#include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
+#include "ui/widgets/RadioGroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,20 +20,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class NastrTest : public ::testing::Test {
+class SettingsDialogTest : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
     SharedState state;
     QString ini() const { return tmp.filePath(u"Ventrak.ini"_s); }
-    std::unique_ptr<TfmNastr> dialog()
+    std::unique_ptr<SettingsDialog> dialog()
     {
-        auto d = std::make_unique<TfmNastr>(state, ini());
+        auto d = std::make_unique<SettingsDialog>(state, ini());
         d->setQuietMessages(true);
         d->loadFromFile();
         return d;
     }
     template <class W>
-    static W *control(TfmNastr &d, const char16_t *name)
+    static W *control(SettingsDialog &d, const char16_t *name)
     {
         W *w = d.findChild<W *>(QString::fromUtf16(name));
         EXPECT_NE(w, nullptr) << QString::fromUtf16(name).toStdString();
@@ -43,7 +43,7 @@ protected:
 
 } // namespace
 
-TEST_F(NastrTest, NoSettingsFileShowsTheDefaults)
+TEST_F(SettingsDialogTest, NoSettingsFileShowsTheDefaults)
 {
     auto d = dialog();
     EXPECT_EQ(control<QComboBox>(*d, u"cbComPort")->currentText(), u"COM1"_s);
@@ -74,7 +74,7 @@ TEST_F(NastrTest, NoSettingsFileShowsTheDefaults)
     EXPECT_EQ(read(file, keys::TWuP), 50);
 }
 
-TEST_F(NastrTest, CaptionsRangesListsAndHints)
+TEST_F(SettingsDialogTest, CaptionsRangesListsAndHints)
 {
     auto d = dialog();
     EXPECT_EQ(d->windowTitle(), u"Налагодження"_s);
@@ -138,7 +138,7 @@ TEST_F(NastrTest, CaptionsRangesListsAndHints)
     EXPECT_EQ(control<QCheckBox>(*d, u"cbOutWindow")->text(), u"Після з`єднання відкривати вікно діагностики"_s);
 }
 
-TEST_F(NastrTest, OutOfRangeStoredIndexesShowNoSelectionAndStoreMinusOne)
+TEST_F(SettingsDialogTest, OutOfRangeStoredIndexesShowNoSelectionAndStoreMinusOne)
 {
     writeFile(ini(), "[CONNECT]\nSpeedEBK=5\nSpeedGas=-3\nComport=/dev/ttyFAKE9\n"
                      "[SYSTEM]\nBlokTyp=9\nPotik=4\nTypDiagnG=2\n");
@@ -161,7 +161,7 @@ TEST_F(NastrTest, OutOfRangeStoredIndexesShowNoSelectionAndStoreMinusOne)
     EXPECT_EQ(read(file, keys::Comport), u"/dev/ttyFAKE9"_s);
 }
 
-TEST_F(NastrTest, APortTheSystemDoesNotListCanBeTypedIn)
+TEST_F(SettingsDialogTest, APortTheSystemDoesNotListCanBeTypedIn)
 {
     auto d = dialog();
     auto *port = control<QComboBox>(*d, u"cbComPort2");
@@ -173,7 +173,7 @@ TEST_F(NastrTest, APortTheSystemDoesNotListCanBeTypedIn)
     EXPECT_EQ(port->currentText(), u"/dev/pts/7"_s);
 }
 
-TEST_F(NastrTest, SpinFieldsClampStoredValuesToTheirRanges)
+TEST_F(SettingsDialogTest, SpinFieldsClampStoredValuesToTheirRanges)
 {
     writeFile(ini(), "[CONNECT]\nTimeOut=20\nVZ=99999\n[SYSTEM]\nFors=-4\n");
     auto d = dialog();
@@ -182,7 +182,7 @@ TEST_F(NastrTest, SpinFieldsClampStoredValuesToTheirRanges)
     EXPECT_EQ(control<QSpinBox>(*d, u"seFors")->value(), 0);
 }
 
-TEST_F(NastrTest, SaveWritesEveryKeyAndAppliesTheLiveOnes)
+TEST_F(SettingsDialogTest, SaveWritesEveryKeyAndAppliesTheLiveOnes)
 {
     writeFile(ini(), "; technician's note\n[OTHER]\nX=1\n");
     auto d = dialog();
@@ -249,9 +249,9 @@ void PrintTo(const BadTiming &c, std::ostream *os)
     *os << QString::fromUtf16(c.tiniL).toStdString() << '/' << QString::fromUtf16(c.twup).toStdString();
 }
 
-class NastrBadTiming : public NastrTest, public ::testing::WithParamInterface<BadTiming> {};
+class SettingsDialogBadTiming : public SettingsDialogTest, public ::testing::WithParamInterface<BadTiming> {};
 
-TEST_P(NastrBadTiming, StopsAtTheBadFieldKeepingTheEarlierSteps)
+TEST_P(SettingsDialogBadTiming, StopsAtTheBadFieldKeepingTheEarlierSteps)
 {
     const BadTiming c = GetParam();
     auto d = dialog();
@@ -280,7 +280,7 @@ TEST_P(NastrBadTiming, StopsAtTheBadFieldKeepingTheEarlierSteps)
     EXPECT_EQ(state.twupRest.load(), 25);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, NastrBadTiming,
+INSTANTIATE_TEST_SUITE_P(Fields, SettingsDialogBadTiming,
                          ::testing::Values(BadTiming{u"abc", u"50", false, u"TiniL"},
                                            BadTiming{u"", u"50", false, u"TiniL"},
                                            BadTiming{u"2.5", u"50", false, u"TiniL"},
@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, NastrBadTiming,
                                     std::to_string(info.index);
                          });
 
-TEST_F(NastrTest, CancelWritesNothing)
+TEST_F(SettingsDialogTest, CancelWritesNothing)
 {
     const QByteArray before = "[CONNECT]\nTimeOut=700\n";
     writeFile(ini(), before);
@@ -305,13 +305,13 @@ TEST_F(NastrTest, CancelWritesNothing)
 
     QTemporaryDir empty;
     SharedState other;
-    TfmNastr fresh(other, empty.filePath(u"Ventrak.ini"_s));
+    SettingsDialog fresh(other, empty.filePath(u"Ventrak.ini"_s));
     fresh.loadFromFile();
     fresh.findChild<QPushButton *>(u"btnCancel"_s)->click();
     EXPECT_FALSE(QFile::exists(empty.filePath(u"Ventrak.ini"_s)));
 }
 
-TEST_F(NastrTest, ReopeningReadsTheFileAgain)
+TEST_F(SettingsDialogTest, ReopeningReadsTheFileAgain)
 {
     auto d = dialog();
     control<QSpinBox>(*d, u"seVZ")->setValue(777);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ControlCommands.h"
+#include "core/engine/ControlCommands.h"
 
 #include <QDialog>
 
@@ -18,10 +18,10 @@ namespace ventrak {
 // the ECU reports; "Застосувати", "+" and "−" ask for a raw value to be
 // written, and closing hands the output back to the ECU (or reads it, for
 // commands without a release). The owner turns the signals into requests.
-class TfmKerZminn : public QDialog {
+class SetValueDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfmKerZminn(QWidget *parent = nullptr);
+    explicit SetValueDialog(QWidget *parent = nullptr);
 
     // Prepares the dialog for a command: its caption, the field at 0.
     void prepare(const ControlCommand &command);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "common/SharedState.h"
-#include "logs/LogMarker.h"
-#include "settings/AppPaths.h"
-#include "tables/Decode.h"
+#include "core/common/SharedState.h"
+#include "core/logs/LogMarker.h"
+#include "core/settings/AppPaths.h"
+#include "core/tables/Decode.h"
 
 #include <QHash>
 #include <QList>
@@ -44,7 +44,7 @@ class SerialPort;
 //    the logs and the firmware editor (see Hooks).
 //  - window(name): the registry of the 25 windows, created hidden at
 //    start-up in their fixed order (see WindowTable.h to add a window class).
-class TfmMainForm : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // Steps owned by other parts. Each may stay empty; the main window calls
@@ -76,8 +76,8 @@ public:
     // (ComPort2). Empty means real serial ports; --demo installs simulators.
     using PortFactory = std::function<std::unique_ptr<SerialPort>(int link)>;
 
-    explicit TfmMainForm(const AppPaths &paths, QWidget *parent = nullptr);
-    ~TfmMainForm() override;
+    explicit MainWindow(const AppPaths &paths, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // --- shared with the other parts ---------------------------------------
     SharedState &sharedState() { return m_state; }

@@ -1,13 +1,14 @@
 #include "unit/gas/FakeGasPort.h"
+#include "ui/ObjectNames.h"
 
-#include "app/DemoMode.h"
-#include "app/MainForm.h"
-#include "gas/GBODiagn.h"
-#include "gas/GasSession.h"
-#include "settings/AppPaths.h"
-#include "settings/Ini.h"
-#include "text/TextCodec.h"
-#include "widgets/LiveChart.h"
+#include "ui/app/DemoMode.h"
+#include "ui/app/MainWindow.h"
+#include "ui/gas/GasDiagnosticsWindow.h"
+#include "ui/gas/GasSession.h"
+#include "core/settings/AppPaths.h"
+#include "core/settings/Ini.h"
+#include "core/text/TextCodec.h"
+#include "ui/widgets/LiveChart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,7 +79,7 @@ struct GasUi {
             f.write(encodeCp1251(u"Назва  Од.вим.  Поз К Код\r\n"_s + lines.join(u"\r\n"_s) + u"\r\n"_s));
         }
         paths = std::make_unique<AppPaths>(dir.path(), dir.path());
-        main = std::make_unique<TfmMainForm>(*paths);
+        main = std::make_unique<MainWindow>(*paths);
         Ini ini(main->iniPath());
         ini.writeString(u"CONNECT", u"Comport2", u"COM9"_s);
         main->setPortFactory([this](int) -> std::unique_ptr<SerialPort> {
@@ -97,11 +98,11 @@ struct GasUi {
         main.reset();
     }
     QAction *item(const char *name) const { return main->menuAction(QString::fromLatin1(name)); }
-    TfmGBODiagn *window() const { return session->window(); }
+    GasDiagnosticsWindow *window() const { return session->window(); }
 
     QTemporaryDir dir;
     std::unique_ptr<AppPaths> paths;
-    std::unique_ptr<TfmMainForm> main;
+    std::unique_ptr<MainWindow> main;
     GasSession *session = nullptr;
     std::atomic<FakeGasPort *> port{nullptr};
 };
@@ -159,7 +160,7 @@ TEST(GasDiagnWindow, PopupChoiceWritesItsSectionAndTheChartFollows)
     GasUi ui;
     ui.item("mmnStartGaz")->trigger();
     ASSERT_TRUE(waitUntil([&] { return ui.window()->isVisible(); }));
-    TfmGBODiagn *w = ui.window();
+    GasDiagnosticsWindow *w = ui.window();
     w->grid()->selectRow(3);
     QAction *n31 = w->popupMenu()->findChild<QAction *>(u"N31"_s);
     ASSERT_NE(n31, nullptr);
@@ -199,13 +200,13 @@ TEST(GasDiagnWindow, DemoControllerFillsTheShippedTable)
 {
     QTemporaryDir dir;
     AppPaths paths(QCoreApplication::applicationDirPath(), dir.path());
-    TfmMainForm main(paths);
+    MainWindow main(paths);
     ASSERT_TRUE(installDemoMode(main));
     main.sharedState().gasDiagType = 1;
     Ini(main.iniPath()).writeInt(u"CONNECT", u"SpeedGas", 2);
     GasSession *session = installGasSession(main);
-    main.menuAction(u"mmnStartGaz"_s)->trigger();
-    TfmGBODiagn *w = session->window();
+    main.menuAction(names::mmnStartGaz)->trigger();
+    GasDiagnosticsWindow *w = session->window();
     ASSERT_TRUE(waitUntil([&] { return w->isVisible(); }, 8000));
     EXPECT_TRUE(main.statusText(2).endsWith(u": GBO Speed 38400 Ok!"_s)) << main.statusText(2).toStdString();
     QAbstractItemModel *m = w->grid()->model();
@@ -240,13 +241,13 @@ TEST(GasDiagnWindow, DemoControllerFillsTheShippedTable)
         w->grab().save(shot);
         main.grab().save(shot + u".main.png"_s);
     }
-    main.menuAction(u"mmnStopGaz"_s)->trigger();
+    main.menuAction(names::mmnStopGaz)->trigger();
 }
 
 TEST(GasDiagnWindow, ChartsShareThePanelHeight)
 {
     GasUi ui;
-    TfmGBODiagn *w = ui.window();
+    GasDiagnosticsWindow *w = ui.window();
     w->show();
     w->resize(868, 638);
     QApplication::processEvents();

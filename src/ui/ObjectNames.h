@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QString>
+
+// The objectNames of the windows, menus and menu items: each spelled here once, so the
+// window registry, the menus, the tests, --show and --run share one name and a typo does not compile.
+namespace ventrak::names {
+
+// Windows, in the order they are created at start-up.
+inline const QString fmMainForm = QStringLiteral("fmMainForm");
+inline const QString fmNastr = QStringLiteral("fmNastr");
+inline const QString fmProshivka = QStringLiteral("fmProshivka");
+inline const QString fmAcp = QStringLiteral("fmAcp");
+inline const QString fmFlagss = QStringLiteral("fmFlagss");
+inline const QString fmServiseZap = QStringLiteral("fmServiseZap");
+inline const QString fmExplorer = QStringLiteral("fmExplorer");
+inline const QString fmKerZminn = QStringLiteral("fmKerZminn");
+inline const QString fmKerOnOff = QStringLiteral("fmKerOnOff");
+inline const QString fmEror = QStringLiteral("fmEror");
+inline const QString fmKalibrDBDZ = QStringLiteral("fmKalibrDBDZ");
+inline const QString fmErrorrP = QStringLiteral("fmErrorrP");
+inline const QString fmLogExplorer = QStringLiteral("fmLogExplorer");
+inline const QString fmEditGrafik2D = QStringLiteral("fmEditGrafik2D");
+inline const QString fmEditParam = QStringLiteral("fmEditParam");
+inline const QString fmGBOKomplekt = QStringLiteral("fmGBOKomplekt");
+inline const QString fmGBOEditGrafik = QStringLiteral("fmGBOEditGrafik");
+inline const QString fmGBODiagn = QStringLiteral("fmGBODiagn");
+inline const QString fmGBOParam = QStringLiteral("fmGBOParam");
+inline const QString fmGBOKerForce1 = QStringLiteral("fmGBOKerForce1");
+inline const QString fmGBOKerOnOff = QStringLiteral("fmGBOKerOnOff");
+inline const QString fmGBOEditKoef = QStringLiteral("fmGBOEditKoef");
+inline const QString fmGBOError = QStringLiteral("fmGBOError");
+inline const QString fmAuto = QStringLiteral("fmAuto");
+inline const QString fmLogExport = QStringLiteral("fmLogExport");
+
+// Menus of the main window.
+inline const QString mnMikas = QStringLiteral("mnMikas");
+inline const QString mnGaz = QStringLiteral("mnGaz");
+inline const QString mnDiagn = QStringLiteral("mnDiagn");
+inline const QString mnKer = QStringLiteral("mnKer");
+inline const QString mnKerMikas = QStringLiteral("mnKerMikas");
+inline const QString mnKerGaz = QStringLiteral("mnKerGaz");
+inline const QString mnTools = QStringLiteral("mnTools");
+
+// Menu items, in menu order.
+inline const QString mmnStartMikas = QStringLiteral("mmnStartMikas");
+inline const QString mmnStopMikas = QStringLiteral("mmnStopMikas");
+inline const QString mmnBlok76 = QStringLiteral("mmnBlok76");
+inline const QString mmnBlok103 = QStringLiteral("mmnBlok103");
+inline const QString mmnBlok113 = QStringLiteral("mmnBlok113");
+inline const QString mmnBlok114 = QStringLiteral("mmnBlok114");
+inline const QString mmnDiagnSmaleM = QStringLiteral("mmnDiagnSmaleM");
+inline const QString mmnDiagnBigM = QStringLiteral("mmnDiagnBigM");
+inline const QString mmnLogM = QStringLiteral("mmnLogM");
+inline const QString mmnLogMG = QStringLiteral("mmnLogMG");
+inline const QString mmnLogMT = QStringLiteral("mmnLogMT");
+inline const QString mmnStartGaz = QStringLiteral("mmnStartGaz");
+inline const QString mmnStopGaz = QStringLiteral("mmnStopGaz");
+inline const QString mmnDiagnSmaleG = QStringLiteral("mmnDiagnSmaleG");
+inline const QString mmnDiagnBigG = QStringLiteral("mmnDiagnBigG");
+inline const QString mmnLogG = QStringLiteral("mmnLogG");
+inline const QString mmnLogMG1 = QStringLiteral("mmnLogMG1");
+inline const QString mmnLogGT = QStringLiteral("mmnLogGT");
+inline const QString mmnErorM = QStringLiteral("mmnErorM");
+inline const QString mmnErorMP = QStringLiteral("mmnErorMP");
+inline const QString mmnFlags = QStringLiteral("mmnFlags");
+inline const QString mmnAcpM = QStringLiteral("mmnAcpM");
+inline const QString mmnServiceM = QStringLiteral("mmnServiceM");
+inline const QString mmnPasport = QStringLiteral("mmnPasport");
+inline const QString mmnKomplektM = QStringLiteral("mmnKomplektM");
+inline const QString mmnMalGrafM = QStringLiteral("mmnMalGrafM");
+inline const QString mmnWinDiagG = QStringLiteral("mmnWinDiagG");
+inline const QString mmnErorG = QStringLiteral("mmnErorG");
+inline const QString mmnKalibrDPDZ = QStringLiteral("mmnKalibrDPDZ");
+inline const QString mmnFreqXX = QStringLiteral("mmnFreqXX");
+inline const QString mmnG0XX = QStringLiteral("mmnG0XX");
+inline const QString mmnG0B = QStringLiteral("mmnG0B");
+inline const QString mmnRkKZ = QStringLiteral("mmnRkKZ");
+inline const QString mmnRkGt = QStringLiteral("mmnRkGt");
+inline const QString mmnRkRXX = QStringLiteral("mmnRkRXX");
+inline const QString mmnRkAdsorb = QStringLiteral("mmnRkAdsorb");
+inline const QString mmnRkGhek = QStringLiteral("mmnRkGhek");
+inline const QString mmnRkBenz = QStringLiteral("mmnRkBenz");
+inline const QString mmnRkKond = QStringLiteral("mmnRkKond");
+inline const QString mmnRkPidfrDros = QStringLiteral("mmnRkPidfrDros");
+inline const QString mmnRkFB1 = QStringLiteral("mmnRkFB1");
+inline const QString mmnRkFB2 = QStringLiteral("mmnRkFB2");
+inline const QString mmnRkFB3 = QStringLiteral("mmnRkFB3");
+inline const QString mmnRkFB4 = QStringLiteral("mmnRkFB4");
+inline const QString mmnRkKz1 = QStringLiteral("mmnRkKz1");
+inline const QString mmnRkKz2 = QStringLiteral("mmnRkKz2");
+inline const QString mmnClearTabAdapt = QStringLiteral("mmnClearTabAdapt");
+inline const QString mmnKomlG = QStringLiteral("mmnKomlG");
+inline const QString mmnParamG = QStringLiteral("mmnParamG");
+inline const QString mmnKerFors1 = QStringLiteral("mmnKerFors1");
+inline const QString mmnKerFors2 = QStringLiteral("mmnKerFors2");
+inline const QString mmnKerFors3 = QStringLiteral("mmnKerFors3");
+inline const QString mmnKerFors4 = QStringLiteral("mmnKerFors4");
+inline const QString mmnKerGazKl = QStringLiteral("mmnKerGazKl");
+inline const QString mmnKerPgazD = QStringLiteral("mmnKerPgazD");
+inline const QString mmnKerAbs = QStringLiteral("mmnKerAbs");
+inline const QString mmnKerTgaz = QStringLiteral("mmnKerTgaz");
+inline const QString mmnKerFreq = QStringLiteral("mmnKerFreq");
+inline const QString mmnGrafPgazD = QStringLiteral("mmnGrafPgazD");
+inline const QString mmnGrafPgazA = QStringLiteral("mmnGrafPgazA");
+inline const QString mmnGrafPgazAs = QStringLiteral("mmnGrafPgazAs");
+inline const QString mmnGrafFreq = QStringLiteral("mmnGrafFreq");
+inline const QString mmnGrafTgaz = QStringLiteral("mmnGrafTgaz");
+inline const QString mmnGrafPause = QStringLiteral("mmnGrafPause");
+inline const QString mmnGrafShim = QStringLiteral("mmnGrafShim");
+inline const QString mmnGrafPerTgaz = QStringLiteral("mmnGrafPerTgaz");
+inline const QString mmnGrafTarTgaz = QStringLiteral("mmnGrafTarTgaz");
+inline const QString mmnGrafTarTred = QStringLiteral("mmnGrafTarTred");
+inline const QString mmnLogExplorer = QStringLiteral("mmnLogExplorer");
+inline const QString N69 = QStringLiteral("N69");
+inline const QString mmnChipExplorer = QStringLiteral("mmnChipExplorer");
+inline const QString mmnChipLoader = QStringLiteral("mmnChipLoader");
+inline const QString mmnProperty = QStringLiteral("mmnProperty");
+inline const QString mmnExit = QStringLiteral("mmnExit");
+
+} // namespace ventrak::names
