@@ -1,9 +1,8 @@
-#include "ui/app/DemoMode.h"
+#include "core/app/Workbench.h"
+#include "sim/SimBench.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/SettingsDialog.h"
 #include "ui/app/Screenshots.h"
-#include "ui/engine/EngineSession.h"
-#include "ui/gas/GasSession.h"
 #include "core/settings/AppPaths.h"
 
 #include <QAction>
@@ -45,12 +44,18 @@ int main(int argc, char **argv)
     parser.process(app);
 
     AppPaths::init(QApplication::applicationDirPath(), parser.value(dataDir));
-    MainWindow form(AppPaths::get());
-
-    if (parser.isSet(demo) && !installDemoMode(form))
-        std::fprintf(stderr, "ventrak: --demo: no simulators available; using serial ports\n");
-    installGasSession(form);
-    installEngineSession(form);
+    Workbench::PortFactory ports;
+    if (parser.isSet(demo)) {
+        // Both links talk to one simulated car; the ECU plays the model
+        // chosen when the engine link starts.
+        ports = [](Workbench::Link link, int ecuType) -> std::unique_ptr<SerialPort> {
+            if (link == Workbench::Link::Engine)
+                return makeDemoEnginePort(ecuType);
+            return makeDemoGasPort();
+        };
+    }
+    Workbench bench(AppPaths::get(), ports);
+    MainWindow form(bench);
 
     const bool printStartup = parser.isSet(startupTime) || qEnvironmentVariableIsSet("VENTRAK_STARTUP_TIME");
     QObject::connect(&form, &MainWindow::startUpFinished, &form, [&] {
@@ -81,8 +86,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "ventrak: --show: no window %s\n", qPrintable(name));
             continue;
         }
-        if (auto *settings = qobject_cast<SettingsDialog *>(w))
-            settings->loadFromFile();
+        if (w == &form.settingsDialog())
+            form.settingsDialog().loadFromFile();
         if (parser.isSet(tab)) {
             if (auto *tabs = w->findChild<QTabWidget *>())
                 tabs->setCurrentIndex(parser.value(tab).toInt());

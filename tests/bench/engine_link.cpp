@@ -2,7 +2,8 @@
 // moment a request is allowed to its write, and exchanges per second against
 // the line's limit. Runs the real EngineLink against the in-process simulated
 // ECU. Durations (seconds) can be shortened with VENTRAK_BENCH_SECONDS.
-#include "core/engine/EngineLinkThread.h"
+#include "core/common/LinkThread.h"
+#include "core/engine/EngineLink.h"
 #include "core/engine/EngineTableLoad.h"
 #include "core/logs/DiagnosticLogs.h"
 #include "sim/EngineEcuSim.h"
@@ -54,7 +55,7 @@ struct Run {
     DiagnosticLogs logs{tmp.path()};
     ControlQueue queue;
     std::shared_ptr<sim::SimBench> bench = sim::SimBench::create();
-    std::unique_ptr<EngineLinkThread> thread;
+    std::unique_ptr<LinkThread<EngineLink>> thread;
     std::mutex mutex;
     std::vector<qint64> delaysUs;
     long exchanges = 0;
@@ -71,7 +72,7 @@ struct Run {
         shared.ecuType = 2;
         shared.diagType = 1;
         const QString config = QCoreApplication::applicationDirPath() + QStringLiteral("/CONFIG");
-        thread = std::make_unique<EngineLinkThread>(
+        thread = std::make_unique<LinkThread<EngineLink>>(QStringLiteral("engine-link"), 
             shared, logs, queue,
             [this] {
                 // The ECU answers at once: only the line's own time remains.
@@ -88,14 +89,14 @@ struct Run {
             },
             [config](int model, int diag) { return loadEngineTables(config, model, diag); });
         QObject::connect(
-            thread->link(), &EngineLink::requestWritten, &context,
+            thread->worker(), &EngineLink::requestWritten, &context,
             [this](const QByteArray &, qint64 allowed, qint64 written) {
                 std::lock_guard lock(mutex);
                 delaysUs.push_back(written - allowed);
             },
             Qt::DirectConnection);
         QObject::connect(
-            thread->link(), &EngineLink::diagnosticsDecoded, &context,
+            thread->worker(), &EngineLink::diagnosticsDecoded, &context,
             [this](const EngineDiagBatch &) {
                 std::lock_guard lock(mutex);
                 ++exchanges;
@@ -104,8 +105,8 @@ struct Run {
                                          .count());
             },
             Qt::DirectConnection);
-        thread->start();
-        while (thread->link()->state() != EngineLink::State::Polling)
+        thread->post([](EngineLink &l) { l.start(); });
+        while (thread->worker()->state() != EngineLink::State::Polling)
             QThread::msleep(5);
         QThread::msleep(200); // settle
         std::lock_guard lock(mutex);
@@ -117,7 +118,7 @@ struct Run {
     double workerCpu()
     {
         double cpu = 0;
-        QMetaObject::invokeMethod(thread->link(), [&cpu] { cpu = threadCpuSeconds(); },
+        QMetaObject::invokeMethod(thread->worker(), [&cpu] { cpu = threadCpuSeconds(); },
                                   Qt::BlockingQueuedConnection);
         return cpu;
     }

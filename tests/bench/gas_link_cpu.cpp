@@ -4,6 +4,7 @@
 //
 //   bench_gas_link_cpu [--benchmark_filter=...]
 // Arguments: seconds measured, gasVzMs, speed code (0 = 9600 ... 4 = 115200).
+#include "core/common/LinkThread.h"
 #include "core/gas/GasLink.h"
 #include "sim/SimBench.h"
 
@@ -54,12 +55,14 @@ void BM_GasWorkerCpuWhilePolling(benchmark::State &state)
         shared.gasDiagType = 1;
         shared.gasVzMs = static_cast<int>(state.range(1));
         shared.gasTimeoutMs = 500;
-        GasLink link([] { return makeDemoGasPort(); }, shared);
+        LinkThread<GasLink> link(QStringLiteral("gas-link"), [] { return makeDemoGasPort(); }, shared);
+        QObject context;
         int answers = 0;
-        QObject::connect(&link, &GasLink::diagnosticReceived, &link, [&](const GasDiagFrame &) { ++answers; });
+        QObject::connect(link.worker(), &GasLink::diagnosticReceived, &context,
+                         [&](const GasDiagFrame &) { ++answers; });
         GasStartConfig config;
         config.speedCode = static_cast<int>(state.range(2));
-        link.start(config, 0);
+        link.post([config](GasLink &l) { l.start(config, 0); });
         QElapsedTimer warm;
         warm.start();
         while (answers < 3 && warm.elapsed() < 10000)

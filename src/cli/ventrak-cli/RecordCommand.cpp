@@ -2,13 +2,8 @@
 // the logs that section RECORD of Ventrak.ini switches on.
 #include "Commands.h"
 
-#include "core/common/SharedState.h"
-#include "core/engine/ControlQueue.h"
-#include "core/engine/EngineLinkThread.h"
-#include "core/engine/EngineTableLoad.h"
-#include "core/gas/GasLink.h"
-#include "core/logs/DiagnosticLogs.h"
-#include "core/serial/QtSerialPort.h"
+#include "core/app/StartupSettings.h"
+#include "core/app/Workbench.h"
 #include "core/settings/AppPaths.h"
 #include "core/settings/Ini.h"
 #include "core/settings/SettingsKeys.h"
@@ -36,35 +31,6 @@ void onSignal(int)
 {
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
-}
-
-// The settings a link start reads, applied as start-up and the settings
-// dialog apply them (model rules included).
-void applySettings(const Ini &ini, SharedState &s)
-{
-    using namespace keys;
-    s.timeoutMs = read(ini, TimeOut);
-    s.vzMs = read(ini, VZ);
-    s.gasTimeoutMs = read(ini, TimeOut2);
-    s.gasVzMs = read(ini, VZ2);
-    const int tiniL = read(ini, TiniL);
-    s.tiniL = ((tiniL % 256) + 256) % 256;
-    s.twupRest = (((read(ini, TWuP) - tiniL) % 256) + 256) % 256;
-    s.injectionType = read(ini, Vprysk);
-    s.injectorFlow = read(ini, Fors);
-    const int model = read(ini, BlokTyp);
-    if (model >= 0 && model <= 3)
-        s.ecuType = model;
-    const int diag = read(ini, TypDiagn);
-    if (s.ecuType == 0)
-        s.diagType = 1;
-    else if (s.ecuType == 3)
-        s.diagType = 0;
-    else if (diag == 0 || diag == 1)
-        s.diagType = diag;
-    const int gasDiag = read(ini, TypDiagnG);
-    if (gasDiag == 0 || gasDiag == 1)
-        s.gasDiagType = gasDiag;
 }
 
 } // namespace
@@ -100,15 +66,16 @@ int runRecord(const QStringList &argsIn, Io &io)
     }
 
     const AppPaths paths(QCoreApplication::applicationDirPath(), dataDir);
-    QDir().mkpath(paths.logDir());
+    Workbench bench(paths);
+    bench.startUp();
     const Ini ini(paths.iniPath());
-    auto shared = std::make_unique<SharedState>();
-    applySettings(ini, *shared);
+    SharedState &shared = bench.state();
+    applyStartupSettings(ini, shared);
 
-    DiagnosticLogs logs(paths.logDir());
+    DiagnosticLogs &logs = bench.logs();
     const auto on = [&](const IntKey &k) { return read(ini, k) == 1; };
     if (on(keys::RecordCombinedLog))
-        logs.setCombinedLog(true, shared->gasDiagType.load());
+        logs.setCombinedLog(true, shared.gasDiagType.load());
     else if (on(keys::RecordEngineLog))
         logs.setEngineLog(true);
     logs.setGasLog(on(keys::RecordGasLog));
@@ -119,7 +86,6 @@ int runRecord(const QStringList &argsIn, Io &io)
         io.err << error << '\n';
     io.err.flush();
 
-    ControlQueue queue;
     QObject context;
     int status = 0;
     const auto print = [&io](const QString &prefix, const QString &text) {
@@ -127,20 +93,8 @@ int runRecord(const QStringList &argsIn, Io &io)
         io.out.flush();
     };
 
-    std::unique_ptr<EngineLinkThread> engineLink;
     if (engine) {
-        const QString configDir = paths.configDir();
-        engineLink = std::make_unique<EngineLinkThread>(
-            *shared, logs, queue, [] { return std::unique_ptr<SerialPort>(std::make_unique<QtSerialPort>()); },
-            [&ini] {
-                EngineLinkSettings s;
-                s.portName = read(ini, keys::Comport);
-                s.speedCode = read(ini, keys::SpeedEBK);
-                s.threadPriority = read(ini, keys::Potik);
-                return s;
-            },
-            [configDir](int model, int diag) { return loadEngineTables(configDir, model, diag); });
-        EngineLink *link = engineLink->link();
+        EngineLink *link = bench.engineLink();
         QObject::connect(link, &EngineLink::statusText, &context, [&](int panel, const QString &text) {
             print(u"engine[%1]: "_s.arg(panel), text);
         });
@@ -148,28 +102,26 @@ int runRecord(const QStringList &argsIn, Io &io)
                          [&](const QString &text) { print(u"engine message: "_s, text); status = 1; });
         // What the model command of the main window does for a found 11.4.
         QObject::connect(link, &EngineLink::model114Detected, &context, [&] {
-            shared->ecuType = 3;
-            shared->diagType = 0;
+            shared.ecuType = 3;
+            shared.diagType = 0;
         });
-        engineLink->start();
+        bench.startEngine();
     }
 
-    std::unique_ptr<GasLink> gasLink;
     if (gas) {
-        gasLink = std::make_unique<GasLink>(
-            [] { return std::unique_ptr<SerialPort>(std::make_unique<QtSerialPort>()); }, *shared, &logs);
-        QObject::connect(gasLink.get(), &GasLink::statusText, &context,
-                         [&](const QString &text) { print(u"gas: "_s, text); });
-        QObject::connect(gasLink.get(), &GasLink::passportReceived, &context,
+        GasLink *link = bench.gasLink();
+        QObject::connect(link, &GasLink::statusText, &context, [&](const QString &text) { print(u"gas: "_s, text); });
+        QObject::connect(link, &GasLink::passportReceived, &context,
                          [&](const GasPassport &p) { print(u"gas[3]:"_s, p.statusText()); });
-        QObject::connect(gasLink.get(), &GasLink::portFailed, &context, [&](const QString &reason) {
+        QObject::connect(link, &GasLink::portFailed, &context, [&](const QString &reason) {
             print(u"gas error: "_s, reason);
             status = 1;
         });
-        GasStartConfig config;
-        config.portName = read(ini, keys::Comport2);
-        config.speedCode = read(ini, keys::SpeedGas);
-        gasLink->start(config, read(ini, keys::Potik2));
+        QObject::connect(&bench, &Workbench::gasStartFailed, &context, [&](const QString &reason) {
+            print(u"gas error: "_s, reason);
+            status = 1;
+        });
+        bench.startGas();
     }
 
     // Ctrl+C and SIGTERM end the recording like the time limit.
@@ -186,28 +138,26 @@ int runRecord(const QStringList &argsIn, Io &io)
 
     // "Стоп" of each link, then wait until the engine link has carried out
     // its stop procedure (the answer in flight and the StopCommunication).
-    if (engineLink) {
-        engineLink->requestStop();
+    if (engine) {
+        bench.stopEngine();
         QElapsedTimer t;
         t.start();
-        while (engineLink->link()->state() != EngineLink::State::Idle && t.elapsed() < 5000) {
+        while (bench.engineLink()->state() != EngineLink::State::Idle && t.elapsed() < 5000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(5);
         }
     }
-    if (gasLink) {
-        gasLink->stop();
+    if (gas) {
+        bench.stopGas();
         QElapsedTimer t;
         t.start();
-        while (gasLink->sessionRunning() && t.elapsed() < 3000) {
+        while (bench.gasLink()->sessionRunning() && t.elapsed() < 3000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(5);
         }
     }
     QCoreApplication::processEvents();
-    engineLink.reset();
-    gasLink.reset();
-    logs.closeAll();
+    bench.shutdown();
     return status;
 }
 

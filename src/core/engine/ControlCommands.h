@@ -12,7 +12,6 @@ namespace ventrak {
 struct ControlCommand {
     enum class Dialog { Calibration, SetValue, OnOff, None };
 
-    QString menuName; // objectName of the menu item
     QString caption;  // the item's caption, shown in the dialog
     int type = 0;     // controlType
     Dialog dialog = Dialog::None;
@@ -22,8 +21,7 @@ struct ControlCommand {
 
 // In menu order.
 const QList<ControlCommand> &controlCommands();
-// nullptr for an unknown name or type.
-const ControlCommand *controlCommandByMenu(QStringView menuName);
+// nullptr for an unknown type.
 const ControlCommand *controlCommandByType(int type);
 
 } // namespace ventrak

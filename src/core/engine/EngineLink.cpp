@@ -14,31 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
-namespace enginemenus {
-QStringList disabledAtStart()
-{
-    return {u"mmnLogM"_s, u"mmnLogMG"_s, u"mmnLogG"_s, u"mmnLogMG1"_s, u"mmnStartMikas"_s,
-            u"mmnDiagnSmaleM"_s, u"mmnDiagnBigM"_s, u"mmnDiagnBigG"_s, u"mmnDiagnSmaleG"_s, u"mmnBlok76"_s,
-            u"mmnBlok103"_s, u"mmnBlok113"_s, u"mmnBlok114"_s};
-}
-QStringList enabledAfterNoAdapter()
-{
-    return {u"mmnStartMikas"_s, u"mmnDiagnBigG"_s, u"mmnDiagnSmaleG"_s, u"mmnBlok76"_s, u"mmnBlok103"_s,
-            u"mmnBlok113"_s, u"mmnLogM"_s, u"mmnBlok114"_s, u"mmnDiagnSmaleM"_s, u"mmnDiagnBigM"_s,
-            u"mmnLogG"_s, u"mmnLogMG1"_s};
-}
-QStringList enabledAfterAttemptsOrUserEnd()
-{
-    return {u"mmnStartMikas"_s, u"mmnBlok76"_s, u"mmnBlok103"_s, u"mmnBlok113"_s, u"mmnLogM"_s, u"mmnBlok114"_s};
-}
-QStringList enabledByStopRequest() { return {u"mmnLogM"_s, u"mmnLogMG"_s, u"mmnBlok114"_s}; }
-QStringList enabledAfterStopProcedure()
-{
-    return {u"mmnStartMikas"_s, u"mmnBlok76"_s, u"mmnBlok103"_s, u"mmnBlok113"_s, u"mmnLogM"_s,
-            u"mmnBlok114"_s, u"mmnDiagnSmaleM"_s, u"mmnDiagnBigM"_s, u"mmnLogG"_s, u"mmnLogMG1"_s};
-}
-} // namespace enginemenus
-
 namespace {
 
 qint64 steadyUs()
@@ -109,7 +84,7 @@ void EngineLink::requestStop()
         std::lock_guard lock(m_passportMutex);
         port = m_statusPortName;
     }
-    emit menuItemsEnabled(enginemenus::enabledByStopRequest(), true);
+    emit phaseChanged(Phase::StopRequested);
     emit statusText(0, port + u": Розрив з`єднання."_s);
     poke();
 }
@@ -176,7 +151,7 @@ void EngineLink::connectProcedure(bool reconnecting)
     m_tables = m_tableLoader ? m_tableLoader(m_shared.ecuType.load(), m_shared.diagType.load()) : EngineTables{};
     emit tablesLoaded(m_tables);
 
-    emit menuItemsEnabled(enginemenus::disabledAtStart(), false);
+    emit phaseChanged(Phase::Connecting);
     m_poll.readyToSend = true;
     m_linkActive = false;
 
@@ -189,7 +164,7 @@ void EngineLink::connectProcedure(bool reconnecting)
         m_port = m_portFactory ? m_portFactory() : nullptr;
         if (!m_port) {
             emit messageRequested(portName() + u": Порт недоступний."_s);
-            emit menuItemsEnabled(enginemenus::disabledAtStart(), true);
+            emit phaseChanged(Phase::StartRefused);
             setState(State::Idle);
             return;
         }
@@ -209,7 +184,7 @@ void EngineLink::connectProcedure(bool reconnecting)
             const QString text = portName() + u": Не вдалося відкрити порт. "_s + m_port->errorString();
             emit statusText(0, text);
             emit messageRequested(text);
-            emit menuItemsEnabled(enginemenus::disabledAtStart(), true);
+            emit phaseChanged(Phase::StartRefused);
             setState(State::Idle);
             return;
         }
@@ -218,14 +193,14 @@ void EngineLink::connectProcedure(bool reconnecting)
             emit messageRequested(text);
             emit statusText(0, text);
             m_port->close();
-            emit menuItemsEnabled(enginemenus::enabledAfterNoAdapter(), true);
+            emit phaseChanged(Phase::NoAdapter);
             setState(State::Idle);
             return;
         }
         case AttemptEnd::Failed:
             if (m_stopRequested.load()) {
                 emit statusText(0, portName() + u"З`єднання зупинено користувачем!"_s);
-                emit menuItemsEnabled(enginemenus::enabledAfterAttemptsOrUserEnd(), true);
+                emit phaseChanged(Phase::EndedByUser);
                 m_stopRequested.store(false);
                 setState(State::Idle);
                 return;
@@ -240,7 +215,7 @@ void EngineLink::connectProcedure(bool reconnecting)
     }
     if (!connected) {
         emit statusText(0, portName() + u"Кількість спроб з`єднання вичерпано!"_s);
-        emit menuItemsEnabled(enginemenus::enabledAfterAttemptsOrUserEnd(), true);
+        emit phaseChanged(Phase::AttemptsExhausted);
         setState(State::Idle);
         return;
     }
@@ -433,7 +408,7 @@ void EngineLink::runPoll()
         if (d.action == A::TimeoutStop) {
             m_stopRequested.store(true);
             emit statusText(0, portName() + u": Розрив з`єднання."_s);
-            emit menuItemsEnabled(enginemenus::enabledByStopRequest(), true);
+            emit phaseChanged(Phase::StopRequested);
             continue;
         }
         if (d.action == A::Stop) {
@@ -621,7 +596,7 @@ void EngineLink::endLink(bool)
     if (m_port && m_port->isOpen())
         m_port->close();
     emit statusText(0, u"З`єднання розірвано."_s);
-    emit menuItemsEnabled(enginemenus::enabledAfterStopProcedure(), true);
+    emit phaseChanged(Phase::Stopped);
     m_logs.closeEngineLog();
     setState(State::Idle);
 }

@@ -39,15 +39,6 @@ struct EngineLinkTimings {
     int attempts = 9;
 };
 
-// Menu item lists of the connection's ends.
-namespace enginemenus {
-QStringList disabledAtStart();
-QStringList enabledAfterNoAdapter();
-QStringList enabledAfterAttemptsOrUserEnd();
-QStringList enabledByStopRequest();
-QStringList enabledAfterStopProcedure();
-} // namespace enginemenus
-
 // The engine ECU link. Lives in its own thread (EngineLinkThread) and owns
 // the port, the receive buffer and the poll state; the UI reaches it through
 // queued calls and the thread-safe requestStop()/poke(), and learns of
@@ -61,6 +52,19 @@ public:
 
     enum class State { Idle, Connecting, Identifying, Polling, Stopping };
     Q_ENUM(State)
+
+    // The turns of a connection the operator's menus follow (the window maps
+    // each to the items it enables or disables).
+    enum class Phase {
+        Connecting,        // "Старт" taken: the connection attempts begin
+        StartRefused,      // the port could not be opened, or no port at all
+        NoAdapter,         // the adapter did not echo
+        AttemptsExhausted, // every attempt went unanswered
+        EndedByUser,       // "Стоп" during the attempts
+        StopRequested,     // "Стоп" while connected: the stop procedure follows
+        Stopped,           // the stop procedure ended, or the link was lost
+    };
+    Q_ENUM(Phase)
 
     EngineLink(SharedState &shared, DiagnosticLogs &logs, ControlQueue &queue, PortFactory portFactory,
                SettingsSource settings, TableLoader tables, const Clock &clock = SteadyClock::instance(),
@@ -83,6 +87,9 @@ public:
     void poke();
     State state() const { return m_state.load(); }
     QString passport() const;
+    // Worker thread: the port name the status texts show until the next
+    // "Старт" reads it from the settings again.
+    void setPortName(const QString &name) { m_statusPortName = name; }
 
 public slots:
     // "Старт": the whole connection procedure, then polling. Worker thread.
@@ -92,7 +99,7 @@ public slots:
 
 signals:
     void statusText(int panel, const QString &text);
-    void menuItemsEnabled(const QStringList &objectNames, bool enabled);
+    void phaseChanged(ventrak::EngineLink::Phase phase);
     void messageRequested(const QString &text);
     void model114Detected();
     void stateChanged(ventrak::EngineLink::State state);

@@ -33,54 +33,56 @@ QThread::Priority priorityFor(int potik)
 
 } // namespace
 
-GasLinkWorker::GasLinkWorker(GasPortFactory factory, SharedState &shared, DiagnosticLogs *logs, const Clock &clock)
+GasLink::GasLink(GasPortFactory factory, SharedState &shared, DiagnosticLogs *logs, const Clock &clock)
     : m_factory(std::move(factory)), m_shared(shared), m_logs(logs), m_clock(clock),
       m_pollTimer(this)
 {
     m_pollTimer.setSingleShot(true);
     m_pollTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_pollTimer, &QTimer::timeout, this, &GasLinkWorker::runPoll);
+    connect(&m_pollTimer, &QTimer::timeout, this, &GasLink::runPoll);
 }
 
-GasLinkWorker::~GasLinkWorker()
+GasLink::~GasLink()
 {
     if (m_port)
         m_port->close();
 }
 
-void GasLinkWorker::ensurePort()
+void GasLink::ensurePort()
 {
     if (m_port)
         return;
     m_port = m_factory();
     if (!m_port)
         return;
-    connect(m_port.get(), &SerialPort::readyRead, this, &GasLinkWorker::onReadyRead);
+    connect(m_port.get(), &SerialPort::readyRead, this, &GasLink::onReadyRead);
 }
 
-void GasLinkWorker::techLine(const QString &rest)
+void GasLink::techLine(const QString &rest)
 {
     if (m_logs)
         m_logs->gasTech().writeStamped(rest);
 }
 
-void GasLinkWorker::setSessionRunning(bool on)
+void GasLink::setSessionRunning(bool on)
 {
     m_sessionRunning.store(on);
     if (m_logs)
         m_logs->gasDiag().setSessionRunning(on);
 }
 
-void GasLinkWorker::drainMailbox()
+void GasLink::markStopping()
 {
-    if (!m_mailbox)
-        return;
-    for (auto &call : m_mailbox->take())
-        call(*this);
+    m_sessionRunning.store(false);
+    if (m_logs)
+        m_logs->gasDiag().setSessionRunning(false);
 }
 
-void GasLinkWorker::start(const GasStartConfig &config)
+void GasLink::start(const GasStartConfig &config, int priority)
 {
+    const QThread::Priority p = priorityFor(priority);
+    if (p != QThread::InheritPriority)
+        QThread::currentThread()->setPriority(p);
     ensurePort();
     if (!m_port) {
         emit portFailed(u"Немає послідовного порту"_s);
@@ -97,7 +99,7 @@ void GasLinkWorker::start(const GasStartConfig &config)
                        [this, config, generation] { finishStart(config, generation); });
 }
 
-void GasLinkWorker::finishStart(const GasStartConfig &config, quint64 generation)
+void GasLink::finishStart(const GasStartConfig &config, quint64 generation)
 {
     if (generation != m_generation)
         return; // stopped or restarted meanwhile
@@ -134,7 +136,7 @@ void GasLinkWorker::finishStart(const GasStartConfig &config, quint64 generation
     runPoll();
 }
 
-void GasLinkWorker::stop()
+void GasLink::stop()
 {
     ++m_generation;
     setSessionRunning(false);
@@ -148,7 +150,7 @@ void GasLinkWorker::stop()
     emit stopped();
 }
 
-void GasLinkWorker::queueCommand(const GasCommand &command)
+void GasLink::queueCommand(const GasCommand &command)
 {
     m_state.command = command;
     m_state.commandPending = true;
@@ -156,7 +158,7 @@ void GasLinkWorker::queueCommand(const GasCommand &command)
         runPoll();
 }
 
-void GasLinkWorker::runPoll()
+void GasLink::runPoll()
 {
     if (!m_running || m_reopening || !m_port)
         return;
@@ -183,7 +185,7 @@ void GasLinkWorker::runPoll()
     }
 }
 
-void GasLinkWorker::writeRequest()
+void GasLink::writeRequest()
 {
     techLine(u" > "_s + hexWithHashes(m_state.request) + m_state.requestLabel);
     m_port->clear();
@@ -191,7 +193,7 @@ void GasLinkWorker::writeRequest()
     emit requestWritten(m_state.request);
 }
 
-void GasLinkWorker::recover()
+void GasLink::recover()
 {
     m_pollTimer.stop();
     m_reopening = true;
@@ -200,7 +202,7 @@ void GasLinkWorker::recover()
     QTimer::singleShot(m_reopenDelayMs, Qt::PreciseTimer, this, [this, generation] { reopen(generation); });
 }
 
-void GasLinkWorker::reopen(quint64 generation)
+void GasLink::reopen(quint64 generation)
 {
     if (generation != m_generation || !m_running)
         return;
@@ -221,7 +223,7 @@ void GasLinkWorker::reopen(quint64 generation)
     runPoll();
 }
 
-void GasLinkWorker::reportFailure()
+void GasLink::reportFailure()
 {
     // Once per failure: a missing adapter is retried at every time-out and
     // must not repeat its message each time.
@@ -231,7 +233,7 @@ void GasLinkWorker::reportFailure()
     emit portFailed(m_port->errorString());
 }
 
-void GasLinkWorker::onReadyRead()
+void GasLink::onReadyRead()
 {
     if (!m_port)
         return;
@@ -248,7 +250,7 @@ void GasLinkWorker::onReadyRead()
     runPoll();
 }
 
-void GasLinkWorker::dispatch(const QByteArray &frame)
+void GasLink::dispatch(const QByteArray &frame)
 {
     const int service = frame.size() > gasframe::kService ? static_cast<std::uint8_t>(frame.at(gasframe::kService)) : -1;
     if (service == 0x11 && frame.size() > gasframe::kSubFunction) {
@@ -284,65 +286,13 @@ void GasLinkWorker::dispatch(const QByteArray &frame)
     m_state.readyToSend = true;
 }
 
-GasLink::GasLink(GasPortFactory factory, SharedState &shared, DiagnosticLogs *logs, const Clock &clock,
-                 QObject *parent)
-    : QObject(parent), m_thread(std::make_unique<QThread>())
+void GasLink::shutdown()
 {
-    m_thread->setObjectName(u"TMyThread2"_s);
-    m_worker = new GasLinkWorker(std::move(factory), shared, logs, clock);
-    m_logs = logs;
-    m_worker->setMailbox(&m_mailbox);
-    m_worker->moveToThread(m_thread.get());
-    connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
-    connect(m_worker, &GasLinkWorker::statusText, this, &GasLink::statusText);
-    connect(m_worker, &GasLinkWorker::speedConfirmed, this, &GasLink::speedConfirmed);
-    connect(m_worker, &GasLinkWorker::passportReceived, this, &GasLink::passportReceived);
-    connect(m_worker, &GasLinkWorker::diagnosticReceived, this, &GasLink::diagnosticReceived);
-    connect(m_worker, &GasLinkWorker::memoryReceived, this, &GasLink::memoryReceived);
-    connect(m_worker, &GasLinkWorker::outputReceived, this, &GasLink::outputReceived);
-    connect(m_worker, &GasLinkWorker::coefficientReceived, this, &GasLink::coefficientReceived);
-    connect(m_worker, &GasLinkWorker::requestWritten, this, &GasLink::requestWritten);
-    connect(m_worker, &GasLinkWorker::portFailed, this, &GasLink::portFailed);
-    connect(m_worker, &GasLinkWorker::started, this, &GasLink::started);
-    connect(m_worker, &GasLinkWorker::stopped, this, &GasLink::stopped);
-    m_thread->start();
-}
-
-GasLink::~GasLink()
-{
-    QMetaObject::invokeMethod(m_worker, "stop", Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
-}
-
-void GasLink::start(const GasStartConfig &config, int priority)
-{
-    const QThread::Priority p = priorityFor(priority);
-    if (p != QThread::InheritPriority)
-        m_thread->setPriority(p);
-    post([config](GasLinkWorker &w) { w.start(config); });
-}
-
-void GasLink::stop()
-{
-    // Cleared here at once: the engine+gas log stops writing gas parts from
-    // this moment, not from when the worker gets to it.
-    m_worker->sessionRunning().store(false);
-    if (m_logs)
-        m_logs->gasDiag().setSessionRunning(false);
-    post([](GasLinkWorker &w) { w.stop(); });
-}
-
-void GasLink::queueCommand(const GasCommand &command)
-{
-    post([command](GasLinkWorker &w) { w.queueCommand(command); });
-}
-
-void GasLink::post(GasLinkMailbox::Call call)
-{
-    m_mailbox.post(std::move(call));
-    // A call by name carries nothing of ours through the event.
-    QMetaObject::invokeMethod(m_worker, "drainMailbox", Qt::QueuedConnection);
+    ++m_generation;
+    m_pollTimer.stop();
+    m_running = false;
+    if (m_port)
+        m_port->close();
 }
 
 } // namespace ventrak

@@ -12,10 +12,8 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace ventrak {
 
@@ -28,51 +26,37 @@ struct GasStartConfig {
 // Creates the port in the worker thread, so the port lives there.
 using GasPortFactory = std::function<std::unique_ptr<SerialPort>()>;
 
-// Calls from the UI thread to the worker, in order. Their arguments pass
-// under a std::mutex rather than inside the queued event, so the hand-over is
-// visible to ThreadSanitizer even with a Qt that is not instrumented.
-class GasLinkMailbox {
-public:
-    using Call = std::function<void(class GasLinkWorker &)>;
-    void post(Call call)
-    {
-        std::lock_guard lock(m_mutex);
-        m_calls.push_back(std::move(call));
-    }
-    std::deque<Call> take()
-    {
-        std::lock_guard lock(m_mutex);
-        std::deque<Call> out;
-        out.swap(m_calls);
-        return out;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::deque<Call> m_calls;
-};
-
-// The gas link's worker: owns ComPort2, the receive buffer and the link
-// state; runs the poll step and the receiver. Lives in the link's thread;
-// call its slots queued (GasLink does).
-class GasLinkWorker : public QObject {
+// The gas link: owns ComPort2, the receive buffer and the link state; runs
+// the poll step and the receiver. Lives in its own thread (LinkThread<GasLink>):
+// call start(), stop() and queueCommand() there through LinkThread::post();
+// sessionRunning(), markStopping() and abort() are safe from any thread.
+class GasLink : public QObject {
     Q_OBJECT
 public:
     // logs may be null (no diagnostic or technology logs).
-    GasLinkWorker(GasPortFactory factory, SharedState &shared, DiagnosticLogs *logs, const Clock &clock);
-    ~GasLinkWorker() override;
+    GasLink(GasPortFactory factory, SharedState &shared, DiagnosticLogs *logs = nullptr,
+            const Clock &clock = SteadyClock::instance());
+    ~GasLink() override;
 
     // Worker thread only (tests reach it from the same thread).
     const GasLinkState &state() const { return m_state; }
     SerialPort *port() const { return m_port.get(); }
-    std::atomic<bool> &sessionRunning() { return m_sessionRunning; }
-    void setMailbox(GasLinkMailbox *mailbox) { m_mailbox = mailbox; }
+    // gasSessionRunning: set as the last step of Start, cleared by Stop.
+    bool sessionRunning() const { return m_sessionRunning.load(); }
 
-public slots:
-    // Runs the calls posted to the mailbox.
-    void drainMailbox();
-    void start(const ventrak::GasStartConfig &config);
+    // Any thread. "Стоп" clears gasSessionRunning at once, so the engine+gas
+    // log stops writing gas parts from this moment, not from when the worker
+    // gets to its stop().
+    void markStopping();
+    // Any thread: exit is coming (LinkThread calls it before shutdown()).
+    void abort() { markStopping(); }
+
+    // Worker thread. priority: setting Potik2 (0 normal, 1 lower, 2 lowest,
+    // 3 idle; others keep the thread's priority).
+    void start(const ventrak::GasStartConfig &config, int priority = -1);
     void stop();
+    // Exit: the port closes without a word to the controller.
+    void shutdown();
     void queueCommand(const ventrak::GasCommand &command);
 
 signals:
@@ -115,48 +99,8 @@ private:
     int m_reopenDelayMs = 200;
     quint64 m_generation = 0;
     std::atomic<bool> m_sessionRunning{false};
-    GasLinkMailbox *m_mailbox = nullptr;
 };
 
-// Owner of the gas link thread: its public calls reach the worker queued and
-// never block; its destructor ends the thread. Signals arrive on the thread
-// that owns this object (the UI thread).
-class GasLink : public QObject {
-    Q_OBJECT
-public:
-    GasLink(GasPortFactory factory, SharedState &shared, DiagnosticLogs *logs = nullptr,
-            const Clock &clock = SteadyClock::instance(), QObject *parent = nullptr);
-    ~GasLink() override;
-
-    // priority: setting Potik2 (0 normal, 1 lower, 2 lowest, 3 idle; others keep the default).
-    void start(const GasStartConfig &config, int priority = -1);
-    void stop();
-    void queueCommand(const GasCommand &command);
-    // gasSessionRunning: set as the last step of Start, cleared by Stop.
-    bool sessionRunning() const { return m_worker->sessionRunning().load(); }
-    QThread *thread() const { return m_thread.get(); }
-
-signals:
-    void statusText(const QString &text);
-    void speedConfirmed(int baud);
-    void passportReceived(const ventrak::GasPassport &passport);
-    void diagnosticReceived(const ventrak::GasDiagFrame &frame);
-    void memoryReceived(const ventrak::GasMemoryAnswer &answer);
-    void outputReceived(const ventrak::GasOutputAnswer &answer);
-    void coefficientReceived(const ventrak::GasCoefficientAnswer &answer);
-    void requestWritten(const QByteArray &request);
-    void portFailed(const QString &reason);
-    void started();
-    void stopped();
-
-private:
-    void post(GasLinkMailbox::Call call);
-
-    GasLinkMailbox m_mailbox;
-    std::unique_ptr<QThread> m_thread;
-    GasLinkWorker *m_worker = nullptr; // deleted in its own thread
-    DiagnosticLogs *m_logs = nullptr;
-};
 
 } // namespace ventrak
 

@@ -1,17 +1,18 @@
 #include "ui/app/MainWindow.h"
 #include "ui/ObjectNames.h"
 
-#include "core/logs/DiagnosticLogs.h"
+#include "core/app/StartupSettings.h"
+#include "core/app/Workbench.h"
+#include "core/engine/EngineDiagnostics.h"
 
 #include "ui/app/GridColorDelegate.h"
 #include "ui/app/SettingsDialog.h"
-#include "ui/app/PendingWindow.h"
-#include "ui/app/WindowTable.h"
+#include "ui/app/ToolWindows.h"
+#include "ui/engine/EngineSession.h"
+#include "ui/gas/GasSession.h"
 #include "core/common/IndicatorBits.h"
-#include "core/serial/QtSerialPort.h"
 #include "core/settings/Ini.h"
 #include "core/settings/SettingsKeys.h"
-#include "core/settings/WakeUpTimings.h"
 #include "core/tables/Decode.h"
 #include "core/tables/DescriptionTables.h"
 #include "core/tables/ParamTableModel.h"
@@ -73,25 +74,17 @@ constexpr int kGridColumns = 10;
 constexpr int kRowHeight = 13;
 constexpr int kReplotIntervalMs = 16;
 
-// The model names and which diagnostics type a model forces (-1 = none).
-struct ModelRule {
-    const char16_t *item;
-    bool diagItemsEnabled;
-    int forcedDiagType;
-};
-constexpr ModelRule kModelRules[4] = {
-    {u"mmnBlok76", false, 1},
-    {u"mmnBlok103", true, -1},
-    {u"mmnBlok113", true, -1},
-    {u"mmnBlok114", false, 0},
-};
+// The model items in model order (0 = 7.6 .. 3 = 11.4).
+const QString *modelItem(int model)
+{
+    static const QString *const items[4] = {&names::mmnBlok76, &names::mmnBlok103, &names::mmnBlok113,
+                                            &names::mmnBlok114};
+    return items[model];
+}
 
 } // namespace
 
-LogMarker &MainWindow::logMarker() { return m_logs->marker(); }
-
-MainWindow::MainWindow(const AppPaths &paths, QWidget *parent)
-    : QMainWindow(parent), m_paths(paths), m_logs(std::make_unique<DiagnosticLogs>(paths.logDir()))
+MainWindow::MainWindow(Workbench &bench, QWidget *parent) : QMainWindow(parent), m_bench(bench)
 {
     setObjectName(names::fmMainForm);
     setWindowTitle(u"Ventrak v 6.15"_s);
@@ -104,21 +97,37 @@ MainWindow::MainWindow(const AppPaths &paths, QWidget *parent)
     buildCentral();
     buildStatusBar();
 
-    // FormCreate: values the gas side relies on before the engine answers.
-    m_state.ecuKlav = 1.0;
-    m_state.ecuAlam1 = 0.46;
-
     m_replotTimer = new QTimer(this);
     m_replotTimer->setInterval(kReplotIntervalMs);
     connect(m_replotTimer, &QTimer::timeout, this, &MainWindow::replotDirtyCharts);
     m_replotTimer->start();
 
-    createWindows();
+    // The subsystems create and register their windows.
+    m_windows.add(this, names::fmMainForm, windowTitle());
+    m_settingsDialog = createToolWindows(*this);
+    m_engineSession = new EngineSession(*this, this);
+    m_gasSession = new GasSession(*this, this);
+
+    EngineDiagnostics &engine = bench.engineDiagnostics();
+    connect(&engine, &EngineDiagnostics::chartsChanged, this, [this] {
+        for (int i = 0; i < 3; ++i)
+            showSeries(i);
+    });
+    connect(&engine, &EngineDiagnostics::fuelTextChanged, this, &MainWindow::setFuelText);
+    connect(&engine, &EngineDiagnostics::indicatorBitsChanged, this, &MainWindow::setIndicatorBits);
 }
 
-MainWindow::~MainWindow()
+MainWindow::~MainWindow() = default;
+
+SharedState &MainWindow::sharedState() { return m_bench.state(); }
+const AppPaths &MainWindow::paths() const { return m_bench.paths(); }
+QString MainWindow::iniPath() const { return m_bench.iniPath(); }
+ParamTableModel *MainWindow::liveModel() const { return m_bench.engineDiagnostics().liveModel(); }
+
+void MainWindow::setFirmwareGuard(std::function<bool()> modified, std::function<void()> save)
 {
-    emit aboutToBeDestroyed();
+    m_firmwareModified = std::move(modified);
+    m_saveFirmware = std::move(save);
 }
 
 // --- menu ---------------------------------------------------------------------
@@ -254,7 +263,7 @@ void MainWindow::buildMenu()
     tools->setObjectName(names::mnTools);
     addItem(tools, names::mmnLogExplorer, u"Дослідник логів Мікас / Мікас+ГБО"_s);
     // A hidden item with no action; the gas link start and stop still switch it.
-    addItem(tools, u"N69"_s, u"Дослідник логів ГБО"_s)->setVisible(false);
+    addItem(tools, names::N69, u"Дослідник логів ГБО"_s)->setVisible(false);
     addItem(tools, names::mmnChipExplorer, u"Редактор прошивок"_s);
     addItem(tools, names::mmnChipLoader, u"Завантажувач прошивок"_s)->setEnabled(false);
     tools->addSeparator();
@@ -268,24 +277,16 @@ void MainWindow::buildMenu()
 
     // The commands of this window; every other item waits for its part.
     for (int model = 0; model < 4; ++model)
-        m_handlers.insert(QString::fromUtf16(kModelRules[model].item), [this, model] { blokCommand(model); });
+        m_handlers.insert(*modelItem(model), [this, model] { blokCommand(model); });
     m_handlers.insert(names::mmnDiagnSmaleM, [this] { diagnCommand(0); });
     m_handlers.insert(names::mmnDiagnBigM, [this] { diagnCommand(1); });
     m_handlers.insert(names::mmnDiagnSmaleG, [this] { gasDiagnCommand(0); });
     m_handlers.insert(names::mmnDiagnBigG, [this] { gasDiagnCommand(1); });
-    m_handlers.insert(names::mmnMalGrafM, [this] { m_state.drawCharts = m_actions.value(names::mmnMalGrafM)->isChecked(); });
+    m_handlers.insert(names::mmnMalGrafM,
+                      [this] { sharedState().drawCharts = m_actions.value(names::mmnMalGrafM)->isChecked(); });
     m_handlers.insert(names::mmnProperty, [this] { openSettings(); });
     m_handlers.insert(names::mmnExit, [this] { close(); });
-    m_handlers.insert(u"N69"_s, [] {});
-}
-
-std::unique_ptr<SerialPort> MainWindow::createPort(int link) const
-{
-    if (m_portFactory) {
-        if (auto port = m_portFactory(link))
-            return port;
-    }
-    return std::make_unique<QtSerialPort>();
+    m_handlers.insert(names::N69, [] {});
 }
 
 QAction *MainWindow::menuAction(const QString &objectName) const
@@ -350,7 +351,7 @@ void MainWindow::buildCentral()
     m_markerButton->setText(u"Мітка"_s);
     m_markerButton->setFixedSize(61, 25);
     connect(m_markerButton, &QToolButton::clicked, this, [this] {
-        m_logs->marker().press();
+        m_bench.marker().press();
         emit markerRequested();
     });
     row->addSpacing(6);
@@ -378,16 +379,15 @@ void MainWindow::buildCentral()
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setWordWrap(false);
     m_grid->setStyleSheet(u"QTableView#StringGrid1 { background-color: #008080; }"_s);
-    m_grid->setItemDelegate(new GridColorDelegate([this] { return m_state.liveTableLoaded.load(); }, m_grid));
+    m_grid->setItemDelegate(
+        new GridColorDelegate([this] { return sharedState().liveTableLoaded.load(); }, m_grid));
     QFont gridFont = font();
     gridFont.setBold(true);
     gridFont.setPointSize(8);
     m_grid->setFont(gridFont);
     m_grid->horizontalHeader()->setFont(gridFont);
 
-    m_liveModel = new ParamTableModel(LiveCol::CellCount,
-                                      {u"Парам."_s, u"Знач."_s, u"Од.вим."_s, u"Назва параметру"_s}, this);
-    setMainGridModel(m_liveModel);
+    setMainGridModel(liveModel());
 
     auto *right = new QWidget(m_splitter);
     right->setObjectName(u"Panel2"_s);
@@ -471,30 +471,14 @@ QAbstractItemModel *MainWindow::mainGridModel() const
 
 // --- windows --------------------------------------------------------------------
 
-void MainWindow::createWindows()
-{
-    for (const WindowSpec &spec : windowTable()) {
-        if (spec.name == objectName()) {
-            m_windows.append(this);
-            m_windowByName.insert(spec.name, this);
-            continue;
-        }
-        QWidget *w = createAppWindow(spec, *this);
-        w->hide();
-        m_windows.append(w);
-        m_windowByName.insert(spec.name, w);
-    }
-}
-
 QWidget *MainWindow::window(const QString &objectName) const
 {
-    return m_windowByName.value(objectName, nullptr);
+    return m_windows.find(objectName);
 }
 
 void MainWindow::openSettings()
 {
-    if (auto *dialog = windowAs<SettingsDialog>(names::fmNastr))
-        dialog->execFromFile();
+    m_settingsDialog->execFromFile();
 }
 
 // --- indicator, status, fuel, charts ----------------------------------------------
@@ -538,31 +522,24 @@ QCustomPlot *MainWindow::chart(int index) const
 
 void MainWindow::showSeries(int index)
 {
-    const RollingSeries &series = m_series[static_cast<std::size_t>(index)];
+    const RollingSeries &series = m_bench.engineDiagnostics().series(index);
     LiveChart *c = m_charts[static_cast<std::size_t>(index)];
     c->setValues(QVector<double>(series.values().cbegin(), series.values().cend()));
+    // The empty charts keep their own value range until the first point.
+    if (sharedState().drawCharts) {
+        const auto [lo, hi] = series.axisRange();
+        c->setValueRange(lo, hi);
+    }
 }
 
 void MainWindow::resetCharts()
 {
-    for (int i = 0; i < 3; ++i) {
-        m_series[static_cast<std::size_t>(i)].reset();
-        showSeries(i);
-    }
+    m_bench.engineDiagnostics().resetCharts();
 }
 
 void MainWindow::addChartPoints(double rpm, double ignitionAngle, double idleValve)
 {
-    if (!m_state.drawCharts)
-        return;
-    const double values[3] = {rpm, ignitionAngle, idleValve};
-    for (int i = 0; i < 3; ++i) {
-        RollingSeries &series = m_series[static_cast<std::size_t>(i)];
-        series.push(values[i]);
-        showSeries(i);
-        const auto [lo, hi] = series.axisRange();
-        m_charts[static_cast<std::size_t>(i)]->setValueRange(lo, hi);
-    }
+    m_bench.engineDiagnostics().addChartPoints(rpm, ignitionAngle, idleValve);
 }
 
 void MainWindow::replotDirtyCharts()
@@ -597,10 +574,10 @@ void MainWindow::blokCommand(int model)
     if (model < 0 || model > 3)
         return;
     for (int m = 0; m < 4; ++m)
-        m_actions.value(QString::fromUtf16(kModelRules[m].item))->setChecked(m == model);
-    m_state.ecuType = model;
+        m_actions.value(*modelItem(m))->setChecked(m == model);
+    sharedState().ecuType = model;
 
-    const ModelRule &rule = kModelRules[model];
+    const ModelRule rule = modelRule(model);
     QAction *small = m_actions.value(names::mmnDiagnSmaleM);
     QAction *big = m_actions.value(names::mmnDiagnBigM);
     if (rule.forcedDiagType == 0) {
@@ -623,18 +600,19 @@ void MainWindow::diagnCommand(int type)
     QAction *own = type == 1 ? big : small;
     if (!own->isEnabled())
         return;
+    SharedState &state = sharedState();
     if (type == 1) {
         flags->setEnabled(true);
         big->setChecked(true);
         small->setChecked(false);
-        m_state.diagType = 1;
+        state.diagType = 1;
     } else {
         flags->setEnabled(false);
         flags->setChecked(false);
-        m_state.flagsWindowOpen = false;
+        state.flagsWindowOpen = false;
         big->setChecked(false);
         small->setChecked(true);
-        m_state.diagType = 0;
+        state.diagType = 0;
     }
 }
 
@@ -644,12 +622,12 @@ void MainWindow::gasDiagnCommand(int type)
     QAction *big = m_actions.value(names::mmnDiagnBigG);
     QAction *own = type == 1 ? big : small;
     if (!own->isEnabled()) {
-        own->setChecked(m_state.gasDiagType == type);
+        own->setChecked(sharedState().gasDiagType == type);
         return;
     }
     big->setChecked(type == 1);
     small->setChecked(type == 0);
-    m_state.gasDiagType = type == 1 ? 1 : 0;
+    sharedState().gasDiagType = type == 1 ? 1 : 0;
 }
 
 // --- start-up and shutdown ---------------------------------------------------------
@@ -666,42 +644,28 @@ void MainWindow::startUp()
     if (m_startedUp)
         return;
     m_startedUp = true;
+    SharedState &state = sharedState();
 
-    // 1. Folders for logs, arrays, map texts and firmware.
-    m_paths.ensureFolders();
+    // 1, 3, 4. Folders, the gas-pressure axis origin, the settings the links
+    // use from their next request on, and the port names.
+    m_bench.startUp();
 
     // 2. The initial ticks become the shared state.
     for (int m = 0; m < 4; ++m) {
-        if (m_actions.value(QString::fromUtf16(kModelRules[m].item))->isChecked())
-            m_state.ecuType = m;
+        if (m_actions.value(*modelItem(m))->isChecked())
+            state.ecuType = m;
     }
-    m_state.diagType = m_actions.value(names::mmnDiagnBigM)->isChecked() ? 1 : 0;
-    m_state.gasDiagType = m_actions.value(names::mmnDiagnBigG)->isChecked() ? 1 : 0;
-    m_state.errorsWindowOpen = m_actions.value(names::mmnErorM)->isChecked();
-    m_state.currentErrorsWindowOpen = m_actions.value(names::mmnErorMP)->isChecked();
-    m_state.flagsWindowOpen = m_actions.value(names::mmnFlags)->isChecked();
-    m_state.adcWindowOpen = m_actions.value(names::mmnAcpM)->isChecked();
-    m_state.serviceWindowOpen = m_actions.value(names::mmnServiceM)->isChecked();
-    m_state.drawCharts = m_actions.value(names::mmnMalGrafM)->isChecked();
-
-    // 3. The gas link replaces this with the controller's own origin.
-    m_state.gasPressureAxisStart = 155;
-
-    // 4. Settings that the links use from their next request on.
-    const Ini ini(m_paths.iniPath());
-    if (m_hooks.portNamesLoaded)
-        m_hooks.portNamesLoaded(read(ini, keys::Comport), read(ini, keys::Comport2));
-    m_state.timeoutMs = read(ini, keys::TimeOut);
-    m_state.vzMs = read(ini, keys::VZ);
-    m_state.gasTimeoutMs = read(ini, keys::TimeOut2);
-    m_state.gasVzMs = read(ini, keys::VZ2);
-    m_state.injectionType = read(ini, keys::Vprysk);
-    m_state.injectorFlow = read(ini, keys::Fors);
-    const WakeUpTimings w = wakeUpTimings(read(ini, keys::TiniL), read(ini, keys::TWuP));
-    m_state.tiniL = w.tiniL;
-    m_state.twupRest = w.twupRest;
+    state.diagType = m_actions.value(names::mmnDiagnBigM)->isChecked() ? 1 : 0;
+    state.gasDiagType = m_actions.value(names::mmnDiagnBigG)->isChecked() ? 1 : 0;
+    state.errorsWindowOpen = m_actions.value(names::mmnErorM)->isChecked();
+    state.currentErrorsWindowOpen = m_actions.value(names::mmnErorMP)->isChecked();
+    state.flagsWindowOpen = m_actions.value(names::mmnFlags)->isChecked();
+    state.adcWindowOpen = m_actions.value(names::mmnAcpM)->isChecked();
+    state.serviceWindowOpen = m_actions.value(names::mmnServiceM)->isChecked();
+    state.drawCharts = m_actions.value(names::mmnMalGrafM)->isChecked();
 
     // 5-7. Model and diagnostics types chosen in the settings.
+    const Ini ini(iniPath());
     blokCommand(read(ini, keys::BlokTyp));
     const int typDiagn = read(ini, keys::TypDiagn);
     if (typDiagn == 0 || typDiagn == 1)
@@ -715,22 +679,9 @@ void MainWindow::startUp()
     replotDirtyCharts();
 
     // 9. The live table for the chosen diagnostics type.
-    if (m_hooks.loadLiveTable)
-        m_hooks.loadLiveTable(m_state.diagType);
-    else
-        loadLiveTableDefault(m_state.diagType);
-    m_state.liveTableLoaded = true;
+    m_bench.loadLiveTable();
     applyChartHeights();
     emit startUpFinished();
-}
-
-bool MainWindow::loadLiveTableDefault(int diagType)
-{
-    const QString name = diagType == 1 ? u"Table103.cfg"_s : u"Table103S.cfg"_s;
-    const TableLoad load = loadLiveTable(m_paths.configFile(name));
-    if (m_grid->model() == m_liveModel)
-        m_liveModel->applyLoad(load);
-    return load.complete;
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -751,32 +702,30 @@ void MainWindow::shutdown()
     // 1. Gas diagnostics window.
     closeWindow(names::fmGBODiagn);
     // 2. Both serial ports.
-    if (m_hooks.closePorts)
-        m_hooks.closePorts();
+    m_bench.closePorts();
     // 3. Diagnostic log files (their writers ignore release errors).
-    if (m_hooks.releaseDiagnosticLogs)
-        m_hooks.releaseDiagnosticLogs();
+    m_bench.releaseDiagnosticLogs();
     // 4. Windows that save their placement on closing.
     closeWindow(names::fmAcp);
     closeWindow(names::fmFlagss);
     closeWindow(names::fmServiseZap);
     // 5-6. Poll threads still running: their "Старт" item is disabled.
-    if (!m_actions.value(names::mmnStartMikas)->isEnabled() && m_hooks.stopEnginePoll)
-        m_hooks.stopEnginePoll();
-    if (!m_actions.value(names::mmnStartGaz)->isEnabled() && m_hooks.stopGasPoll)
-        m_hooks.stopGasPoll();
+    if (!m_actions.value(names::mmnStartMikas)->isEnabled())
+        m_bench.stopEnginePoll();
+    if (!m_actions.value(names::mmnStartGaz)->isEnabled())
+        m_bench.stopGasPoll();
     // 7. Unsaved firmware.
-    if (m_hooks.firmwareModified && m_hooks.firmwareModified()) {
+    if (m_firmwareModified && m_firmwareModified()) {
         const auto answer = QMessageBox::question(this, windowTitle(),
                                                   u"Ви робили зміни у прошивці, бажаєте їх зберегти?"_s,
                                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (answer == QMessageBox::Yes && m_hooks.saveFirmware)
-            m_hooks.saveFirmware();
+        if (answer == QMessageBox::Yes && m_saveFirmware)
+            m_saveFirmware();
     }
     // The other windows go with the main one.
-    for (QWidget *w : std::as_const(m_windows)) {
-        if (w != this)
-            w->close();
+    for (const WindowRegistry::Entry &e : m_windows.entries()) {
+        if (e.window != this)
+            e.window->close();
     }
 }
 

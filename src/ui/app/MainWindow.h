@@ -1,9 +1,6 @@
 #pragma once
 
-#include "core/common/SharedState.h"
-#include "core/logs/LogMarker.h"
-#include "core/settings/AppPaths.h"
-#include "core/tables/Decode.h"
+#include "ui/app/WindowRegistry.h"
 
 #include <QHash>
 #include <QList>
@@ -28,84 +25,47 @@ class QCustomPlot;
 
 namespace ventrak {
 
-class DiagnosticLogs;
+class AppPaths;
+class EngineSession;
+class GasSession;
 class LiveChart;
+class LogMarker;
 class ParamTableModel;
-class SerialPort;
+class SettingsDialog;
+class Workbench;
+struct SharedState;
 
 // The main window `fmMainForm`: menus, indicator row, live grid, fuel panel,
-// three charts and the status bar. It owns the state both links share and
-// the 25 windows of the program.
-//
-// Other parts plug in through:
-//  - setMenuHandler(objectName, fn): the command of a menu item. Items whose
-//    command nobody has installed tell the user it is not built yet.
-//  - hooks(): the steps of start-up and shutdown that belong to the links,
-//    the logs and the firmware editor (see Hooks).
-//  - window(name): the registry of the 25 windows, created hidden at
-//    start-up in their fixed order (see WindowTable.h to add a window class).
+// three charts and the status bar, a view over the Workbench. It creates
+// the subsystems' windows through their sessions (engine, gas, tools), each
+// of which registers its windows once in windows().
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // Steps owned by other parts. Each may stay empty; the main window calls
-    // those that are set, on the UI thread, in the order documented.
-    struct Hooks {
-        // Start-up step 4: the engine and gas port names read from the
-        // settings (the links also re-read them at every connection).
-        std::function<void(const QString &enginePort, const QString &gasPort)> portNamesLoaded;
-        // Start-up step 9, when set: fill the main grid for the diagnostics
-        // type. Unset: the main window loads Table103.cfg (extended) or
-        // Table103S.cfg (normal) into liveModel() itself.
-        std::function<bool(int diagType)> loadLiveTable;
-        // Shutdown step 2: close ComPort1 and ComPort2.
-        std::function<void()> closePorts;
-        // Shutdown step 3: release the engine and gas diagnostic log files.
-        std::function<void()> releaseDiagnosticLogs;
-        // Shutdown step 5 (only while the engine "Старт" item is disabled):
-        // end the engine poll thread and close the engine technology log.
-        std::function<void()> stopEnginePoll;
-        // Shutdown step 6 (only while the gas "Старт" item is disabled).
-        std::function<void()> stopGasPoll;
-        // Shutdown step 7: does the firmware image hold unsaved changes, and
-        // the editor's save command when the user answers Yes.
-        std::function<bool()> firmwareModified;
-        std::function<void()> saveFirmware;
-    };
-
-    // Factory of serial ports for the links: 0 = engine (ComPort1), 1 = gas
-    // (ComPort2). Empty means real serial ports; --demo installs simulators.
-    using PortFactory = std::function<std::unique_ptr<SerialPort>(int link)>;
-
-    explicit MainWindow(const AppPaths &paths, QWidget *parent = nullptr);
+    explicit MainWindow(Workbench &bench, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // --- shared with the other parts ---------------------------------------
-    SharedState &sharedState() { return m_state; }
-    // The marker the log writers take (one press marks one record).
-    LogMarker &logMarker();
-    // Diagnostic and technology logs of both links (folder LOG).
-    DiagnosticLogs &diagnosticLogs() { return *m_logs; }
-    const AppPaths &paths() const { return m_paths; }
-    QString iniPath() const { return m_paths.iniPath(); }
-    Hooks &hooks() { return m_hooks; }
-    void setPortFactory(PortFactory factory) { m_portFactory = std::move(factory); }
-    const PortFactory &portFactory() const { return m_portFactory; }
-    // A new port for a link (0 engine, 1 gas): from the factory when one is
-    // installed, otherwise a real serial port. No parent: the link moves it
-    // to its worker thread.
-    std::unique_ptr<SerialPort> createPort(int link) const;
+    Workbench &bench() { return m_bench; }
+    SharedState &sharedState();
+    const AppPaths &paths() const;
+    QString iniPath() const;
+
+    EngineSession &engineSession() const { return *m_engineSession; }
+    GasSession &gasSession() const { return *m_gasSession; }
+    SettingsDialog &settingsDialog() const { return *m_settingsDialog; }
+
+    // Shutdown step 7: whether the firmware image holds unsaved changes, and
+    // the editor's save for the answer Yes. Set by the firmware editor.
+    void setFirmwareGuard(std::function<bool()> modified, std::function<void()> save);
 
     QAction *menuAction(const QString &objectName) const;
     void setMenuHandler(const QString &objectName, std::function<void()> handler);
 
-    // Window registry: the 25 windows by objectName (fmMainForm is this).
+    // Every window of the program, registered by its subsystem.
+    WindowRegistry &windows() { return m_windows; }
+    const WindowRegistry &windows() const { return m_windows; }
+    // A window by objectName (command-line options and tests name windows).
     QWidget *window(const QString &objectName) const;
-    const QList<QWidget *> &windows() const { return m_windows; }
-    template <class W>
-    W *windowAs(const QString &objectName) const
-    {
-        return qobject_cast<W *>(window(objectName));
-    }
 
     // Status bar panels: 0 engine link, 1 engine identification, 2 gas link,
     // 3 gas controller identification.
@@ -126,9 +86,8 @@ public:
 
     QTableView *mainGrid() const { return m_grid; }
     QAbstractItemModel *mainGridModel() const;
-    // The live parameter rows of the main grid, loaded at start-up; the
-    // engine link refills it at each connection and writes the value column.
-    ParamTableModel *liveModel() const { return m_liveModel; }
+    // The live parameter rows of the main grid (the Workbench's model).
+    ParamTableModel *liveModel() const;
     // Another model for the grid to show (attribute columns 4-9 hidden).
     void setMainGridModel(QAbstractItemModel *model);
 
@@ -154,9 +113,6 @@ signals:
     void markerRequested();
     // The first show finished the start-up sequence.
     void startUpFinished();
-    // The window is being destroyed and its logs and shared state still
-    // exist: link sessions end their threads here.
-    void aboutToBeDestroyed();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -167,7 +123,6 @@ private:
     void buildMenu();
     void buildCentral();
     void buildStatusBar();
-    void createWindows();
     void dispatchMenu(const QString &objectName);
     void notBuiltYet(const QString &caption);
     void openSettings();
@@ -175,21 +130,20 @@ private:
     void applyChartHeights();
     void replotDirtyCharts();
     void showSeries(int index);
-    bool loadLiveTableDefault(int diagType);
 
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption, const QString &shortcut = {},
                      int tick = -1);
 
-    const AppPaths m_paths;
-    SharedState m_state;
-    std::unique_ptr<DiagnosticLogs> m_logs;
-    Hooks m_hooks;
-    PortFactory m_portFactory;
+    Workbench &m_bench;
+    std::function<bool()> m_firmwareModified;
+    std::function<void()> m_saveFirmware;
 
     QHash<QString, QAction *> m_actions;
     QHash<QString, std::function<void()>> m_handlers;
-    QList<QWidget *> m_windows;
-    QHash<QString, QWidget *> m_windowByName;
+    WindowRegistry m_windows;
+    SettingsDialog *m_settingsDialog = nullptr;
+    EngineSession *m_engineSession = nullptr;
+    GasSession *m_gasSession = nullptr;
 
     QFrame *m_indicatorRow = nullptr;
     std::array<QLabel *, 14> m_lamps{};
@@ -197,10 +151,8 @@ private:
     QToolButton *m_markerButton = nullptr;
     QSplitter *m_splitter = nullptr;
     QTableView *m_grid = nullptr;
-    ParamTableModel *m_liveModel = nullptr;
     QLabel *m_fuelPanel = nullptr;
     std::array<LiveChart *, 3> m_charts{};
-    std::array<RollingSeries, 3> m_series{};
     std::array<QLabel *, 4> m_statusPanels{};
     QTimer *m_replotTimer = nullptr;
     bool m_startedUp = false;

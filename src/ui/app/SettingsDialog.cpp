@@ -329,6 +329,7 @@ bool SettingsDialog::store()
     const WakeUpTimings w = wakeUpTimings(read(ini, keys::TiniL), read(ini, keys::TWuP));
     m_state.tiniL = w.tiniL;
     m_state.twupRest = w.twupRest;
+    emit stored();
     return true;
 }
 

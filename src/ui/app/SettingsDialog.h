@@ -43,6 +43,10 @@ public:
     // Opens the dialog modally after loadFromFile(); the main window's command.
     int execFromFile();
 
+signals:
+    // "Зберегти" wrote every key: the links take the port names anew.
+    void stored();
+
 private:
     void accept() override;
     void buildMikasTab(QWidget *page);

@@ -2,13 +2,10 @@
 #include "ui/ObjectNames.h"
 
 #include "ui/app/MainWindow.h"
-#include "core/engine/EngineTableLoad.h"
+#include "core/app/Workbench.h"
+#include "ui/app/LinkMenuStates.h"
 #include "ui/engine/EngineWindows.h"
 #include "core/logs/DiagnosticLogs.h"
-#include "core/serial/QtSerialPort.h"
-#include "core/settings/Ini.h"
-#include "core/settings/SettingsKeys.h"
-#include "core/tables/ParamTableModel.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -19,61 +16,9 @@ namespace ventrak {
 
 EngineSession::EngineSession(MainWindow &main, QObject *parent) : QObject(parent), m_main(main)
 {
-    const QString iniPath = main.iniPath();
-    const QString configDir = main.paths().configDir();
-    auto factory = main.portFactory();
-    m_thread = std::make_unique<EngineLinkThread>(
-        main.sharedState(), main.diagnosticLogs(), m_queue,
-        // Runs in the link's thread, so the port lives there.
-        [factory]() -> std::unique_ptr<SerialPort> {
-            if (factory)
-                return factory(0);
-            return std::make_unique<QtSerialPort>();
-        },
-        [iniPath] {
-            const Ini ini(iniPath);
-            EngineLinkSettings s;
-            s.portName = read(ini, keys::Comport);
-            s.speedCode = read(ini, keys::SpeedEBK);
-            s.threadPriority = read(ini, keys::Potik);
-            return s;
-        },
-        [configDir](int model, int diag) { return loadEngineTables(configDir, model, diag); });
+    m_windows = new EngineWindows(main, this);
     wireLink();
     wireMenus();
-    // The engine windows and control dialogs: their menu items, flags,
-    // queue requests and the answers that fill them.
-    m_windows = new EngineWindows(
-        main, m_queue,
-        [this] {
-            if (m_thread)
-                m_thread->link()->poke();
-        },
-        this);
-    m_windows->attachLink(m_thread->link());
-
-    // The link uses the main window's logs and shared state: it ends first.
-    connect(&main, &MainWindow::aboutToBeDestroyed, this, [this] { m_thread.reset(); });
-    MainWindow::Hooks &hooks = main.hooks();
-    auto stopEngine = hooks.stopEnginePoll;
-    hooks.stopEnginePoll = [this, stopEngine] {
-        if (stopEngine)
-            stopEngine();
-        m_thread.reset();
-        m_main.diagnosticLogs().setEngineTechLog(false);
-    };
-    auto closePorts = hooks.closePorts;
-    hooks.closePorts = [this, closePorts] {
-        if (closePorts)
-            closePorts();
-        m_thread.reset();
-    };
-    auto release = hooks.releaseDiagnosticLogs;
-    hooks.releaseDiagnosticLogs = [this, release] {
-        if (release)
-            release();
-        m_main.diagnosticLogs().closeEngineLog();
-    };
 }
 
 EngineSession::~EngineSession() = default;
@@ -103,48 +48,43 @@ void EngineSession::showMessage(const QString &text, bool error)
 
 void EngineSession::start()
 {
-    if (!m_thread)
-        return;
-    setItemsEnabled(enginemenus::disabledAtStart(), false);
-    m_thread->start();
+    // The items go grey at once, before the worker takes the start.
+    applyPhase(EngineLink::Phase::Connecting);
+    m_main.bench().startEngine();
 }
 
 void EngineSession::stop()
 {
-    if (m_thread)
-        m_thread->requestStop();
+    m_main.bench().stopEngine();
+}
+
+void EngineSession::applyPhase(EngineLink::Phase phase)
+{
+    const MenuChange change = engineMenuChange(phase, m_main.bench().logs().combinedLogOn());
+    setItemsEnabled(change.items, change.enabled);
 }
 
 void EngineSession::wireLink()
 {
-    EngineLink *link = m_thread->link();
+    EngineLink *link = m_main.bench().engineLink();
+    if (!link)
+        return;
     connect(link, &EngineLink::statusText, this, [this](int panel, const QString &t) { m_main.setStatusText(panel, t); });
-    connect(link, &EngineLink::menuItemsEnabled, this, &EngineSession::setItemsEnabled);
+    connect(link, &EngineLink::phaseChanged, this, [this](EngineLink::Phase phase) {
+        // "Старт" already greyed the items out.
+        if (phase != EngineLink::Phase::Connecting)
+            applyPhase(phase);
+    });
     connect(link, &EngineLink::messageRequested, this, [this](const QString &t) { showMessage(t, true); });
     connect(link, &EngineLink::model114Detected, this, [this] { m_main.blokCommand(3); });
-    connect(link, &EngineLink::tablesLoaded, this, [this](const EngineTables &t) {
-        if (!t.live.isEmpty())
-            m_main.liveModel()->setRows(t.live);
-        m_main.sharedState().liveTableLoaded = t.liveTableLoaded;
-    });
-    connect(link, &EngineLink::diagnosticsDecoded, this, [this](const EngineDiagBatch &b) {
-        m_main.liveModel()->setValues(b.liveValues);
-        if (b.charts)
-            m_main.addChartPoints(b.charts->rpm, b.charts->ignitionAngle, b.charts->idleValve);
-        m_main.setFuelText(b.fuelText);
-        std::uint16_t bits = 0;
-        for (std::size_t i = 0; i < b.indicators.size(); ++i)
-            if (b.indicators[i])
-                bits |= std::uint16_t(1u << i);
-        m_main.setIndicatorBits(bits);
-    });
+    m_windows->attachLink(link);
 }
 
 void EngineSession::wireMenus()
 {
     m_main.setMenuHandler(names::mmnStartMikas, [this] { start(); });
     m_main.setMenuHandler(names::mmnStopMikas, [this] { stop(); });
-    DiagnosticLogs &logs = m_main.diagnosticLogs();
+    DiagnosticLogs &logs = m_main.bench().logs();
     m_main.setMenuHandler(names::mmnLogM, [this, &logs] {
         const bool on = logs.toggleEngineLog();
         setTick(names::mmnLogM, on);
@@ -174,7 +114,5 @@ void EngineSession::wireMenus()
             showMessage(error, true);
     });
 }
-
-EngineSession *installEngineSession(MainWindow &main) { return new EngineSession(main, &main); }
 
 } // namespace ventrak

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "core/engine/ControlQueue.h"
-#include "core/engine/EngineLinkThread.h"
+#include "core/engine/EngineLink.h"
 
 #include <QObject>
-
-#include <memory>
 
 namespace ventrak {
 
@@ -13,18 +10,17 @@ class EngineWindows;
 class MainWindow;
 
 // The engine link as the user drives it: "Старт", "Стоп" and the log items of
-// the engine menu, the windows of the "Діагностика" and "Керування (Мікас)"
-// menus, and the link in its thread. Answers reach the main grid, charts,
-// indicator row, fuel panel and the windows' models through queued signals.
+// the engine menu, the menu states of the link's phases, and the windows of
+// the "Діагностика" and "Керування (Мікас)" menus (EngineWindows). The
+// link's answers reach the Workbench's models and the windows through queued
+// signals.
 class EngineSession : public QObject {
     Q_OBJECT
 public:
     explicit EngineSession(MainWindow &main, QObject *parent = nullptr);
     ~EngineSession() override;
 
-    EngineLink *link() const { return m_thread ? m_thread->link() : nullptr; }
-    ControlQueue &queue() { return m_queue; }
-    EngineWindows *windows() const { return m_windows; }
+    EngineWindows &windows() const { return *m_windows; }
 
     void start();
     void stop();
@@ -32,16 +28,13 @@ public:
 private:
     void wireLink();
     void wireMenus();
+    void applyPhase(EngineLink::Phase phase);
     void setItemsEnabled(const QStringList &names, bool enabled);
     void setTick(const QString &name, bool on);
     void showMessage(const QString &text, bool error);
 
     MainWindow &m_main;
-    ControlQueue m_queue;
-    std::unique_ptr<EngineLinkThread> m_thread;
     EngineWindows *m_windows = nullptr;
 };
-
-EngineSession *installEngineSession(MainWindow &main);
 
 } // namespace ventrak

@@ -2,6 +2,7 @@
 #include "ui/ObjectNames.h"
 
 #include "ui/app/MainWindow.h"
+#include "core/app/Workbench.h"
 #include "core/engine/ControlQueue.h"
 #include "core/engine/EngineConfigText.h"
 #include "ui/engine/AdcWindow.h"
@@ -23,18 +24,18 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
-EngineWindows::EngineWindows(MainWindow &main, ControlQueue &queue, std::function<void()> poke, QObject *parent)
-    : QObject(parent), m_main(main), m_queue(queue), m_poke(std::move(poke))
+EngineWindows::EngineWindows(MainWindow &main, QObject *parent)
+    : QObject(parent), m_main(main), m_queue(main.bench().controlQueue())
 {
-    m_acp = main.windowAs<AdcWindow>(names::fmAcp);
-    m_flags = main.windowAs<EngineModesWindow>(names::fmFlagss);
-    m_service = main.windowAs<ServiceRecordsWindow>(names::fmServiseZap);
-    m_eror = main.windowAs<StoredErrorsWindow>(names::fmEror);
-    m_errorsP = main.windowAs<CurrentErrorsWindow>(names::fmErrorrP);
-    m_kerZminn = main.windowAs<SetValueDialog>(names::fmKerZminn);
-    m_kerOnOff = main.windowAs<OnOffDialog>(names::fmKerOnOff);
-    m_kalibr = main.windowAs<ThrottleCalibrationDialog>(names::fmKalibrDBDZ);
-    Q_ASSERT(m_acp && m_flags && m_service && m_eror && m_errorsP && m_kerZminn && m_kerOnOff && m_kalibr);
+    WindowRegistry &windows = main.windows();
+    m_acp = windows.add(new AdcWindow(&main), names::fmAcp, u"АЦП (Мікас)"_s);
+    m_flags = windows.add(new EngineModesWindow(&main), names::fmFlagss, u"Ознаки роботи двигуна (Мікас)"_s);
+    m_service = windows.add(new ServiceRecordsWindow(&main), names::fmServiseZap, u"Сервісні записи"_s);
+    m_kerZminn = windows.add(new SetValueDialog(&main), names::fmKerZminn, u"Керування"_s);
+    m_kerOnOff = windows.add(new OnOffDialog(&main), names::fmKerOnOff, u"Керування"_s);
+    m_eror = windows.add(new StoredErrorsWindow(&main), names::fmEror, u"Помилки (Мікас)"_s);
+    m_kalibr = windows.add(new ThrottleCalibrationDialog(&main), names::fmKalibrDBDZ, u"Калібрування ДПДЗ"_s);
+    m_errorsP = windows.add(new CurrentErrorsWindow(&main), names::fmErrorrP, u"Помилки поточні (Мікас)"_s);
 
     SharedState &state = main.sharedState();
     if (m_acp) {
@@ -74,7 +75,7 @@ EngineWindows::EngineWindows(MainWindow &main, ControlQueue &queue, std::functio
         // The dialog's "Мітка" is the main window's: whoever listens to that
         // button (the log writers) hears this one too.
         connect(m_kerZminn, &SetValueDialog::markerPressed, this, [this] {
-            m_main.logMarker().press();
+            m_main.bench().marker().press();
             emit m_main.markerRequested();
         });
         connect(m_kerZminn, &SetValueDialog::closed, this, [this] {
@@ -107,13 +108,11 @@ EngineWindows::EngineWindows(MainWindow &main, ControlQueue &queue, std::functio
 
 void EngineWindows::poke()
 {
-    if (m_poke)
-        m_poke();
+    m_main.bench().pokeEngine();
 }
 
-void EngineWindows::wireWindowFlag(QWidget *window, const QString &menuName, std::atomic<bool> &flag)
+void EngineWindows::wireWindowFlag(EngineWindow *w, const QString &menuName, std::atomic<bool> &flag)
 {
-    auto *w = static_cast<EngineWindow *>(window);
     // Opened by its menu item or any other way, the window keeps its tick
     // and its flag; the stored-errors window also asks for a read.
     connect(w, &EngineWindow::shown, this, [this, menuName, &flag, w] {
@@ -155,15 +154,26 @@ void EngineWindows::installMenus()
 {
     m_main.setMenuHandler(names::mmnPasport, [this] { showPassport(); });
     m_main.setMenuHandler(names::mmnKomplektM, [this] { showConfiguration(); });
-    for (const ControlCommand &c : controlCommands()) {
-        const QString name = c.menuName;
-        m_main.setMenuHandler(name, [this, name] { openControl(name); });
+    // The "Керування (Мікас)" items and the command each opens.
+    const struct {
+        const QString &item;
+        int type;
+    } controls[] = {
+        {names::mmnKalibrDPDZ, 1},  {names::mmnFreqXX, 2},   {names::mmnG0XX, 3},    {names::mmnG0B, 4},
+        {names::mmnRkKZ, 10},       {names::mmnRkGt, 11},    {names::mmnRkRXX, 9},   {names::mmnRkAdsorb, 19},
+        {names::mmnRkGhek, 6},      {names::mmnRkBenz, 5},   {names::mmnRkKond, 7},  {names::mmnRkPidfrDros, 8},
+        {names::mmnRkFB1, 12},      {names::mmnRkFB2, 13},   {names::mmnRkFB3, 14},  {names::mmnRkFB4, 15},
+        {names::mmnRkKz1, 16},      {names::mmnRkKz2, 17},   {names::mmnClearTabAdapt, 18},
+    };
+    for (const auto &c : controls) {
+        const int type = c.type;
+        m_main.setMenuHandler(c.item, [this, type] { openControl(type); });
     }
 }
 
-void EngineWindows::openControl(const QString &menuName)
+void EngineWindows::openControl(int type)
 {
-    const ControlCommand *c = controlCommandByMenu(menuName);
+    const ControlCommand *c = controlCommandByType(type);
     if (!c)
         return;
     switch (c->dialog) {

@@ -14,6 +14,7 @@ namespace ventrak {
 
 class ControlQueue;
 class EngineLink;
+class EngineWindow;
 class AdcWindow;
 class StoredErrorsWindow;
 class CurrentErrorsWindow;
@@ -31,8 +32,8 @@ class ServiceRecordsWindow;
 class EngineWindows : public QObject {
     Q_OBJECT
 public:
-    // `poke` tells the link that a flag or the queue changed.
-    EngineWindows(MainWindow &main, ControlQueue &queue, std::function<void()> poke, QObject *parent = nullptr);
+    // Creates the engine windows and dialogs and registers them with the main window.
+    EngineWindows(MainWindow &main, QObject *parent = nullptr);
 
     // Takes the receiver's batches from the link (queued: the link lives in
     // its own thread).
@@ -62,18 +63,18 @@ public slots:
     void onPassport(const QString &passport);
 
     // The menu commands.
-    void openControl(const QString &menuName);
+    // The command of a "Керування (Мікас)" item: its control type.
+    void openControl(int type);
     void showPassport();
     void showConfiguration();
 
 private:
-    void wireWindowFlag(QWidget *window, const QString &menuName, std::atomic<bool> &flag);
+    void wireWindowFlag(EngineWindow *window, const QString &menuName, std::atomic<bool> &flag);
     void installMenus();
     void poke();
 
     MainWindow &m_main;
     ControlQueue &m_queue;
-    std::function<void()> m_poke;
 
     AdcWindow *m_acp = nullptr;
     EngineModesWindow *m_flags = nullptr;

@@ -48,9 +48,9 @@ TEST(EngineLink, ConnectsIdentifiesAndPollsExtendedDiagnostics)
     EXPECT_TRUE(h.rec.hasStatus(u"COM9 Успішне з`єднання. 10400"_s));
     // Panel 1 takes the 0x92 text without its last character, then the 0x94 text.
     EXPECT_EQ(h.rec.panel(1).last(), u"MIKAS 11.3 J7E - V3.12"_s);
-    EXPECT_EQ(h.thread->link()->passport(), u"21124-1411020-60\rMIKAS 11.3 J7EQ\rV3.12\rC7Q11\r2010.02.22\rSN0113042"_s);
-    EXPECT_EQ(h.rec.with([&] { return h.rec.menus.first(); }),
-              qMakePair(enginemenus::disabledAtStart(), false));
+    EXPECT_EQ(h.link()->passport(), u"21124-1411020-60\rMIKAS 11.3 J7EQ\rV3.12\rC7Q11\r2010.02.22\rSN0113042"_s);
+    EXPECT_EQ(h.rec.with([&] { return h.rec.phases.first(); }),
+              EngineLink::Phase::Connecting);
     EXPECT_EQ(h.logs.marker().value(), LogMarker::EngineStart);
     EXPECT_EQ(h.rec.model114, 0);
 
@@ -87,7 +87,7 @@ struct FailureCase {
     const char *name;
     bool adapter, ecu, openFails;
     const char16_t *status;
-    QStringList (*enabled)();
+    EngineLink::Phase end;
     int startWrites, stopWrites;
     bool message;
 };
@@ -105,7 +105,7 @@ TEST_P(ConnectionFailures, EndAsTheTablesSay)
     ASSERT_TRUE(h.waitFor([&] { return h.rec.with([&] { return h.rec.states.contains(State::Idle); }); }, 10000));
     const QString last = h.rec.panel(0).last();
     EXPECT_TRUE(last.startsWith(QString::fromUtf16(c.status))) << last.toStdString();
-    EXPECT_EQ(h.rec.with([&] { return h.rec.menus.last(); }), qMakePair(c.enabled(), true));
+    EXPECT_EQ(h.rec.with([&] { return h.rec.phases.last(); }), c.end);
     EXPECT_EQ(h.line.count(kline::startCommunication()), c.startWrites);
     EXPECT_EQ(h.line.count(kline::stopCommunication()), c.stopWrites);
     EXPECT_EQ(h.rec.with([&] { return !h.rec.messages.isEmpty(); }), c.message);
@@ -118,11 +118,11 @@ TEST_P(ConnectionFailures, EndAsTheTablesSay)
 INSTANTIATE_TEST_SUITE_P(
     Ends, ConnectionFailures,
     ::testing::Values(FailureCase{"noAdapter", false, false, false, u"COM9: Не виявлено K-Line адаптер!",
-                                  &enginemenus::enabledAfterNoAdapter, 1, 0, true},
+                                  EngineLink::Phase::NoAdapter, 1, 0, true},
                       FailureCase{"ecuSilent", true, false, false, u"COM9Кількість спроб з`єднання вичерпано!",
-                                  &enginemenus::enabledAfterAttemptsOrUserEnd, 9, 9, false},
+                                  EngineLink::Phase::AttemptsExhausted, 9, 9, false},
                       FailureCase{"portBusy", true, true, true, u"COM9: Не вдалося відкрити порт.",
-                                  &enginemenus::disabledAtStart, 0, 0, true}),
+                                  EngineLink::Phase::StartRefused, 0, 0, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(EngineLink, StopDuringTheAttemptsEndsThemAfterTheCurrentOne)
@@ -132,17 +132,17 @@ TEST(EngineLink, StopDuringTheAttemptsEndsThemAfterTheCurrentOne)
     h.timings.attemptReadMs = 40;
     h.start();
     ASSERT_TRUE(h.waitFor([&] { return h.line.count(kline::startCommunication()) >= 2; }));
-    h.thread->requestStop();
+    h.requestStop();
     ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle && !h.rec.panel(0).isEmpty()
                                        && h.rec.panel(0).last() == u"COM9З`єднання зупинено користувачем!"_s; }));
     EXPECT_LE(h.line.count(kline::startCommunication()), 3);
     EXPECT_TRUE(h.rec.hasStatus(u"COM9: Розрив з`єднання."_s));
-    EXPECT_EQ(h.rec.with([&] { return h.rec.menus.last(); }),
-              qMakePair(enginemenus::enabledAfterAttemptsOrUserEnd(), true));
+    EXPECT_EQ(h.rec.with([&] { return h.rec.phases.last(); }),
+              EngineLink::Phase::EndedByUser);
 
     // "Старт" again connects normally.
     h.ecu.ecuAnswers = true;
-    h.thread->start();
+    h.startAgain();
     EXPECT_TRUE(h.waitPolling());
 }
 
@@ -150,8 +150,8 @@ TEST(EngineLink, StopWhileIdleHasNoEffectOnTheNextStart)
 {
     LinkHarness h;
     h.make();
-    h.thread->requestStop();
-    h.thread->start();
+    h.requestStop();
+    h.startAgain();
     ASSERT_TRUE(h.waitPolling());
     EXPECT_TRUE(h.waitFor([&] { return h.diagCount() >= 2; }));
 }
@@ -242,12 +242,12 @@ TEST(EngineLink, FourthTimeoutReconnectsWithoutIdentification)
     EXPECT_EQ(countService(w, 0x1A), 6); // identification only at the first connection
     EXPECT_GE(h.line.count(kline::stopCommunication()), 1);
     EXPECT_GE(h.line.count(kline::startCommunication()), 2);
-    EXPECT_TRUE(h.thread->link()->passport().isEmpty());
+    EXPECT_TRUE(h.link()->passport().isEmpty());
     // The stop procedure's menu list came before the reconnection's.
-    const auto menus = h.rec.with([&] { return h.rec.menus; });
-    const auto stopAt = menus.indexOf(qMakePair(enginemenus::enabledAfterStopProcedure(), true));
+    const auto menus = h.rec.with([&] { return h.rec.phases; });
+    const auto stopAt = menus.indexOf(EngineLink::Phase::Stopped);
     ASSERT_GE(stopAt, 0);
-    EXPECT_EQ(menus.at(stopAt + 1), qMakePair(enginemenus::disabledAtStart(), false));
+    EXPECT_EQ(menus.at(stopAt + 1), EngineLink::Phase::Connecting);
 }
 
 TEST(EngineLink, UserStopRunsTheStopProcedure)
@@ -257,12 +257,12 @@ TEST(EngineLink, UserStopRunsTheStopProcedure)
     h.start();
     ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 3; }));
     EXPECT_FALSE(h.logs.engineLogPath().isEmpty());
-    h.thread->requestStop();
+    h.requestStop();
     ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }));
     EXPECT_EQ(h.line.writes().last(), kline::stopCommunication());
     EXPECT_EQ(h.rec.panel(0).last(), u"З`єднання розірвано."_s);
-    EXPECT_EQ(h.rec.with([&] { return h.rec.menus.last(); }),
-              qMakePair(enginemenus::enabledAfterStopProcedure(), true));
+    EXPECT_EQ(h.rec.with([&] { return h.rec.phases.last(); }),
+              EngineLink::Phase::Stopped);
     EXPECT_TRUE(h.logs.engineLogPath().isEmpty()); // the diagnostic log is closed
     EXPECT_EQ(h.line.opens, h.line.closes);
 }
@@ -276,7 +276,7 @@ TEST(EngineLink, SplitAnswersAreDecodedOnceAndLoggedAsNMinusOneRecords)
     h.logs.setEngineLog(true);
     h.start();
     ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 6; }));
-    h.thread->requestStop();
+    h.requestStop();
     ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }));
     const int answers = h.diagCount();
     EXPECT_EQ(answers, h.line.count(kline::extendedDiagnostics()));
@@ -302,7 +302,7 @@ TEST(EngineLink, CorruptAnswerIsDroppedLoggedAndTheRotationGoesOn)
     const int sentBefore = h.line.count(kline::extendedDiagnostics());
     h.ecu.corruptNext = 1;
     ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= before + 3; }));
-    h.thread->requestStop();
+    h.requestStop();
     ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }));
     EXPECT_EQ(h.line.count(kline::extendedDiagnostics()) - sentBefore, h.diagCount() - before + 1);
     h.logs.setEngineTechLog(false);
@@ -318,7 +318,7 @@ TEST(EngineLink, TechnologyLogLinesToTheCharacter)
     h.logs.setEngineTechLog(true);
     h.start();
     ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 2; }));
-    h.thread->requestStop();
+    h.requestStop();
     ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }));
     h.logs.setEngineTechLog(false);
     QFile f(QDir(h.tmp.path()).filePath(u"LOG.TXT"_s));
@@ -353,8 +353,8 @@ TEST(EngineLink, LostAdapterEndsTheLinkLikeAStop)
     QMetaObject::invokeMethod(port, [port] { port->pullOut(); }, Qt::QueuedConnection);
     ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }));
     EXPECT_EQ(h.rec.panel(0).last(), u"З`єднання розірвано."_s);
-    EXPECT_EQ(h.rec.with([&] { return h.rec.menus.last(); }),
-              qMakePair(enginemenus::enabledAfterStopProcedure(), true));
+    EXPECT_EQ(h.rec.with([&] { return h.rec.phases.last(); }),
+              EngineLink::Phase::Stopped);
     EXPECT_TRUE(h.logs.engineLogPath().isEmpty());
     const QStringList files = QDir(h.tmp.path()).entryList({u"*.log2"_s}, QDir::Files);
     ASSERT_EQ(files.size(), 1);
@@ -379,7 +379,7 @@ TEST(EngineLinkAnswers, WindowRequestsFillTheirBatches)
         return h.rec.with([&] { return h.rec.grids.size() >= 2 && !h.rec.currentErrors.isEmpty()
                                        && !h.rec.storedErrors.isEmpty(); });
     }));
-    h.thread->requestStop();
+    h.requestStop();
     ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }));
 
     const auto grids = h.rec.with([&] { return h.rec.grids; });
@@ -412,7 +412,7 @@ TEST(EngineLinkAnswers, ClearOfCodesIsFollowedByARead)
     h.start();
     ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 2; }));
     h.queue.queueErrorsClear();
-    h.thread->link()->poke();
+    h.link()->poke();
     ASSERT_TRUE(h.waitFor([&] { return h.rec.with([&] { return !h.rec.storedErrors.isEmpty(); }); }));
     const QList<QByteArray> w = h.line.writes();
     const auto clearAt = w.indexOf(kline::clearTroubleCodes());
@@ -439,7 +439,7 @@ TEST(EngineLinkAnswers, NegativeAnswersOfTheThreeHandledRequests)
     h.queue.queueErrorsRead();
     h.queue.openCalibration();
     h.queue.calibrationButton();
-    h.thread->link()->poke();
+    h.link()->poke();
     ASSERT_TRUE(h.waitFor([&] {
         return h.rec.with([&] { return !h.rec.storedErrors.isEmpty() && !h.rec.calibration.isEmpty(); });
     }));
@@ -464,10 +464,10 @@ TEST(EngineLinkAnswers, CalibrationStartAndAccept)
     ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 1; }));
     h.queue.openCalibration(); // ADC values join every rotation
     h.queue.calibrationButton();
-    h.thread->link()->poke();
+    h.link()->poke();
     ASSERT_TRUE(h.waitFor([&] { return h.queue.snapshot().apply; }));
     h.queue.calibrationButton();
-    h.thread->link()->poke();
+    h.link()->poke();
     ASSERT_TRUE(h.waitFor([&] { return h.line.count(kline::calibrationAccept()) == 1
                                        && h.rec.with([&] { return h.rec.calibration.size() >= 3; }); }));
     const auto all = h.rec.with([&] { return h.rec.calibration; });
@@ -510,7 +510,7 @@ TEST_P(ControlAnswers, ReachTheDialog)
     } else {
         h.queue.openSetValue(c.type);
     }
-    h.thread->link()->poke();
+    h.link()->poke();
     ASSERT_TRUE(h.waitFor([&] { return h.rec.with([&] { return !h.rec.control.isEmpty(); }); }));
     const auto answer = h.rec.with([&] { return h.rec.control.first(); });
     EXPECT_EQ(answer.type, c.type);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/engine/EngineLinkThread.h"
+#include "core/common/LinkThread.h"
+#include "core/engine/EngineLink.h"
 #include "core/logs/DiagnosticLogs.h"
 #include "unit/engine/FakeEcuPort.h"
 
@@ -37,7 +38,7 @@ public:
 struct Recorded {
     std::mutex mutex;
     QList<QPair<int, QString>> statuses;
-    QList<QPair<QStringList, bool>> menus;
+    QList<EngineLink::Phase> phases;
     QStringList messages;
     QList<EngineDiagBatch> diag;
     QList<EngineGridBatch> grids;
@@ -117,7 +118,7 @@ struct LinkHarness {
     EngineTables tables = sampleTables();
     std::atomic<FakeEcuPort *> port{nullptr};
     QObject context;
-    std::unique_ptr<EngineLinkThread> thread;
+    std::unique_ptr<LinkThread<EngineLink>> thread;
 
     LinkHarness()
     {
@@ -135,21 +136,21 @@ struct LinkHarness {
 
     void make()
     {
-        thread = std::make_unique<EngineLinkThread>(
-            shared, logs, queue,
+        thread = std::make_unique<LinkThread<EngineLink>>(
+            QStringLiteral("engine-link"), shared, logs, queue,
             [this] {
                 auto p = std::make_unique<FakeEcuPort>(ecu, line);
                 port.store(p.get());
                 return std::unique_ptr<SerialPort>(std::move(p));
             },
             [this] { return settings; }, [this](int, int) { return tables; }, SteadyClock::instance());
-        EngineLink *link = thread->link();
+        EngineLink *link = thread->worker();
         link->setTimings(timings);
         const auto d = Qt::DirectConnection;
         QObject::connect(link, &EngineLink::statusText, &context,
                          [this](int p, const QString &t) { rec.with([&] { rec.statuses.append({p, t}); }); }, d);
-        QObject::connect(link, &EngineLink::menuItemsEnabled, &context,
-                         [this](const QStringList &n, bool e) { rec.with([&] { rec.menus.append({n, e}); }); }, d);
+        QObject::connect(link, &EngineLink::phaseChanged, &context,
+                         [this](EngineLink::Phase ph) { rec.with([&] { rec.phases.append(ph); }); }, d);
         QObject::connect(link, &EngineLink::messageRequested, &context,
                          [this](const QString &t) { rec.with([&] { rec.messages.append(t); }); }, d);
         QObject::connect(link, &EngineLink::model114Detected, &context,
@@ -176,10 +177,17 @@ struct LinkHarness {
     {
         if (!thread)
             make();
-        thread->start();
+        startAgain();
     }
+    // "Старт" of a link that exists.
+    void startAgain()
+    {
+        thread->post([](EngineLink &l) { l.start(); });
+    }
+    void requestStop() { thread->worker()->requestStop(); }
+    EngineLink *link() const { return thread->worker(); }
 
-    EngineLink::State state() { return thread->link()->state(); }
+    EngineLink::State state() { return thread->worker()->state(); }
 
     static bool waitFor(const std::function<bool()> &pred, int ms = 5000)
     {

@@ -89,7 +89,7 @@ TEST(ControlDisplay, FormattedValuesReadBackToTheSameRawValue)
             const QString text = formatDisplayPattern(shown, c.displayFormat, uk());
             const auto back = parseDisplayValue(text, uk());
             ASSERT_TRUE(back.has_value()) << text.toStdString();
-            EXPECT_EQ(controlRawFromShown(*back, c.scale), raw) << c.menuName.toStdString() << " " << text.toStdString();
+            EXPECT_EQ(controlRawFromShown(*back, c.scale), raw) << c.type << " " << text.toStdString();
         }
     }
 }
@@ -132,37 +132,29 @@ TEST(ControlDisplay, RawValueRoundsToNearestAndStaysInSixteenBits)
     EXPECT_EQ(controlRawFromShown(std::nan(""), 1), 0);
 }
 
-TEST(ControlCommands, EveryMenuItemHasItsTypeDialogAndScale)
+TEST(ControlCommands, EveryControlTypeHasItsDialogAndScale)
 {
     struct Row {
-        const char16_t *menu;
         int type;
         ControlCommand::Dialog dialog;
         int scale;
     };
     using D = ControlCommand::Dialog;
     const Row rows[] = {
-        {u"mmnKalibrDPDZ", 1, D::Calibration, 1}, {u"mmnFreqXX", 2, D::SetValue, 1},
-        {u"mmnG0XX", 3, D::SetValue, 1},          {u"mmnG0B", 4, D::SetValue, 1},
-        {u"mmnRkBenz", 5, D::OnOff, 1},           {u"mmnRkGhek", 6, D::OnOff, 1},
-        {u"mmnRkKond", 7, D::OnOff, 1},           {u"mmnRkPidfrDros", 8, D::OnOff, 1},
-        {u"mmnRkRXX", 9, D::SetValue, 1},         {u"mmnRkKZ", 10, D::SetValue, 10},
-        {u"mmnRkGt", 11, D::SetValue, 100},       {u"mmnRkFB1", 12, D::OnOff, 1},
-        {u"mmnRkFB4", 15, D::OnOff, 1},           {u"mmnRkKz1", 16, D::OnOff, 1},
-        {u"mmnRkKz2", 17, D::OnOff, 1},           {u"mmnClearTabAdapt", 18, D::None, 1},
-        {u"mmnRkAdsorb", 19, D::SetValue, 1},
+        {1, D::Calibration, 1}, {2, D::SetValue, 1},  {3, D::SetValue, 1},   {4, D::SetValue, 1},
+        {5, D::OnOff, 1},       {6, D::OnOff, 1},     {7, D::OnOff, 1},      {8, D::OnOff, 1},
+        {9, D::SetValue, 1},    {10, D::SetValue, 10}, {11, D::SetValue, 100}, {12, D::OnOff, 1},
+        {15, D::OnOff, 1},      {16, D::OnOff, 1},    {17, D::OnOff, 1},     {18, D::None, 1},
+        {19, D::SetValue, 1},
     };
     for (const Row &r : rows) {
-        const ControlCommand *c = controlCommandByMenu(QStringView(r.menu));
-        ASSERT_NE(c, nullptr) << QString::fromUtf16(r.menu).toStdString();
-        EXPECT_EQ(c->type, r.type);
-        EXPECT_EQ(c->dialog, r.dialog);
-        EXPECT_EQ(c->scale, r.scale);
-        EXPECT_EQ(controlCommandByType(r.type), c);
+        const ControlCommand *c = controlCommandByType(r.type);
+        ASSERT_NE(c, nullptr) << r.type;
+        EXPECT_EQ(c->dialog, r.dialog) << r.type;
+        EXPECT_EQ(c->scale, r.scale) << r.type;
     }
-    EXPECT_EQ(controlCommands().size(), 19);
-    EXPECT_EQ(controlCommandByMenu(u"mmnNothing"), nullptr);
     EXPECT_EQ(controlCommandByType(20), nullptr);
+    EXPECT_EQ(controlCommandByType(0), nullptr);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The gas link against the simulated gas controller of src/sim (the one
 // `ventrak --demo` and ventrak-sim serve), paced by the baud rate.
 #include "core/gas/GasLink.h"
+#include "unit/gas/GasLinkDriver.h"
 #include "core/gas/GasMemoryImages.h"
 #include "sim/GasControllerSim.h"
 #include "sim/SimBench.h"
@@ -36,13 +37,13 @@ struct SimRig {
         shared.gasVzMs = 10;
         shared.gasTimeoutMs = 300;
         bench = SimBench::create();
-        link = std::make_unique<GasLink>([b = bench, faults] { return b->gasPort(faults, u"SIM2"_s); }, shared);
-        QObject::connect(link.get(), &GasLink::speedConfirmed, link.get(), [this](int b) { baud = b; });
-        QObject::connect(link.get(), &GasLink::passportReceived, link.get(),
+        link = std::make_unique<ventrak::testing::GasLinkDriver>([b = bench, faults] { return b->gasPort(faults, u"SIM2"_s); }, shared);
+        QObject::connect(link->worker(), &GasLink::speedConfirmed, &link->context, [this](int b) { baud = b; });
+        QObject::connect(link->worker(), &GasLink::passportReceived, &link->context,
                          [this](const GasPassport &p) { passport = p.statusText(); });
-        QObject::connect(link.get(), &GasLink::diagnosticReceived, link.get(),
+        QObject::connect(link->worker(), &GasLink::diagnosticReceived, &link->context,
                          [this](const GasDiagFrame &f) { frames << f.frame; });
-        QObject::connect(link.get(), &GasLink::memoryReceived, link.get(),
+        QObject::connect(link->worker(), &GasLink::memoryReceived, &link->context,
                          [this](const GasMemoryAnswer &a) { memories << a; });
     }
     ~SimRig() { link.reset(); }
@@ -56,7 +57,7 @@ struct SimRig {
     }
     SharedState shared;
     std::shared_ptr<SimBench> bench;
-    std::unique_ptr<GasLink> link;
+    std::unique_ptr<ventrak::testing::GasLinkDriver> link;
     int baud = 0;
     QString passport;
     QList<QByteArray> frames;
@@ -81,7 +82,7 @@ TEST(GasLinkSim, ParameterPageReadIntoTheImages)
 {
     SimRig rig;
     GasMemoryImages images(rig.shared);
-    QObject::connect(rig.link.get(), &GasLink::memoryReceived, &images, &GasMemoryImages::applyMemoryAnswer);
+    QObject::connect(rig.link->worker(), &GasLink::memoryReceived, &images, &GasMemoryImages::applyMemoryAnswer);
     images.paramsWindowOpen = true;
     rig.start(4);
     ASSERT_TRUE(waitUntil([&] { return !rig.frames.isEmpty(); }));

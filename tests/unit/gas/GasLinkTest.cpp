@@ -1,6 +1,7 @@
 #include "FakeGasPort.h"
 
 #include "core/gas/GasLink.h"
+#include "unit/gas/GasLinkDriver.h"
 #include "core/gas/GasMemoryImages.h"
 #include "core/logs/DiagnosticLogs.h"
 #include "core/text/TextCodec.h"
@@ -52,22 +53,22 @@ struct Rig {
         shared.gasDiagType = extended ? 1 : 0;
         shared.gasVzMs = 5;
         shared.gasTimeoutMs = 60;
-        link = std::make_unique<GasLink>(
+        link = std::make_unique<ventrak::testing::GasLinkDriver>(
             [this, script] {
                 auto p = std::make_unique<FakeGasPort>(script);
                 port.store(p.get());
                 return p;
             },
             shared, logs);
-        QObject::connect(link.get(), &GasLink::statusText, link.get(), [this](const QString &t) { statuses << t; });
-        QObject::connect(link.get(), &GasLink::speedConfirmed, link.get(), [this](int b) { bauds << b; });
-        QObject::connect(link.get(), &GasLink::passportReceived, link.get(),
+        QObject::connect(link->worker(), &GasLink::statusText, &link->context, [this](const QString &t) { statuses << t; });
+        QObject::connect(link->worker(), &GasLink::speedConfirmed, &link->context, [this](int b) { bauds << b; });
+        QObject::connect(link->worker(), &GasLink::passportReceived, &link->context,
                          [this](const GasPassport &p) { passports << p; });
-        QObject::connect(link.get(), &GasLink::diagnosticReceived, link.get(),
+        QObject::connect(link->worker(), &GasLink::diagnosticReceived, &link->context,
                          [this](const GasDiagFrame &f) { diags << f; });
-        QObject::connect(link.get(), &GasLink::memoryReceived, link.get(),
+        QObject::connect(link->worker(), &GasLink::memoryReceived, &link->context,
                          [this](const GasMemoryAnswer &a) { memories << a; });
-        QObject::connect(link.get(), &GasLink::portFailed, link.get(), [this](const QString &r) { failures << r; });
+        QObject::connect(link->worker(), &GasLink::portFailed, &link->context, [this](const QString &r) { failures << r; });
     }
     ~Rig() { link.reset(); }
 
@@ -84,7 +85,7 @@ struct Rig {
 
     SharedState shared;
     std::atomic<FakeGasPort *> port{nullptr};
-    std::unique_ptr<GasLink> link;
+    std::unique_ptr<ventrak::testing::GasLinkDriver> link;
     QStringList statuses;
     QList<int> bauds;
     QList<GasPassport> passports;
@@ -240,7 +241,7 @@ TEST_P(GasLinkWriteCheck, MapWriteUpdatesTheWorkingCurveOnlyWhenTheAnswerMatches
     script.changeWrittenBlock = controllerChangesData;
     Rig rig(script);
     GasMemoryImages images(rig.shared);
-    QObject::connect(rig.link.get(), &GasLink::memoryReceived, &images, &GasMemoryImages::applyMemoryAnswer);
+    QObject::connect(rig.link->worker(), &GasLink::memoryReceived, &images, &GasMemoryImages::applyMemoryAnswer);
     images.openMap = GasMap::pressureMap;
     rig.start(0);
     ASSERT_TRUE(waitUntil([&] { return rig.diags.size() >= 1; }));

@@ -1,0 +1,197 @@
+#include "core/app/Workbench.h"
+
+#include "core/app/StartupSettings.h"
+#include "core/engine/EngineTableLoad.h"
+#include "core/serial/QtSerialPort.h"
+#include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/tables/DescriptionTables.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ventrak {
+
+Workbench::Workbench(AppPaths paths, PortFactory ports, QObject *parent)
+    : QObject(parent), m_paths(std::move(paths)), m_ports(std::move(ports)), m_logs(m_paths.logDir()),
+      m_engineDiagnostics(m_state), m_gasImages(m_state)
+{
+    const QString iniPath = m_paths.iniPath();
+    const QString configDir = m_paths.configDir();
+    m_engine = std::make_unique<LinkThread<EngineLink>>(
+        u"engine-link"_s, m_state, m_logs, m_controlQueue, [this] { return makePort(Link::Engine); },
+        // Read again at every connection, also at an automatic reconnection.
+        [iniPath] {
+            const Ini ini(iniPath);
+            EngineLinkSettings s;
+            s.portName = read(ini, keys::Comport);
+            s.speedCode = read(ini, keys::SpeedEBK);
+            s.threadPriority = read(ini, keys::Potik);
+            return s;
+        },
+        [configDir](int model, int diag) { return loadEngineTables(configDir, model, diag); });
+    m_gas = std::make_unique<LinkThread<GasLink>>(u"TMyThread2"_s, [this] { return makePort(Link::Gas); }, m_state,
+                                                  &m_logs);
+
+    EngineLink *engine = m_engine->worker();
+    connect(engine, &EngineLink::tablesLoaded, &m_engineDiagnostics, &EngineDiagnostics::applyTables);
+    connect(engine, &EngineLink::diagnosticsDecoded, &m_engineDiagnostics, &EngineDiagnostics::applyBatch);
+    GasLink *gas = m_gas->worker();
+    connect(gas, &GasLink::diagnosticReceived, &m_gasDiagnostics, &GasDiagnostics::applyDiagnostic);
+    connect(gas, &GasLink::memoryReceived, &m_gasImages, &GasMemoryImages::applyMemoryAnswer);
+    connect(gas, &GasLink::outputReceived, &m_gasImages, &GasMemoryImages::applyOutputAnswer);
+    connect(gas, &GasLink::coefficientReceived, &m_gasImages, &GasMemoryImages::applyCoefficientAnswer);
+}
+
+Workbench::~Workbench()
+{
+    shutdown();
+}
+
+std::unique_ptr<SerialPort> Workbench::makePort(Link link) const
+{
+    if (m_ports) {
+        if (auto port = m_ports(link, m_state.ecuType.load()))
+            return port;
+    }
+    return std::make_unique<QtSerialPort>();
+}
+
+// --- start-up -------------------------------------------------------------------
+
+void Workbench::startUp()
+{
+    m_paths.ensureFolders();
+    // The gas link replaces this with the controller's own origin.
+    m_state.gasPressureAxisStart = 155;
+    settingsChanged();
+}
+
+void Workbench::settingsChanged()
+{
+    const Ini ini(m_paths.iniPath());
+    applyLinkSettings(ini, m_state);
+    // The status texts name the port even before the first "Старт".
+    const QString enginePort = read(ini, keys::Comport);
+    m_gasPortName = read(ini, keys::Comport2);
+    if (m_engine)
+        m_engine->post([enginePort](EngineLink &l) { l.setPortName(enginePort); });
+}
+
+bool Workbench::loadLiveTable()
+{
+    const QString name = m_state.diagType == 1 ? u"Table103.cfg"_s : u"Table103S.cfg"_s;
+    const bool complete = m_engineDiagnostics.loadLiveTable(m_paths.configFile(name));
+    m_state.liveTableLoaded = true;
+    return complete;
+}
+
+// --- engine link ------------------------------------------------------------------
+
+void Workbench::startEngine()
+{
+    if (m_engine)
+        m_engine->post([](EngineLink &l) { l.start(); });
+}
+
+void Workbench::stopEngine()
+{
+    if (EngineLink *l = engineLink())
+        l->requestStop();
+}
+
+void Workbench::pokeEngine()
+{
+    if (EngineLink *l = engineLink())
+        l->poke();
+}
+
+// --- gas link -----------------------------------------------------------------------
+
+QString Workbench::startGas()
+{
+    if (!m_gas)
+        return {};
+    m_gasActive = true;
+    m_gasDiagnostics.resetCharts();
+
+    // The diagnostics table of the chosen kind.
+    const bool extended = m_state.gasDiagType.load() != 0;
+    const QString table = m_paths.configFile(gasTableFile(extended));
+    if (!m_gasDiagnostics.loadTable(table, extended)) {
+        const QString reason = u"Помилка вводу/виводу: не вдалося прочитати файл "_s + table;
+        emit gasStartFailed(reason);
+        return reason;
+    }
+
+    // Port and speed from the settings; reopening at 9600, the speed
+    // request, the passport and polling run in the link's thread.
+    const Ini ini(m_paths.iniPath());
+    GasStartConfig config;
+    config.portName = read(ini, keys::Comport2);
+    config.speedCode = read(ini, keys::SpeedGas) & 0xFF;
+    m_gasPortName = config.portName;
+    m_lastGasCommand.command = gascmd::Passport;
+    m_gasDiagnostics.setLastCommand(gascmd::Passport);
+    const int priority = read(ini, keys::Potik2);
+    m_gas->post([config, priority](GasLink &l) { l.start(config, priority); });
+    m_gasDiagnostics.loadChartSelections(ini);
+    return {};
+}
+
+void Workbench::stopGas()
+{
+    m_gasActive = false;
+    if (!m_gas)
+        return;
+    m_gas->worker()->markStopping();
+    // The worker closes the port and the gas log.
+    m_gas->post([](GasLink &l) { l.stop(); });
+}
+
+void Workbench::queueGasCommand(const GasCommand &command)
+{
+    m_lastGasCommand = command;
+    m_gasDiagnostics.setLastCommand(command.command);
+    if (m_gas)
+        m_gas->post([command](GasLink &l) { l.queueCommand(command); });
+}
+
+// --- shutdown ------------------------------------------------------------------------
+
+void Workbench::closePorts()
+{
+    m_engine.reset();
+    stopGas();
+}
+
+void Workbench::releaseDiagnosticLogs()
+{
+    m_logs.closeEngineLog();
+    m_logs.closeGasLog();
+}
+
+void Workbench::stopEnginePoll()
+{
+    m_engine.reset();
+    m_logs.setEngineTechLog(false);
+}
+
+void Workbench::stopGasPoll()
+{
+    stopGas();
+}
+
+void Workbench::shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    closePorts();
+    releaseDiagnosticLogs();
+    stopEnginePoll();
+    stopGasPoll();
+    m_gas.reset();
+    m_logs.closeAll();
+}
+
+} // namespace ventrak

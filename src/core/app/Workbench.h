@@ -1,0 +1,116 @@
+#pragma once
+
+#include "core/common/LinkThread.h"
+#include "core/common/SharedState.h"
+#include "core/engine/ControlQueue.h"
+#include "core/engine/EngineDiagnostics.h"
+#include "core/engine/EngineLink.h"
+#include "core/gas/GasDiagnostics.h"
+#include "core/gas/GasLink.h"
+#include "core/gas/GasMemoryImages.h"
+#include "core/logs/DiagnosticLogs.h"
+#include "core/settings/AppPaths.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace ventrak {
+
+class SerialPort;
+
+// The application core: what the links and the windows share. It owns the
+// shared state, the diagnostic and technology logs with their marker, the
+// control queue of the engine and the command queue of the gas controller,
+// both links in their threads, and the models the windows show. `ventrak`
+// shows a MainWindow over one; `ventrak-cli record` runs one without windows.
+class Workbench : public QObject {
+    Q_OBJECT
+public:
+    enum class Link { Engine, Gas };
+    // Makes the port of a link, in that link's thread (so the port lives
+    // there). ecuType is the model chosen when the link starts, for a
+    // simulator that plays that model. Empty: real serial ports.
+    using PortFactory = std::function<std::unique_ptr<SerialPort>(Link link, int ecuType)>;
+
+    explicit Workbench(AppPaths paths, PortFactory ports = {}, QObject *parent = nullptr);
+    ~Workbench() override;
+
+    const AppPaths &paths() const { return m_paths; }
+    QString iniPath() const { return m_paths.iniPath(); }
+    SharedState &state() { return m_state; }
+    DiagnosticLogs &logs() { return m_logs; }
+    LogMarker &marker() { return m_logs.marker(); }
+    ControlQueue &controlQueue() { return m_controlQueue; }
+    EngineDiagnostics &engineDiagnostics() { return m_engineDiagnostics; }
+    GasDiagnostics &gasDiagnostics() { return m_gasDiagnostics; }
+    GasMemoryImages &gasImages() { return m_gasImages; }
+
+    // The link workers, for their signals (queued to the receiver's thread)
+    // and their thread-safe calls. Null once the link has been shut down.
+    EngineLink *engineLink() const { return m_engine ? m_engine->worker() : nullptr; }
+    GasLink *gasLink() const { return m_gas ? m_gas->worker() : nullptr; }
+
+    // --- start-up -------------------------------------------------------------
+    // Folders for logs, arrays, map texts and firmware; the gas-pressure axis
+    // origin; the settings the links use from their next request on; the port
+    // names the links show until their first "Старт".
+    void startUp();
+    // The live table of the current diagnostics type into the live grid;
+    // false when the file was missing or not read to its end.
+    bool loadLiveTable();
+    // After the settings were saved: port names and link settings anew.
+    void settingsChanged();
+
+    // --- engine link ------------------------------------------------------------
+    void startEngine();
+    void stopEngine();
+    // A window flag or the control queue changed.
+    void pokeEngine();
+
+    // --- gas link -----------------------------------------------------------------
+    // "Старт": the diagnostics table of the chosen kind, then the link.
+    // Returns the reason when it cannot start (also sent as gasStartFailed).
+    QString startGas();
+    void stopGas();
+    // Between Start and Stop of the gas link.
+    bool gasActive() const { return m_gasActive; }
+    QString gasPortName() const { return m_gasPortName; }
+    // A window's command with the values it needs, taken now. Replaces a
+    // command queued earlier and not yet sent.
+    void queueGasCommand(const GasCommand &command);
+    // The last command queued (gasCommand).
+    const GasCommand &lastGasCommand() const { return m_lastGasCommand; }
+
+    // --- shutdown, in the order the main window runs it ----------------------------
+    void closePorts();
+    void releaseDiagnosticLogs();
+    void stopEnginePoll();
+    void stopGasPoll();
+    // All of the above, then both threads end and every log is closed.
+    void shutdown();
+
+signals:
+    void gasStartFailed(const QString &reason);
+
+private:
+    std::unique_ptr<SerialPort> makePort(Link link) const;
+
+    const AppPaths m_paths;
+    const PortFactory m_ports;
+    SharedState m_state;
+    DiagnosticLogs m_logs;
+    ControlQueue m_controlQueue;
+    EngineDiagnostics m_engineDiagnostics;
+    GasDiagnostics m_gasDiagnostics;
+    GasMemoryImages m_gasImages;
+    std::unique_ptr<LinkThread<EngineLink>> m_engine;
+    std::unique_ptr<LinkThread<GasLink>> m_gas;
+    GasCommand m_lastGasCommand;
+    QString m_gasPortName;
+    bool m_gasActive = false;
+    bool m_shutDown = false;
+};
+
+} // namespace ventrak
