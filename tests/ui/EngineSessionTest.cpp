@@ -4,6 +4,7 @@
 #include "UiTestSupport.h"
 #include "ui/ObjectNames.h"
 
+#include "core/app/Workbench.h"
 #include "ui/app/MainWindow.h"
 #include "ui/engine/EngineGridWindow.h"
 #include "ui/engine/EngineSession.h"
@@ -42,27 +43,30 @@ struct EngineUi {
     EngineUi()
     {
         paths = std::make_unique<AppPaths>(QCoreApplication::applicationDirPath(), dir.path());
-        main = std::make_unique<MainWindow>(*paths);
-        Ini ini(main->iniPath());
+        Ini ini(paths->iniPath());
         ini.writeString(u"CONNECT", u"Comport", u"SIM1"_s);
-        main->setPortFactory([](int link) -> std::unique_ptr<SerialPort> {
-            return link == 0 ? makeDemoEnginePort(2) : makeDemoGasPort();
+        bench = std::make_unique<Workbench>(*paths, [](Workbench::Link link, int) -> std::unique_ptr<SerialPort> {
+            return link == Workbench::Link::Engine ? makeDemoEnginePort(2) : makeDemoGasPort();
         });
+        main = std::make_unique<MainWindow>(*bench);
         main->sharedState().vzMs = 100;
-        session = installEngineSession(*main);
+        session = &main->engineSession();
     }
     ~EngineUi()
     {
-        if (session && session->link() && session->link()->state() != EngineLink::State::Idle) {
+        if (link() && link()->state() != EngineLink::State::Idle) {
             session->stop();
-            waitUntil([&] { return session->link()->state() == EngineLink::State::Idle; });
+            waitUntil([&] { return link()->state() == EngineLink::State::Idle; });
         }
         main.reset();
+        bench.reset();
     }
+    EngineLink *link() const { return bench->engineLink(); }
     QAction *item(const char *name) const { return main->menuAction(QString::fromLatin1(name)); }
 
     QTemporaryDir dir;
     std::unique_ptr<AppPaths> paths;
+    std::unique_ptr<Workbench> bench;
     std::unique_ptr<MainWindow> main;
     EngineSession *session = nullptr;
 };
@@ -73,7 +77,7 @@ TEST(EngineSession, StartFillsTheMainWindowAndStopGivesTheMenuBack)
     ui.item("mmnStartMikas")->trigger();
     for (const char *name : {"mmnStartMikas", "mmnLogM", "mmnLogMG", "mmnBlok114", "mmnDiagnBigM"})
         EXPECT_FALSE(ui.item(name)->isEnabled()) << name;
-    ASSERT_TRUE(waitUntil([&] { return ui.session->link()->state() == EngineLink::State::Polling; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return ui.link()->state() == EngineLink::State::Polling; }, 10000));
     EXPECT_EQ(ui.main->statusText(0), u"SIM1 Успішне з`єднання. 10400"_s);
     EXPECT_TRUE(ui.main->statusText(1).startsWith(u"MIKAS 11.3"_s));
     ParamTableModel *live = ui.main->liveModel();
@@ -86,7 +90,7 @@ TEST(EngineSession, StartFillsTheMainWindowAndStopGivesTheMenuBack)
 
     // The ADC window joins the rotation while it is open.
     ui.item("mmnAcpM")->trigger();
-    auto *adc = ui.main->windowAs<EngineGridWindow>(names::fmAcp);
+    auto *adc = windowAs<EngineGridWindow>(*ui.main, names::fmAcp);
     ASSERT_NE(adc, nullptr);
     EXPECT_TRUE(ui.main->sharedState().adcWindowOpen.load());
     ASSERT_TRUE(waitUntil([&] {
@@ -98,7 +102,7 @@ TEST(EngineSession, StartFillsTheMainWindowAndStopGivesTheMenuBack)
     EXPECT_FALSE(ui.item("mmnAcpM")->isChecked());
 
     ui.item("mmnStopMikas")->trigger();
-    ASSERT_TRUE(waitUntil([&] { return ui.session->link()->state() == EngineLink::State::Idle; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return ui.link()->state() == EngineLink::State::Idle; }, 5000));
     ASSERT_TRUE(waitUntil([&] { return ui.main->statusText(0) == u"З`єднання розірвано."_s; }));
     for (const char *name : {"mmnStartMikas", "mmnLogM", "mmnBlok114", "mmnDiagnBigM", "mmnLogG", "mmnLogMG1"})
         EXPECT_TRUE(ui.item(name)->isEnabled()) << name;

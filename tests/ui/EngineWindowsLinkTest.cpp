@@ -5,8 +5,10 @@
 
 #include "ui/app/MainWindow.h"
 #include "core/engine/ControlQueue.h"
-#include "core/engine/EngineLinkThread.h"
 #include "core/engine/EngineTableLoad.h"
+#include "core/app/Workbench.h"
+#include "ui/engine/EngineSession.h"
+#include "ui/engine/AdcWindow.h"
 #include "ui/engine/EngineWindows.h"
 #include "ui/engine/StoredErrorsWindow.h"
 #include "ui/engine/CurrentErrorsWindow.h"
@@ -57,40 +59,33 @@ QByteArray withChecksum(QByteArray body)
 class EngineWindowsLinkTest : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
-    std::unique_ptr<MainWindow> main;
-    std::unique_ptr<DiagnosticLogs> logs;
-    ControlQueue queue;
-    std::unique_ptr<EngineLinkThread> link;
-    std::unique_ptr<EngineWindows> windows;
     std::shared_ptr<sim::SimBench> bench = sim::SimBench::create();
     // Read when the link opens its port: set before startLink().
     sim::SimFaults faults;
     std::mutex mutex;
     QList<QByteArray> written;
+    std::unique_ptr<Workbench> workbench;
+    std::unique_ptr<MainWindow> main;
+    EngineWindows *windows = nullptr;
 
     void SetUp() override
     {
-        QDir().mkpath(tmp.filePath(u"bin"_s));
         QDir().mkpath(tmp.filePath(u"data"_s));
-        main = std::make_unique<MainWindow>(
-            AppPaths(tmp.filePath(u"bin"_s), tmp.filePath(u"data"_s), tmp.filePath(u"share"_s)));
+        // The shipped tables beside the test executable.
+        workbench = std::make_unique<Workbench>(
+            AppPaths(QCoreApplication::applicationDirPath(), tmp.filePath(u"data"_s)),
+            [this](Workbench::Link, int ecuType) { return bench->enginePort(sim::EcuModel(ecuType), faults); });
+        main = std::make_unique<MainWindow>(*workbench);
         main->show();
         SharedState &s = main->sharedState();
         main->diagnCommand(1);
         s.vzMs = 60;
         s.timeoutMs = 400;
-        logs = std::make_unique<DiagnosticLogs>(tmp.filePath(u"data/LOG"_s));
-        const QString config = QCoreApplication::applicationDirPath() + u"/CONFIG"_s;
-        link = std::make_unique<EngineLinkThread>(
-            s, *logs, queue, [this, &s] { return bench->enginePort(sim::EcuModel(s.ecuType.load()), faults); },
-            [] { return EngineLinkSettings{}; },
-            [config](int ecuType, int diagType) { return loadEngineTables(config, ecuType, diagType); },
-            SteadyClock::instance());
-        EngineLink *l = link->link();
         EngineLinkTimings t;
         t.stopWaitMs = 20;
         t.clearPauseMs = 50;
-        l->setTimings(t);
+        workbench->setEngineTimings(t);
+        EngineLink *l = workbench->engineLink();
         QObject::connect(
             l, &EngineLink::requestWritten, l,
             [this](const QByteArray &r, qint64, qint64) {
@@ -98,18 +93,18 @@ protected:
                 written.append(r);
             },
             Qt::DirectConnection);
-        windows = std::make_unique<EngineWindows>(*main, queue, [l] { l->poke(); });
-        windows->attachLink(l);
+        windows = &main->engineSession().windows();
     }
     void TearDown() override
     {
-        for (QWidget *w : main->windows())
-            if (w != main.get() && w->isVisible())
-                w->close();
-        link.reset();
-        windows.reset();
+        for (const WindowRegistry::Entry &e : main->windows().entries())
+            if (e.window != main.get() && e.window->isVisible())
+                e.window->close();
+        workbench->closePorts();
         main.reset();
+        workbench.reset();
     }
+    ControlQueue &queue() { return workbench->controlQueue(); }
 
     bool waitFor(const std::function<bool()> &pred, int ms = 8000)
     {
@@ -125,8 +120,8 @@ protected:
     }
     void startLink()
     {
-        link->start();
-        ASSERT_TRUE(waitFor([this] { return link->link()->state() == EngineLink::State::Polling; }));
+        workbench->startEngine();
+        ASSERT_TRUE(waitFor([this] { return workbench->engineLink()->state() == EngineLink::State::Polling; }));
     }
     QList<QByteArray> sent()
     {
@@ -152,7 +147,7 @@ protected:
 TEST_F(EngineWindowsLinkTest, IgnitionAngleDialogShowsTheEcuValueStepsAndHandsControlBack)
 {
     startLink();
-    auto *dlg = main->windowAs<SetValueDialog>(names::fmKerZminn);
+    auto *dlg = windowAs<SetValueDialog>(*main, names::fmKerZminn);
     auto *edit = child<QLineEdit>(dlg, u"EditParam"_s);
     child<QRadioButton>(dlg, u"rgMnozhnyk10"_s)->setChecked(true);
     forget();
@@ -175,7 +170,7 @@ TEST_F(EngineWindowsLinkTest, IgnitionAngleDialogShowsTheEcuValueStepsAndHandsCo
 TEST_F(EngineWindowsLinkTest, ClosingTheIdleSpeedDialogReadsInsteadOfReleasing)
 {
     startLink();
-    auto *dlg = main->windowAs<SetValueDialog>(names::fmKerZminn);
+    auto *dlg = windowAs<SetValueDialog>(*main, names::fmKerZminn);
     menu(names::mmnFreqXX);
     ASSERT_TRUE(waitSent(hex("8510F13042010000F9")));
     ASSERT_TRUE(waitFor([&] { return child<QLineEdit>(dlg, u"EditParam"_s)->text() != u"0"_s; }));
@@ -189,7 +184,7 @@ TEST_F(EngineWindowsLinkTest, ClosingTheIdleSpeedDialogReadsInsteadOfReleasing)
 TEST_F(EngineWindowsLinkTest, NegativeIdleValveValueIsSentAsTwosComplement)
 {
     startLink();
-    auto *dlg = main->windowAs<SetValueDialog>(names::fmKerZminn);
+    auto *dlg = windowAs<SetValueDialog>(*main, names::fmKerZminn);
     menu(names::mmnRkRXX);
     ASSERT_TRUE(waitSent(hex("8510F13041010000F8")));
     child<QLineEdit>(dlg, u"EditParam"_s)->setText(u"(5)"_s);
@@ -202,7 +197,7 @@ TEST_F(EngineWindowsLinkTest, NegativeIdleValveValueIsSentAsTwosComplement)
 TEST_F(EngineWindowsLinkTest, InjectorSwitchedOnAndOff)
 {
     startLink();
-    auto *dlg = main->windowAs<OnOffDialog>(names::fmKerOnOff);
+    auto *dlg = windowAs<OnOffDialog>(*main, names::fmKerOnOff);
     auto *button = child<QPushButton>(dlg, u"SpeedButton1"_s);
     menu(names::mmnRkFB1);
     ASSERT_TRUE(waitSent(hex("8510F13001010000B8")));
@@ -228,7 +223,7 @@ TEST_F(EngineWindowsLinkTest, InjectorSwitchedOnAndOff)
 TEST_F(EngineWindowsLinkTest, CalibrationAccepted)
 {
     startLink();
-    auto *dlg = main->windowAs<ThrottleCalibrationDialog>(names::fmKalibrDBDZ);
+    auto *dlg = windowAs<ThrottleCalibrationDialog>(*main, names::fmKalibrDBDZ);
     menu(names::mmnKalibrDPDZ);
     // While the dialog is open the ADC is read in every rotation.
     ASSERT_TRUE(waitFor([&] { return dlg->voltageText() != u"0 в"_s; }));
@@ -243,14 +238,14 @@ TEST_F(EngineWindowsLinkTest, CalibrationAccepted)
     ASSERT_TRUE(waitFor([&] { return dlg->instruction() == u"Успішно завершено."_s; }));
     EXPECT_EQ(dlg->buttonText(), u"Почати"_s);
     dlg->close();
-    EXPECT_FALSE(queue.snapshot().throttleCalibrationMode);
+    EXPECT_FALSE(queue().snapshot().throttleCalibrationMode);
 }
 
 TEST_F(EngineWindowsLinkTest, CalibrationRefusedStaysAtStart)
 {
     faults.negativeService = 0x31;
     startLink();
-    auto *dlg = main->windowAs<ThrottleCalibrationDialog>(names::fmKalibrDBDZ);
+    auto *dlg = windowAs<ThrottleCalibrationDialog>(*main, names::fmKalibrDBDZ);
     menu(names::mmnKalibrDPDZ);
     dlg->pressMainButton();
     ASSERT_TRUE(waitSent(hex("8210F13110C4")));
@@ -269,7 +264,7 @@ TEST_F(EngineWindowsLinkTest, CalibrationRefusedStaysAtStart)
 TEST_F(EngineWindowsLinkTest, TroubleCodesReadClearedAndFollowed)
 {
     startLink();
-    auto *eror = main->windowAs<StoredErrorsWindow>(names::fmEror);
+    auto *eror = windowAs<StoredErrorsWindow>(*main, names::fmEror);
     menu(names::mmnErorM);
     ASSERT_TRUE(waitSent(hex("8410F11800FF009C")));
     ASSERT_TRUE(waitFor([&] { return !eror->memoText().isEmpty(); }));
@@ -288,7 +283,7 @@ TEST_F(EngineWindowsLinkTest, TroubleCodesReadClearedAndFollowed)
     forget();
     ASSERT_TRUE(waitFor([&] { return sent().count(hex("8410F11800FF009C")) >= 3; }));
     child<QCheckBox>(eror, u"CheckBox1"_s)->click();
-    ASSERT_TRUE(waitFor([&] { return !queue.snapshot().errorsPending; }));
+    ASSERT_TRUE(waitFor([&] { return !queue().snapshot().errorsPending; }));
 }
 
 TEST_F(EngineWindowsLinkTest, WindowFlagsDriveTheRotationAndKeptErrorsStay)
@@ -296,8 +291,8 @@ TEST_F(EngineWindowsLinkTest, WindowFlagsDriveTheRotationAndKeptErrorsStay)
     startLink();
     menu(names::mmnAcpM);
     menu(names::mmnErorMP);
-    auto *acp = main->windowAs<AdcWindow>(names::fmAcp);
-    auto *errors = main->windowAs<CurrentErrorsWindow>(names::fmErrorrP);
+    auto *acp = windowAs<AdcWindow>(*main, names::fmAcp);
+    auto *errors = windowAs<CurrentErrorsWindow>(*main, names::fmErrorrP);
     ASSERT_TRUE(waitSent(hex("8210F121E286")));
     ASSERT_TRUE(waitFor([&] {
         for (const QString &v : acp->model()->values())

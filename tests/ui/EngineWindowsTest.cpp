@@ -7,6 +7,8 @@
 #include "ui/engine/EngineGridWindow.h"
 #include "ui/engine/EngineModesWindow.h"
 #include "ui/engine/ServiceRecordsWindow.h"
+#include "core/app/Workbench.h"
+#include "ui/engine/EngineSession.h"
 #include "ui/engine/EngineWindows.h"
 #include "ui/engine/HighlightRowDelegate.h"
 #include "ui/engine/StoredErrorsWindow.h"
@@ -53,28 +55,31 @@ QStringList errorRow(const QString &name, int bit)
 class EngineWindowsTest : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
+    std::unique_ptr<Workbench> bench;
     std::unique_ptr<MainWindow> main;
-    ControlQueue queue;
-    int pokes = 0;
-    std::unique_ptr<EngineWindows> windows;
+    ControlQueue *queuePtr = nullptr;
+    EngineWindows *windows = nullptr;
 
     void SetUp() override
     {
         QDir().mkpath(tmp.filePath(u"bin"_s));
         QDir().mkpath(tmp.filePath(u"data"_s));
-        main = std::make_unique<MainWindow>(
+        bench = std::make_unique<Workbench>(
             AppPaths(tmp.filePath(u"bin"_s), tmp.filePath(u"data"_s), tmp.filePath(u"share"_s)));
+        main = std::make_unique<MainWindow>(*bench);
         main->show();
-        windows = std::make_unique<EngineWindows>(*main, queue, [this] { ++pokes; });
+        windows = &main->engineSession().windows();
+        queuePtr = &bench->controlQueue();
     }
     void TearDown() override
     {
-        for (QWidget *w : main->windows())
-            if (w != main.get())
-                w->close();
-        windows.reset();
+        for (const WindowRegistry::Entry &e : main->windows().entries())
+            if (e.window != main.get())
+                e.window->close();
         main.reset();
+        bench.reset();
     }
+    ControlQueue &queueRef() { return *queuePtr; }
     void menu(const QString &name)
     {
         QAction *a = main->menuAction(name);
@@ -94,14 +99,14 @@ protected:
 
 TEST_F(EngineWindowsTest, EveryWindowIsItsOwnClassUnderItsName)
 {
-    EXPECT_NE(main->windowAs<AdcWindow>(names::fmAcp), nullptr);
-    EXPECT_NE(main->windowAs<EngineModesWindow>(names::fmFlagss), nullptr);
-    EXPECT_NE(main->windowAs<ServiceRecordsWindow>(names::fmServiseZap), nullptr);
-    EXPECT_NE(main->windowAs<StoredErrorsWindow>(names::fmEror), nullptr);
-    EXPECT_NE(main->windowAs<CurrentErrorsWindow>(names::fmErrorrP), nullptr);
-    EXPECT_NE(main->windowAs<SetValueDialog>(names::fmKerZminn), nullptr);
-    EXPECT_NE(main->windowAs<OnOffDialog>(names::fmKerOnOff), nullptr);
-    EXPECT_NE(main->windowAs<ThrottleCalibrationDialog>(names::fmKalibrDBDZ), nullptr);
+    EXPECT_NE(windowAs<AdcWindow>(*main, names::fmAcp), nullptr);
+    EXPECT_NE(windowAs<EngineModesWindow>(*main, names::fmFlagss), nullptr);
+    EXPECT_NE(windowAs<ServiceRecordsWindow>(*main, names::fmServiseZap), nullptr);
+    EXPECT_NE(windowAs<StoredErrorsWindow>(*main, names::fmEror), nullptr);
+    EXPECT_NE(windowAs<CurrentErrorsWindow>(*main, names::fmErrorrP), nullptr);
+    EXPECT_NE(windowAs<SetValueDialog>(*main, names::fmKerZminn), nullptr);
+    EXPECT_NE(windowAs<OnOffDialog>(*main, names::fmKerOnOff), nullptr);
+    EXPECT_NE(windowAs<ThrottleCalibrationDialog>(*main, names::fmKalibrDBDZ), nullptr);
     EXPECT_EQ(main->window(names::fmAcp)->windowTitle(), u"АЦП (Мікас)"_s);
     EXPECT_EQ(main->window(names::fmErrorrP)->windowTitle(), u"Помилки поточні (Мікас)"_s);
 }
@@ -123,13 +128,11 @@ TEST_F(EngineWindowsTest, MenuItemsOpenWindowsSetTheirFlagAndClosingClearsIt)
         {names::mmnErorMP, names::fmErrorrP, &s.currentErrorsWindowOpen},
     };
     for (const Row &r : rows) {
-        const int before = pokes;
         menu(r.menu);
         QWidget *w = main->window(r.window);
         EXPECT_TRUE(w->isVisible()) << r.window.toStdString();
         EXPECT_TRUE(ticked(r.menu)) << r.menu.toStdString();
         EXPECT_TRUE(r.flag->load()) << r.menu.toStdString();
-        EXPECT_GT(pokes, before);
         // A second click on the ticked item keeps the window, tick and flag.
         menu(r.menu);
         EXPECT_TRUE(w->isVisible());
@@ -194,11 +197,11 @@ TEST_F(EngineWindowsTest, HiddenWindowsAreFilledAndHighlightRows)
     diag.flagsValues = {yes, u""_s};
     windows->onDiagnostics(diag);
 
-    auto *acp = main->windowAs<AdcWindow>(names::fmAcp);
+    auto *acp = windowAs<AdcWindow>(*main, names::fmAcp);
     EXPECT_FALSE(acp->isVisible());
     EXPECT_EQ(acp->model()->values(), (QStringList{u"13,9"_s, u"0,52"_s, u""_s}));
-    EXPECT_EQ(main->windowAs<ServiceRecordsWindow>(names::fmServiseZap)->model()->values(), QStringList{u"17"_s});
-    EXPECT_EQ(main->windowAs<EngineModesWindow>(names::fmFlagss)->model()->values(), (QStringList{yes, u""_s}));
+    EXPECT_EQ(windowAs<ServiceRecordsWindow>(*main, names::fmServiseZap)->model()->values(), QStringList{u"17"_s});
+    EXPECT_EQ(windowAs<EngineModesWindow>(*main, names::fmFlagss)->model()->values(), (QStringList{yes, u""_s}));
 
     menu(names::mmnAcpM);
     QTableView *grid = child<QTableView>(acp, u"StringGrid1"_s);
@@ -218,36 +221,36 @@ TEST_F(EngineWindowsTest, HiddenWindowsAreFilledAndHighlightRows)
 
 TEST_F(EngineWindowsTest, StoredErrorsWindowQueuesReadsClearsAndFollowing)
 {
-    auto *eror = main->windowAs<StoredErrorsWindow>(names::fmEror);
+    auto *eror = windowAs<StoredErrorsWindow>(*main, names::fmEror);
     menu(names::mmnErorM);
-    EXPECT_TRUE(queue.snapshot().errorsPending);
-    EXPECT_FALSE(queue.snapshot().errorsClear);
+    EXPECT_TRUE(queueRef().snapshot().errorsPending);
+    EXPECT_FALSE(queueRef().snapshot().errorsClear);
     EXPECT_TRUE(ticked(names::mmnErorM));
 
     // The worker answered once: nothing more is due.
-    queue.errorsAnswered();
-    EXPECT_FALSE(queue.snapshot().errorsPending);
+    queueRef().errorsAnswered();
+    EXPECT_FALSE(queueRef().snapshot().errorsPending);
 
     child<QPushButton>(eror, u"BitBtn2"_s)->click(); // "Стерти помилки"
-    EXPECT_TRUE(queue.snapshot().errorsPending);
-    EXPECT_TRUE(queue.snapshot().errorsClear);
-    EXPECT_TRUE(queue.takeErrorsClear());
-    queue.errorsAnswered();
+    EXPECT_TRUE(queueRef().snapshot().errorsPending);
+    EXPECT_TRUE(queueRef().snapshot().errorsClear);
+    EXPECT_TRUE(queueRef().takeErrorsClear());
+    queueRef().errorsAnswered();
 
     child<QPushButton>(eror, u"BitBtn1"_s)->click(); // "Прочитати"
-    EXPECT_TRUE(queue.snapshot().errorsPending);
-    EXPECT_FALSE(queue.snapshot().errorsClear);
-    queue.errorsAnswered();
+    EXPECT_TRUE(queueRef().snapshot().errorsPending);
+    EXPECT_FALSE(queueRef().snapshot().errorsClear);
+    queueRef().errorsAnswered();
 
     auto *watch = child<QCheckBox>(eror, u"CheckBox1"_s);
     EXPECT_EQ(watch->text(), u"Слідкувати за помилками постійно"_s);
     watch->click();
-    EXPECT_TRUE(queue.snapshot().errorsWatch);
-    queue.errorsAnswered();
-    EXPECT_TRUE(queue.snapshot().errorsPending); // following: the next read is due at once
+    EXPECT_TRUE(queueRef().snapshot().errorsWatch);
+    queueRef().errorsAnswered();
+    EXPECT_TRUE(queueRef().snapshot().errorsPending); // following: the next read is due at once
     watch->click();
-    queue.errorsAnswered();
-    EXPECT_FALSE(queue.snapshot().errorsPending);
+    queueRef().errorsAnswered();
+    EXPECT_FALSE(queueRef().snapshot().errorsPending);
 
     EXPECT_EQ(child<QPushButton>(eror, u"BitBtn1"_s)->toolTip(), u"Повторно прочитати помилки з пам`ті ЕБК"_s);
     EXPECT_EQ(child<QPushButton>(eror, u"BitBtn2"_s)->toolTip(), u"Стерти помилки з пам`яті ЕБК"_s);
@@ -258,7 +261,7 @@ TEST_F(EngineWindowsTest, StoredErrorsWindowQueuesReadsClearsAndFollowing)
 
 TEST_F(EngineWindowsTest, ActiveErrorsFollowEveryAnswerAndKeptErrorsStay)
 {
-    auto *win = main->windowAs<CurrentErrorsWindow>(names::fmErrorrP);
+    auto *win = windowAs<CurrentErrorsWindow>(*main, names::fmErrorrP);
     EngineTables tables;
     tables.currentErrors = {errorRow(u"Обрив ДТОР"_s, 0), errorRow(u"Датчик кисню"_s, 1), errorRow(u"ДПДЗ"_s, 2)};
     windows->onTablesLoaded(tables);
@@ -350,13 +353,13 @@ TEST_F(EngineWindowsTest, DrawChartsFollowsItsTick)
 
 class SetValueDialogTest : public EngineWindowsTest {
 protected:
-    SetValueDialog *dlg() { return main->windowAs<SetValueDialog>(names::fmKerZminn); }
+    SetValueDialog *dlg() { return windowAs<SetValueDialog>(*main, names::fmKerZminn); }
     QLineEdit *edit() { return child<QLineEdit>(dlg(), u"EditParam"_s); }
     // The worker's turn at slot 5: what it would send.
     ControlQueue::Snapshot take()
     {
         ControlQueue::Snapshot s;
-        EXPECT_TRUE(queue.takeControl(s));
+        EXPECT_TRUE(queueRef().takeControl(s));
         return s;
     }
     void key(QWidget *target, int k, const QString &text)
@@ -393,7 +396,7 @@ TEST_F(SetValueDialogTest, OpeningQueuesAReadAndShowsZeroInTheCommandsFormat)
         EXPECT_EQ(dlg()->windowTitle(), u"Керування"_s);
         EXPECT_EQ(child<QLabel>(dlg(), u"Label1"_s)->text(), main->menuAction(r.menu)->text());
         EXPECT_EQ(edit()->text(), r.zero);
-        const auto s = queue.snapshot();
+        const auto s = queueRef().snapshot();
         EXPECT_EQ(s.type, r.type);
         EXPECT_TRUE(s.pending);
         EXPECT_FALSE(s.apply);
@@ -403,8 +406,8 @@ TEST_F(SetValueDialogTest, OpeningQueuesAReadAndShowsZeroInTheCommandsFormat)
         }
         take();
         dlg()->close();
-        EXPECT_TRUE(queue.snapshot().release);
-        EXPECT_TRUE(queue.snapshot().pending);
+        EXPECT_TRUE(queueRef().snapshot().release);
+        EXPECT_TRUE(queueRef().snapshot().pending);
         take();
     }
 }
@@ -432,7 +435,7 @@ TEST_F(SetValueDialogTest, PlusWithStepTenFromTheEcuValue)
     EXPECT_EQ(take().value, 113);
 
     child<QPushButton>(dlg(), u"sbAdd"_s)->click();
-    EXPECT_EQ(main->logMarker().value(), LogMarker::Marked);
+    EXPECT_EQ(main->bench().marker().value(), LogMarker::Marked);
     // The step was taken when the dialog was shown.
     child<QRadioButton>(dlg(), u"rgMnozhnyk1"_s)->setChecked(true);
     child<QToolButton>(dlg(), u"SpeedButton2"_s)->click();
@@ -476,7 +479,7 @@ TEST_F(SetValueDialogTest, ApplySendsTheTypedValueScaled)
     windows->onControlAnswer(answer);
     edit()->setText(u"abc"_s);
     child<QPushButton>(dlg(), u"BitBtn1"_s)->click();
-    EXPECT_FALSE(queue.snapshot().pending);
+    EXPECT_FALSE(queueRef().snapshot().pending);
     EXPECT_EQ(edit()->text(), u"40"_s);
 }
 
@@ -499,7 +502,7 @@ TEST_F(SetValueDialogTest, KeysAndWheelPressTheStepButtons)
 
     // The wheel does nothing until its box is ticked.
     wheel(edit(), 120);
-    EXPECT_FALSE(queue.snapshot().pending);
+    EXPECT_FALSE(queueRef().snapshot().pending);
     child<QCheckBox>(dlg(), u"cbWheel"_s)->setChecked(true);
     wheel(edit(), 120);
     EXPECT_EQ(take().value, 851);
@@ -507,7 +510,7 @@ TEST_F(SetValueDialogTest, KeysAndWheelPressTheStepButtons)
     EXPECT_EQ(take().value, 849);
     // Half a notch waits for the other half.
     wheel(edit(), 60);
-    EXPECT_FALSE(queue.snapshot().pending);
+    EXPECT_FALSE(queueRef().snapshot().pending);
     wheel(edit(), 60);
     EXPECT_EQ(take().value, 851);
     dlg()->close();
@@ -528,7 +531,7 @@ TEST_F(SetValueDialogTest, AnswersOfAnotherCommandDoNotReachTheField)
 
 TEST_F(EngineWindowsTest, OnOffDialogSwitchesAnInjectorAndHandsItBack)
 {
-    auto *dlg = main->windowAs<OnOffDialog>(names::fmKerOnOff);
+    auto *dlg = windowAs<OnOffDialog>(*main, names::fmKerOnOff);
     menu(names::mmnRkFB2);
     ASSERT_TRUE(dlg->isVisible());
     EXPECT_TRUE(dlg->isModal());
@@ -537,7 +540,7 @@ TEST_F(EngineWindowsTest, OnOffDialogSwitchesAnInjectorAndHandsItBack)
     EXPECT_EQ(button->text(), QString());
     EXPECT_EQ(button->toolTip(), u"Можна використовувати клавішу пробіл для керування"_s);
     ControlQueue::Snapshot s;
-    ASSERT_TRUE(queue.takeControl(s));
+    ASSERT_TRUE(queueRef().takeControl(s));
     EXPECT_EQ(s.type, 13);
     EXPECT_FALSE(s.apply);
     EXPECT_FALSE(s.release);
@@ -545,25 +548,25 @@ TEST_F(EngineWindowsTest, OnOffDialogSwitchesAnInjectorAndHandsItBack)
     ControlAnswerBatch answer;
     answer.type = 13;
     answer.onOffState = 0;
-    queue.setOnOffState(0);
+    queueRef().setOnOffState(0);
     windows->onControlAnswer(answer);
     EXPECT_EQ(button->text(), u"Вимкнено"_s);
 
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, u" "_s);
     QApplication::sendEvent(dlg, &space);
-    ASSERT_TRUE(queue.takeControl(s));
+    ASSERT_TRUE(queueRef().takeControl(s));
     EXPECT_TRUE(s.apply);
     EXPECT_EQ(s.onOffState, 1);
     // The button shows the new state only when the ECU reports it.
     EXPECT_EQ(button->text(), u"Вимкнено"_s);
     answer.onOffState = 1;
-    queue.setOnOffState(1);
+    queueRef().setOnOffState(1);
     windows->onControlAnswer(answer);
     EXPECT_EQ(button->text(), u"Увімкнено"_s);
     EXPECT_TRUE(button->styleSheet().contains(u"red"_s));
 
     button->click();
-    ASSERT_TRUE(queue.takeControl(s));
+    ASSERT_TRUE(queueRef().takeControl(s));
     EXPECT_EQ(s.onOffState, 0);
     answer.onOffState = 0;
     windows->onControlAnswer(answer);
@@ -571,17 +574,17 @@ TEST_F(EngineWindowsTest, OnOffDialogSwitchesAnInjectorAndHandsItBack)
     EXPECT_FALSE(button->styleSheet().contains(u"red"_s));
 
     dlg->close();
-    ASSERT_TRUE(queue.takeControl(s));
+    ASSERT_TRUE(queueRef().takeControl(s));
     EXPECT_TRUE(s.release);
     EXPECT_EQ(s.type, 13);
 }
 
 TEST_F(EngineWindowsTest, CalibrationStartsRefusesAndAccepts)
 {
-    auto *dlg = main->windowAs<ThrottleCalibrationDialog>(names::fmKalibrDBDZ);
+    auto *dlg = windowAs<ThrottleCalibrationDialog>(*main, names::fmKalibrDBDZ);
     menu(names::mmnKalibrDPDZ);
     ASSERT_TRUE(dlg->isVisible());
-    auto s = queue.snapshot();
+    auto s = queueRef().snapshot();
     EXPECT_EQ(s.type, 1);
     EXPECT_FALSE(s.pending);
     EXPECT_TRUE(s.throttleCalibrationMode);
@@ -597,13 +600,13 @@ TEST_F(EngineWindowsTest, CalibrationStartsRefusesAndAccepts)
     EXPECT_EQ(child<QProgressBar>(dlg, u"pbAcpDPDZ"_s)->value(), 585);
 
     child<QPushButton>(dlg, u"BitBtn1"_s)->click();
-    EXPECT_TRUE(queue.snapshot().pending);
+    EXPECT_TRUE(queueRef().snapshot().pending);
     ControlQueue::Snapshot taken;
-    ASSERT_TRUE(queue.takeControl(taken));
+    ASSERT_TRUE(queueRef().takeControl(taken));
     EXPECT_FALSE(taken.apply); // the start request
 
     // Refused start: the worker leaves apply at 0.
-    queue.setCalibrationApply(false);
+    queueRef().setCalibrationApply(false);
     CalibrationBatch refused;
     refused.instruction = u"Блок кекування відхилив команду запуску процедури кабілібрування дросельної заслінки. "
                           u"За потреби повторіть спробу ще раз."_s;
@@ -613,13 +616,13 @@ TEST_F(EngineWindowsTest, CalibrationStartsRefusesAndAccepts)
 
     // Accepted start, then a refused accept: the next press starts again,
     // and the button says so.
-    queue.setCalibrationApply(true);
+    queueRef().setCalibrationApply(true);
     CalibrationBatch started;
     started.buttonText = u"Прийняти"_s;
     started.instruction = u"запущено"_s;
     windows->onCalibration(started);
     EXPECT_EQ(dlg->buttonText(), u"Прийняти"_s);
-    queue.setCalibrationApply(false);
+    queueRef().setCalibrationApply(false);
     CalibrationBatch refusedAccept;
     refusedAccept.instruction = u"відхилив"_s;
     windows->onCalibration(refusedAccept);
@@ -627,13 +630,13 @@ TEST_F(EngineWindowsTest, CalibrationStartsRefusesAndAccepts)
 
     child<QPushButton>(dlg, u"BitBtn2"_s)->click();
     EXPECT_FALSE(dlg->isVisible());
-    EXPECT_FALSE(queue.snapshot().throttleCalibrationMode);
+    EXPECT_FALSE(queueRef().snapshot().throttleCalibrationMode);
 }
 
 TEST_F(EngineWindowsTest, ClearingAdaptationQueuesTypeEighteenWithoutADialog)
 {
     menu(names::mmnClearTabAdapt);
-    const auto s = queue.snapshot();
+    const auto s = queueRef().snapshot();
     EXPECT_EQ(s.type, 18);
     EXPECT_TRUE(s.pending);
     for (const char16_t *name : {u"fmKerZminn", u"fmKerOnOff", u"fmKalibrDBDZ"})

@@ -1,7 +1,8 @@
 #include "unit/gas/FakeGasPort.h"
 #include "ui/ObjectNames.h"
 
-#include "ui/app/DemoMode.h"
+#include "sim/SimBench.h"
+#include "core/app/Workbench.h"
 #include "ui/app/MainWindow.h"
 #include "ui/gas/GasDiagnosticsWindow.h"
 #include "ui/gas/GasSession.h"
@@ -79,29 +80,30 @@ struct GasUi {
             f.write(encodeCp1251(u"Назва  Од.вим.  Поз К Код\r\n"_s + lines.join(u"\r\n"_s) + u"\r\n"_s));
         }
         paths = std::make_unique<AppPaths>(dir.path(), dir.path());
-        main = std::make_unique<MainWindow>(*paths);
-        Ini ini(main->iniPath());
+        Ini ini(paths->iniPath());
         ini.writeString(u"CONNECT", u"Comport2", u"COM9"_s);
-        main->setPortFactory([this](int) -> std::unique_ptr<SerialPort> {
+        bench = std::make_unique<Workbench>(*paths, [this](Workbench::Link, int) -> std::unique_ptr<SerialPort> {
             auto p = std::make_unique<FakeGasPort>();
             port.store(p.get());
             return p;
         });
+        main = std::make_unique<MainWindow>(*bench);
         main->sharedState().gasDiagType = 1;
         main->sharedState().gasVzMs = 20;
-        session = installGasSession(*main);
+        session = &main->gasSession();
     }
     ~GasUi()
     {
-        if (session)
-            session->link().stop();
+        bench->stopGas();
         main.reset();
+        bench.reset();
     }
     QAction *item(const char *name) const { return main->menuAction(QString::fromLatin1(name)); }
     GasDiagnosticsWindow *window() const { return session->window(); }
 
     QTemporaryDir dir;
     std::unique_ptr<AppPaths> paths;
+    std::unique_ptr<Workbench> bench;
     std::unique_ptr<MainWindow> main;
     GasSession *session = nullptr;
     std::atomic<FakeGasPort *> port{nullptr};
@@ -133,14 +135,14 @@ TEST(GasDiagnWindow, StartFillsTheGridAndShowsTheWindowOnTheSpeedAnswer)
     EXPECT_EQ(ui.main->statusText(2), u"COM9: ГБО розрив з`єднання"_s);
     for (const char *name : {"mmnStartGaz", "mmnLogG", "mmnDiagnSmaleG", "mmnDiagnBigG"})
         EXPECT_TRUE(ui.item(name)->isEnabled()) << name;
-    EXPECT_FALSE(ui.session->link().sessionRunning());
+    EXPECT_FALSE(ui.bench->gasLink()->sessionRunning());
 }
 
 TEST(GasDiagnWindow, MissingTableEndsStartWithTheItemsDisabled)
 {
     GasUi ui(false);
     QString reason;
-    QObject::connect(ui.session, &GasSession::startFailed, ui.session, [&](const QString &r) { reason = r; });
+    QObject::connect(ui.bench.get(), &Workbench::gasStartFailed, ui.session, [&](const QString &r) { reason = r; });
     ui.item("mmnStartGaz")->trigger();
     EXPECT_TRUE(reason.contains(u"TableGBO.cfg"_s)) << reason.toStdString();
     QApplication::processEvents();
@@ -148,7 +150,7 @@ TEST(GasDiagnWindow, MissingTableEndsStartWithTheItemsDisabled)
     QThread::msleep(300);
     QApplication::processEvents();
     EXPECT_EQ(ui.port.load(), nullptr); // no port was ever created
-    EXPECT_FALSE(ui.session->link().sessionRunning());
+    EXPECT_FALSE(ui.bench->gasLink()->sessionRunning());
     if (auto *box = ui.main->findChild<QMessageBox *>(u"gasErrorBox"_s))
         box->close();
     ui.item("mmnStopGaz")->trigger();
@@ -200,11 +202,13 @@ TEST(GasDiagnWindow, DemoControllerFillsTheShippedTable)
 {
     QTemporaryDir dir;
     AppPaths paths(QCoreApplication::applicationDirPath(), dir.path());
-    MainWindow main(paths);
-    ASSERT_TRUE(installDemoMode(main));
+    Ini(paths.iniPath()).writeInt(u"CONNECT", u"SpeedGas", 2);
+    Workbench bench(paths, [](Workbench::Link link, int ecuType) -> std::unique_ptr<SerialPort> {
+        return link == Workbench::Link::Engine ? makeDemoEnginePort(ecuType) : makeDemoGasPort();
+    });
+    MainWindow main(bench);
     main.sharedState().gasDiagType = 1;
-    Ini(main.iniPath()).writeInt(u"CONNECT", u"SpeedGas", 2);
-    GasSession *session = installGasSession(main);
+    GasSession *session = &main.gasSession();
     main.menuAction(names::mmnStartGaz)->trigger();
     GasDiagnosticsWindow *w = session->window();
     ASSERT_TRUE(waitUntil([&] { return w->isVisible(); }, 8000));

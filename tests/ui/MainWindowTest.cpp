@@ -1,7 +1,6 @@
 #include "UiTestSupport.h"
 #include "ui/ObjectNames.h"
 
-#include "ui/app/DemoMode.h"
 #include "ui/app/GridColorDelegate.h"
 #include "ui/app/SettingsDialog.h"
 #include "ui/app/MainWindow.h"
@@ -13,6 +12,7 @@
 #include "ui/widgets/LiveChart.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -73,9 +73,9 @@ protected:
         writeFile(data() + u"/CONFIG/Table103.cfg"_s, extended.toUtf8());
         writeFile(data() + u"/CONFIG/Table103S.cfg"_s, normal.toUtf8());
     }
-    std::unique_ptr<MainWindow> start()
+    std::unique_ptr<TestMainWindow> start()
     {
-        auto form = std::make_unique<MainWindow>(paths());
+        auto form = std::make_unique<TestMainWindow>(paths());
         form->show();
         return form;
     }
@@ -156,9 +156,7 @@ TEST_F(MainWindowTest, StartUpAppliesTimingsAndFuelSettings)
 {
     writeIni("[CONNECT]\nTimeOut=700\nVZ=60\nTimeOut2=900\nVZ2=30\nTiniL=300\nedTWuP=50\n"
              "[SYSTEM]\nVprysk=1\nFors=200\n");
-    QStringList ports;
-    auto f = std::make_unique<MainWindow>(paths());
-    f->hooks().portNamesLoaded = [&ports](const QString &e, const QString &g) { ports = {e, g}; };
+    auto f = std::make_unique<TestMainWindow>(paths());
     f->show();
     const SharedState &s = f->sharedState();
     EXPECT_EQ(s.timeoutMs.load(), 700);
@@ -173,7 +171,34 @@ TEST_F(MainWindowTest, StartUpAppliesTimingsAndFuelSettings)
     EXPECT_DOUBLE_EQ(s.ecuKlav.load(), 1.0);
     EXPECT_DOUBLE_EQ(s.ecuAlam1.load(), 0.46);
     EXPECT_FALSE(s.drawCharts.load());
-    EXPECT_EQ(ports, (QStringList{u"COM1"_s, u"COM2"_s}));
+}
+
+TEST_F(MainWindowTest, StopBeforeTheFirstStartNamesThePortsOfTheSettings)
+{
+    writeIni("[CONNECT]\nComport=/dev/ttyUSB3\nComport2=/dev/ttyUSB4\n");
+    auto f = start();
+    f->menuAction(names::mmnStopMikas)->trigger();
+    f->menuAction(names::mmnStopGaz)->trigger();
+    ASSERT_TRUE(waitFor([&] { return f->statusText(0) == u"/dev/ttyUSB3: Розрив з`єднання."_s; }))
+        << f->statusText(0).toStdString();
+    EXPECT_EQ(f->statusText(2), u"/dev/ttyUSB4: ГБО розрив з`єднання"_s);
+}
+
+TEST_F(MainWindowTest, StopAfterAPortChangeInTheSettingsNamesTheNewPort)
+{
+    writeIni("[CONNECT]\nComport=/dev/ttyUSB3\nComport2=/dev/ttyUSB4\n");
+    auto f = start();
+    SettingsDialog &d = f->settingsDialog();
+    d.loadFromFile();
+    d.setQuietMessages(true);
+    d.findChild<QComboBox *>(u"cbComPort"_s)->setEditText(u"/dev/ttyUSB7"_s);
+    d.findChild<QComboBox *>(u"cbComPort2"_s)->setEditText(u"/dev/ttyUSB8"_s);
+    ASSERT_TRUE(d.store());
+    f->menuAction(names::mmnStopMikas)->trigger();
+    f->menuAction(names::mmnStopGaz)->trigger();
+    ASSERT_TRUE(waitFor([&] { return f->statusText(0) == u"/dev/ttyUSB7: Розрив з`єднання."_s; }))
+        << f->statusText(0).toStdString();
+    EXPECT_EQ(f->statusText(2), u"/dev/ttyUSB8: ГБО розрив з`єднання"_s);
 }
 
 TEST_F(MainWindowTest, LiveTableOfTheDiagnosticsTypeFillsTheGrid)
@@ -263,13 +288,17 @@ TEST_F(MainWindowTest, TwentyFiveWindowsInTheirOrderAllHiddenButTheMainOne)
         {names::fmAuto, u"Параметри автокорегування"_s},
         {names::fmLogExport, u"Експорт логфайлу"_s},
     };
-    ASSERT_EQ(f->windows().size(), expected.size());
-    for (qsizetype i = 0; i < expected.size(); ++i) {
-        QWidget *w = f->windows().at(i);
-        EXPECT_EQ(w->objectName(), expected.at(i).first);
-        EXPECT_EQ(w->windowTitle(), expected.at(i).second);
-        EXPECT_EQ(f->window(expected.at(i).first), w);
-        EXPECT_EQ(w->isVisible(), i == 0) << expected.at(i).first.toStdString();
+    // Each window registered once, under its name, with its caption.
+    ASSERT_EQ(f->windows().entries().size(), expected.size());
+    for (const auto &[name, caption] : expected) {
+        QWidget *w = f->window(name);
+        ASSERT_NE(w, nullptr) << name.toStdString();
+        EXPECT_EQ(w->objectName(), name);
+        EXPECT_EQ(w->windowTitle(), caption);
+        EXPECT_EQ(w->isVisible(), name == names::fmMainForm) << name.toStdString();
+        EXPECT_EQ(std::count_if(f->windows().entries().cbegin(), f->windows().entries().cend(),
+                                [&](const WindowRegistry::Entry &e) { return e.name == name; }),
+                  1);
     }
     EXPECT_EQ(f->window(u"fmNothing"_s), nullptr);
     EXPECT_TRUE(f->window(names::fmNastr)->inherits("ventrak::SettingsDialog"));
@@ -287,7 +316,7 @@ struct MenuCase {
 
 TEST_F(MainWindowTest, EveryMenuItemWithCaptionShortcutTickAndState)
 {
-    auto f = std::make_unique<MainWindow>(paths()); // the initial menu, before start-up
+    auto f = std::make_unique<TestMainWindow>(paths()); // the initial menu, before start-up
     const MenuCase items[] = {
         {u"mmnStartMikas", u"Старт", "F2", -1, true},
         {u"mmnStopMikas", u"Стоп", "F3", -1, true},
@@ -396,7 +425,7 @@ TEST_F(MainWindowTest, EveryMenuItemWithCaptionShortcutTickAndState)
 
 TEST_F(MainWindowTest, MenuOrderWithSeparators)
 {
-    auto f = std::make_unique<MainWindow>(paths());
+    auto f = std::make_unique<TestMainWindow>(paths());
     auto names = [](QMenu *menu) {
         QStringList out;
         for (QAction *a : menu->actions())
@@ -518,18 +547,44 @@ TEST_F(MainWindowTest, ChartTickSwitchesDrawing)
     EXPECT_DOUBLE_EQ(rpm->values().at(50), 900);
 }
 
+TEST_F(MainWindowTest, CombinedLogKeepsTheGasDataTypeThroughLinkStops)
+{
+    auto f = start();
+    // A second log file of another record length must never be opened
+    // under the combined log: its gas data type stays fixed.
+    f->menuAction(names::mmnLogMG)->trigger();
+    ASSERT_TRUE(f->menuAction(names::mmnLogMG)->isChecked());
+    const auto locked = [&] {
+        return !f->menuAction(names::mmnDiagnSmaleG)->isEnabled() && !f->menuAction(names::mmnDiagnBigG)->isEnabled();
+    };
+    EXPECT_TRUE(locked());
+    f->menuAction(names::mmnStopGaz)->trigger();
+    EXPECT_TRUE(locked()) << "gas Стоп";
+    f->menuAction(names::mmnStopMikas)->trigger();
+    ASSERT_TRUE(waitFor([&] { return f->statusText(0).endsWith(u": Розрив з`єднання."_s); }));
+    EXPECT_TRUE(locked()) << "engine Стоп";
+    f->menuAction(names::mmnDiagnBigG)->trigger();
+    EXPECT_EQ(f->sharedState().gasDiagType.load(), 0);
+
+    // Off again: the choice is free.
+    f->menuAction(names::mmnLogMG)->trigger();
+    f->menuAction(names::mmnStopGaz)->trigger();
+    EXPECT_TRUE(f->menuAction(names::mmnDiagnBigG)->isEnabled());
+}
+
 TEST_F(MainWindowTest, NotBuiltCommandSaysSoAndLeavesTheTick)
 {
     auto f = start();
     ModalAnswerer answer;
-    QAction *log = f->menuAction(names::mmnLogM);
+    // The gas parameters window is still to come.
+    QAction *log = f->menuAction(names::mmnParamG);
     log->trigger();
     EXPECT_FALSE(log->isChecked());
     ASSERT_EQ(answer.texts().size(), 1);
     EXPECT_TRUE(answer.texts().first().contains(u"ще не реалізовано"_s));
 
     bool ran = false;
-    f->setMenuHandler(names::mmnLogM, [&ran] { ran = true; });
+    f->setMenuHandler(names::mmnParamG, [&ran] { ran = true; });
     log->trigger();
     EXPECT_TRUE(ran);
     EXPECT_EQ(answer.texts().size(), 1);
@@ -599,12 +654,12 @@ TEST_F(MainWindowTest, MarkerButtonMarksExactlyOneRecord)
     int requests = 0;
     QObject::connect(f.get(), &MainWindow::markerRequested, f.get(), [&requests] { ++requests; });
     auto *marker = f->findChild<QToolButton *>(u"sbMitka"_s);
-    EXPECT_EQ(f->logMarker().value(), 0);
+    EXPECT_EQ(f->bench().marker().value(), 0);
     marker->click();
     marker->click();
     EXPECT_EQ(requests, 2);
-    EXPECT_EQ(f->logMarker().takeForRecord(LogMarker::AfterSingleRecord), 240);
-    EXPECT_EQ(f->logMarker().takeForRecord(LogMarker::AfterSingleRecord), 255);
+    EXPECT_EQ(f->bench().marker().takeForRecord(LogMarker::AfterSingleRecord), 240);
+    EXPECT_EQ(f->bench().marker().takeForRecord(LogMarker::AfterSingleRecord), 255);
 }
 
 TEST_F(MainWindowTest, StatusPanelsAndFuelPanel)
@@ -735,34 +790,35 @@ TEST_F(MainWindowTest, ShutdownRunsItsStepsInOrder)
     const struct {
         bool engineRunning, gasRunning, firmwareModified;
         QMessageBox::StandardButton answer;
-        QStringList expected;
+        bool saved;
     } cases[] = {
-        {false, false, false, QMessageBox::Yes, {u"ports"_s, u"logs"_s, u"modified?"_s}},
-        {true, false, false, QMessageBox::Yes, {u"ports"_s, u"logs"_s, u"engine"_s, u"modified?"_s}},
-        {true, true, true, QMessageBox::Yes,
-         {u"ports"_s, u"logs"_s, u"engine"_s, u"gas"_s, u"modified?"_s, u"save"_s}},
-        {false, true, true, QMessageBox::No, {u"ports"_s, u"logs"_s, u"gas"_s, u"modified?"_s}},
+        {false, false, false, QMessageBox::Yes, false},
+        {true, false, false, QMessageBox::Yes, false},
+        {true, true, true, QMessageBox::Yes, true},
+        {false, true, true, QMessageBox::No, false},
     };
     for (const auto &c : cases) {
         auto f = start();
-        QStringList steps;
-        auto &h = f->hooks();
-        h.closePorts = [&] { steps << u"ports"_s; };
-        h.releaseDiagnosticLogs = [&] { steps << u"logs"_s; };
-        h.stopEnginePoll = [&] { steps << u"engine"_s; };
-        h.stopGasPoll = [&] { steps << u"gas"_s; };
-        h.firmwareModified = [&] {
-            steps << u"modified?"_s;
-            return c.firmwareModified;
-        };
-        h.saveFirmware = [&] { steps << u"save"_s; };
+        f->bench().logs().setEngineTechLog(true);
+        int asked = 0;
+        int saved = 0;
+        f->setFirmwareGuard(
+            [&] {
+                ++asked;
+                // By now the ports, logs and poll threads are closed.
+                EXPECT_EQ(f->bench().engineLink(), nullptr);
+                EXPECT_FALSE(f->bench().logs().engineTech().isOpen() && c.engineRunning);
+                return c.firmwareModified;
+            },
+            [&] { ++saved; });
         f->menuAction(names::mmnStartMikas)->setEnabled(!c.engineRunning);
         f->menuAction(names::mmnStartGaz)->setEnabled(!c.gasRunning);
         f->window(names::fmGBODiagn)->show();
         f->window(names::fmAcp)->show();
         ModalAnswerer answer(c.answer);
         EXPECT_TRUE(f->close()); // never refused
-        EXPECT_EQ(steps, c.expected);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(saved, c.saved ? 1 : 0);
         EXPECT_EQ(answer.texts().size(), c.firmwareModified ? 1 : 0);
         if (c.firmwareModified) {
             EXPECT_EQ(answer.texts().first(), u"Ви робили зміни у прошивці, бажаєте їх зберегти?"_s);
@@ -777,21 +833,6 @@ TEST_F(MainWindowTest, ExitItemClosesTheWindow)
     auto f = start();
     f->menuAction(names::mmnExit)->trigger();
     EXPECT_FALSE(f->isVisible());
-}
-
-TEST_F(MainWindowTest, PortsComeFromTheFactoryWhenOneIsInstalled)
-{
-    auto f = std::make_unique<MainWindow>(paths());
-    auto real = f->createPort(0);
-    ASSERT_NE(real, nullptr);
-    EXPECT_TRUE(real->inherits("ventrak::QtSerialPort"));
-
-    ASSERT_TRUE(installDemoMode(*f));
-    for (int link : {0, 1}) {
-        auto demo = f->createPort(link);
-        ASSERT_NE(demo, nullptr);
-        EXPECT_FALSE(demo->inherits("ventrak::QtSerialPort")) << link;
-    }
 }
 
 TEST_F(MainWindowTest, SettingsItemOpensTheDialogFilledFromTheFile)

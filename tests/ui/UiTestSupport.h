@@ -3,12 +3,20 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+
+#include <functional>
+
+#include "core/app/Workbench.h"
+#include "core/settings/AppPaths.h"
+#include "ui/app/MainWindow.h"
 
 namespace ventrak::testing {
 
@@ -55,6 +63,44 @@ inline QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs the event loop until `done` holds or `ms` have passed.
+inline bool waitFor(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// A main window over a Workbench of its own, for tests that need no other
+// handle on the core (the Workbench is built first and goes last).
+struct OwnWorkbench {
+    explicit OwnWorkbench(const AppPaths &paths, Workbench::PortFactory ports = {})
+        : ownWorkbench(paths, std::move(ports))
+    {
+    }
+    Workbench ownWorkbench;
+};
+class TestMainWindow : private OwnWorkbench, public MainWindow {
+public:
+    explicit TestMainWindow(const AppPaths &paths, Workbench::PortFactory ports = {})
+        : OwnWorkbench(paths, std::move(ports)), MainWindow(ownWorkbench)
+    {
+    }
+};
+
+// A window of the registry as its class; null when it is not one.
+template <class W>
+W *windowAs(const MainWindow &main, const QString &name)
+{
+    return qobject_cast<W *>(main.window(name));
 }
 
 } // namespace ventrak::testing

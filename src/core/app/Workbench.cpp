@@ -73,8 +73,8 @@ void Workbench::settingsChanged()
     // The status texts name the port even before the first "Старт".
     const QString enginePort = read(ini, keys::Comport);
     m_gasPortName = read(ini, keys::Comport2);
-    if (m_engine)
-        m_engine->post([enginePort](EngineLink &l) { l.setPortName(enginePort); });
+    if (EngineLink *l = engineLink())
+        l->setPortName(enginePort);
 }
 
 bool Workbench::loadLiveTable()
@@ -103,6 +103,12 @@ void Workbench::pokeEngine()
 {
     if (EngineLink *l = engineLink())
         l->poke();
+}
+
+void Workbench::setEngineTimings(const EngineLinkTimings &timings)
+{
+    if (m_engine)
+        m_engine->post([timings](EngineLink &l) { l.setTimings(timings); });
 }
 
 // --- gas link -----------------------------------------------------------------------

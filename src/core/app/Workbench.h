@@ -68,6 +68,8 @@ public:
     void stopEngine();
     // A window flag or the control queue changed.
     void pokeEngine();
+    // The fixed waits of the connection and stop procedures (tests shorten them).
+    void setEngineTimings(const EngineLinkTimings &timings);
 
     // --- gas link -----------------------------------------------------------------
     // "Старт": the diagnostics table of the chosen kind, then the link.

@@ -87,9 +87,13 @@ public:
     void poke();
     State state() const { return m_state.load(); }
     QString passport() const;
-    // Worker thread: the port name the status texts show until the next
+    // Thread-safe: the port name the status texts show until the next
     // "Старт" reads it from the settings again.
-    void setPortName(const QString &name) { m_statusPortName = name; }
+    void setPortName(const QString &name)
+    {
+        std::lock_guard lock(m_passportMutex);
+        m_statusPortName = name;
+    }
 
 public slots:
     // "Старт": the whole connection procedure, then polling. Worker thread.
