@@ -113,10 +113,10 @@ void EngineWindows::poke()
 
 void EngineWindows::wireWindowFlag(QWidget *window, const QString &menuName, std::atomic<bool> &flag)
 {
-    auto *w = static_cast<EngineWindow *>(window);
+    auto *w = static_cast<TrackedDialog *>(window);
     // Opened by its menu item or any other way, the window keeps its tick
     // and its flag; the stored-errors window also asks for a read.
-    connect(w, &EngineWindow::shown, this, [this, menuName, &flag, w] {
+    connect(w, &TrackedDialog::shown, this, [this, menuName, &flag, w] {
         if (QAction *a = m_main.menuAction(menuName))
             a->setChecked(true);
         flag = true;
@@ -124,7 +124,7 @@ void EngineWindows::wireWindowFlag(QWidget *window, const QString &menuName, std
             m_queue.queueErrorsRead();
         poke();
     });
-    connect(w, &EngineWindow::closed, this, [this, menuName, &flag] {
+    connect(w, &TrackedDialog::closed, this, [this, menuName, &flag] {
         if (QAction *a = m_main.menuAction(menuName))
             a->setChecked(false);
         flag = false;
