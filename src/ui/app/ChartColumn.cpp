@@ -11,13 +11,43 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
+namespace {
+
+// The fuel figure changes with nearly every answer. A plain label would
+// measure its text and lay the column out again each time; this one keeps
+// the size it was given, so a new figure only repaints the panel.
+class FuelPanel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override
+    {
+        if (!m_hint.isValid())
+            m_hint = QLabel::sizeHint();
+        return m_hint;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_hint = QSize();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QSize m_hint;
+};
+
+} // namespace
+
 ChartColumn::ChartColumn(QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"Panel2"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_fuelPanel = new QLabel(u"0,00 л/год "_s, this);
+    m_fuelPanel = new FuelPanel(u"0,00 л/год "_s, this);
     m_fuelPanel->setObjectName(u"Panel5"_s);
     m_fuelPanel->setFixedHeight(33);
     m_fuelPanel->setFrameShape(QFrame::Box);
