@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -217,6 +218,43 @@ TEST_F(EngineWindowsTest, HiddenWindowsAreFilledAndHighlightRows)
         EXPECT_TRUE(grid->isColumnHidden(c));
     auto *serviceGrid = main->window(names::fmServiseZap)->findChild<QTableView *>(u"StringGrid1"_s);
     EXPECT_EQ(qobject_cast<HighlightRowDelegate *>(serviceGrid->itemDelegate()), nullptr);
+}
+
+TEST_F(EngineWindowsTest, GridRowAndHeadingHeights)
+{
+    EngineTables tables;
+    tables.adc = {windowRow(u"A1"_s, u""_s), windowRow(u"A2"_s, u""_s)};
+    tables.service = {windowRow(u"S1"_s, u""_s), windowRow(u"S2"_s, u""_s)};
+    tables.flags = {windowRow(u"F1"_s, u""_s), windowRow(u"F2"_s, u""_s)};
+    tables.currentErrors = {errorRow(u"E1"_s, 0), errorRow(u"E2"_s, 1)};
+    windows->onTablesLoaded(tables);
+    windows->onCurrentErrors({{yes, yes}});
+    const struct {
+        QString window, grid;
+        int row, heading; // 0: no required heading height
+    } cases[] = {
+        {names::fmAcp, u"StringGrid1"_s, 13, 0},
+        {names::fmFlagss, u"StringGrid1"_s, 13, 0},
+        {names::fmServiseZap, u"StringGrid1"_s, 15, 15},
+        {names::fmErrorrP, u"StringGrid1"_s, 13, 0},
+        {names::fmErrorrP, u"StringGrid2"_s, 16, 16},
+    };
+    for (const auto &c : cases) {
+        QWidget *w = main->window(c.window);
+        w->show();
+        auto *grid = w->findChild<QTableView *>(c.grid);
+        ASSERT_NE(grid, nullptr) << c.window.toStdString();
+        grid->show(); // the second tab's grid
+        QApplication::processEvents();
+        ASSERT_EQ(grid->model()->rowCount(), 2) << c.window.toStdString();
+        for (int r = 0; r < 2; ++r)
+            EXPECT_EQ(grid->rowHeight(r), c.row) << c.window.toStdString() << " " << c.grid.toStdString();
+        if (c.heading) {
+            EXPECT_EQ(grid->horizontalHeader()->height(), c.heading)
+                << c.window.toStdString() << " " << c.grid.toStdString();
+        }
+        w->close();
+    }
 }
 
 TEST_F(EngineWindowsTest, StoredErrorsWindowQueuesReadsClearsAndFollowing)

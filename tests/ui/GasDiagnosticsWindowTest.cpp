@@ -4,6 +4,7 @@
 #include "sim/SimBench.h"
 #include "core/app/Workbench.h"
 #include "ui/app/MainWindow.h"
+#include "core/gas/GasDiagnostics.h"
 #include "ui/gas/GasDiagnosticsWindow.h"
 #include "ui/gas/GasSession.h"
 #include "core/settings/AppPaths.h"
@@ -17,7 +18,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -265,6 +268,63 @@ TEST(GasDiagnWindow, ChartsShareThePanelHeight)
     EXPECT_EQ(y, w->chartPanel()->height());
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(w->isModal());
+}
+
+TEST(GasDiagnWindow, RowsAreSixteenHighAndColumnZeroStaysWhenScrolledSideways)
+{
+    QTemporaryDir dir;
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines.append(tableLine(u"P%1"_s.arg(i), u"од"_s, 6 + i % 10, 1, 0, 0, 0, u"Параметр номер %1"_s.arg(i)));
+    const QString table = dir.filePath(u"TableGBO.cfg"_s);
+    QFile f(table);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(encodeCp1251(u"Назва  Од.вим.  Поз К Код\r\n"_s + lines.join(u"\r\n"_s) + u"\r\n"_s));
+    f.close();
+    GasDiagnostics diag;
+    ASSERT_TRUE(diag.loadTable(table, true));
+    GasDiagnosticsWindow w;
+    w.setDiagnostics(&diag, dir.filePath(u"Ventrak.ini"_s));
+    w.resize(500, 400);
+    w.show();
+    QApplication::processEvents();
+
+    QTableView *grid = w.grid();
+    QTableView *fixed = w.fixedColumn();
+    ASSERT_NE(fixed, nullptr);
+    ASSERT_EQ(grid->model()->rowCount(), 40);
+    for (int r = 0; r < 40; ++r) {
+        EXPECT_EQ(grid->rowHeight(r), 16) << r;
+        EXPECT_EQ(fixed->rowHeight(r), 16) << r;
+    }
+
+    // A grid narrower than its columns scrolls sideways; column 0 does not.
+    grid->setFixedWidth(200);
+    QApplication::processEvents();
+    QScrollBar *sideways = grid->horizontalScrollBar();
+    ASSERT_GT(sideways->maximum(), 0);
+    sideways->setValue(sideways->maximum());
+    QApplication::processEvents();
+    EXPECT_LT(grid->columnViewportPosition(0), 0) << "the grid itself did scroll";
+    ASSERT_TRUE(fixed->isVisible());
+    EXPECT_EQ(fixed->geometry().left(), grid->frameWidth());
+    EXPECT_EQ(fixed->width(), grid->columnWidth(0));
+    EXPECT_EQ(fixed->columnViewportPosition(0), 0);
+    const QPoint firstCell(grid->frameWidth() + 5, grid->horizontalHeader()->height() + grid->frameWidth() + 5);
+    EXPECT_EQ(grid->childAt(firstCell), fixed->viewport());
+    EXPECT_EQ(fixed->indexAt(QPoint(5, 5)).data().toString(), u"P0"_s);
+
+    // Scrolling down moves both together, row for row.
+    grid->verticalScrollBar()->setValue(5 * 16);
+    QApplication::processEvents();
+    EXPECT_EQ(fixed->verticalScrollBar()->value(), grid->verticalScrollBar()->value());
+    EXPECT_EQ(fixed->indexAt(QPoint(5, 5)).data().toString(), u"P5"_s);
+    EXPECT_EQ(grid->indexAt(QPoint(grid->viewport()->width() - 5, 5)).row(), 5);
+
+    // Widening column 0 widens what stays.
+    grid->setColumnWidth(0, 70);
+    QApplication::processEvents();
+    EXPECT_EQ(fixed->width(), 70);
 }
 
 } // namespace

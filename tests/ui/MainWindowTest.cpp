@@ -1,6 +1,9 @@
 #include "UiTestSupport.h"
 #include "ui/ObjectNames.h"
 
+#include "core/app/WindowLayout.h"
+#include "ui/app/ChartColumn.h"
+#include "ui/app/IndicatorRow.h"
 #include "ui/app/GridColorDelegate.h"
 #include "ui/app/SettingsDialog.h"
 #include "ui/app/MainWindow.h"
@@ -13,6 +16,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -23,6 +27,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <array>
 
 using namespace ventrak;
 using namespace ventrak::testing;
@@ -648,6 +654,82 @@ TEST_F(MainWindowTest, IndicatorBitsLightTheirLamps)
     EXPECT_EQ(colourOf(u"lbPrg"), QColor(0xC0, 0xC0, 0xC0));
 }
 
+// Counts the palette changes of a widget: a lamp repainted for nothing is one.
+class PaletteChanges : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(MainWindowTest, LampsChangeOnlyWhenTheirBitDoes)
+{
+    auto f = start();
+    auto *row = f->findChild<IndicatorRow *>(u"Panel1"_s);
+    ASSERT_NE(row, nullptr);
+    std::array<PaletteChanges, 14> changes;
+    for (int i = 0; i < 14; ++i)
+        row->lamp(i)->installEventFilter(&changes[static_cast<std::size_t>(i)]);
+    auto counts = [&changes] {
+        QList<int> out;
+        for (const PaletteChanges &c : changes)
+            out.append(c.count);
+        return out;
+    };
+    f->setIndicatorBits(0b101);
+    EXPECT_EQ(counts(), (QList<int>{1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    f->setIndicatorBits(0b101); // the same answer again
+    f->setIndicatorBits(0b101);
+    EXPECT_EQ(counts(), (QList<int>{1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    f->setIndicatorBits(0b110);
+    EXPECT_EQ(counts(), (QList<int>{2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(f->indicatorBits(), 0b110);
+}
+
+TEST_F(MainWindowTest, ChartsRedrawOncePerFrameAndOnlyWhenChanged)
+{
+    auto f = start();
+    f->menuAction(names::mmnMalGrafM)->trigger();
+    ASSERT_TRUE(f->sharedState().drawCharts.load());
+    std::array<int, 3> replots{};
+    for (int i = 0; i < 3; ++i)
+        QObject::connect(f->chart(i), &QCustomPlot::afterReplot, f.get(),
+                         [&replots, i] { ++replots[static_cast<std::size_t>(i)]; });
+    auto settle = [] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5 * ChartColumn::kReplotIntervalMs)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    settle(); // whatever start-up left to draw
+    replots = {};
+
+    // Answers faster than the screen: one redraw carries them all.
+    for (int k = 0; k < 10; ++k)
+        f->addChartPoints(800 + k, 10, 30);
+    QElapsedTimer t;
+    t.start();
+    while (replots[0] == 0 && t.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_EQ(replots[0], 1);
+    settle();
+    EXPECT_EQ(replots, (std::array<int, 3>{1, 1, 1}));
+    EXPECT_DOUBLE_EQ(qobject_cast<LiveChart *>(f->chart(0))->values().at(50), 809);
+
+    // Nothing new, nothing drawn; drawing switched off, nothing either.
+    settle();
+    f->menuAction(names::mmnMalGrafM)->trigger();
+    f->addChartPoints(1000, 1, 1);
+    settle();
+    EXPECT_EQ(replots, (std::array<int, 3>{1, 1, 1}));
+}
+
 TEST_F(MainWindowTest, MarkerButtonMarksExactlyOneRecord)
 {
     auto f = start();
@@ -713,21 +795,6 @@ TEST_F(MainWindowTest, ChartsTitlesAndRanges)
 
 // --- chart resizing -------------------------------------------------------------------------
 
-TEST(ChartHeight, RuleForWindowSizes)
-{
-    const struct {
-        int window, status, fuel, indicator, expected;
-    } cases[] = {
-        {478, 20, 33, 29, 109}, // (478-20-33-29-68)/3 = 109.33
-        {800, 22, 33, 29, 216},
-        {1080, 23, 33, 29, 309},
-        {150, 20, 33, 29, 0}, // never negative
-        {218, 20, 33, 29, 22},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(MainWindow::chartHeightFor(c.window, c.status, c.fuel, c.indicator), c.expected) << c.window;
-}
-
 TEST_F(MainWindowTest, ChartsFollowTheWindowHeight)
 {
     auto f = start();
@@ -735,9 +802,9 @@ TEST_F(MainWindowTest, ChartsFollowTheWindowHeight)
         f->showNormal();
         f->resize(816, h);
         QApplication::processEvents();
-        const int expected = MainWindow::chartHeightFor(f->height(), f->statusBar()->height(),
-                                                         f->findChild<QWidget *>(u"Panel5"_s)->height(),
-                                                         f->findChild<QWidget *>(u"Panel1"_s)->height());
+        const int expected = chartHeightFor(f->height(), f->statusBar()->height(),
+                                            f->findChild<QWidget *>(u"Panel5"_s)->height(),
+                                            f->findChild<QWidget *>(u"Panel1"_s)->height());
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(f->chart(i)->height(), expected) << h;
     }

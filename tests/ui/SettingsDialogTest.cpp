@@ -319,3 +319,22 @@ TEST_F(SettingsDialogTest, ReopeningReadsTheFileAgain)
     d->loadFromFile();
     EXPECT_EQ(control<QSpinBox>(*d, u"seVZ")->value(), 250);
 }
+
+TEST_F(SettingsDialogTest, ReopensOnTheTabLastShown)
+{
+    auto d = dialog();
+    auto *tabs = control<QTabWidget>(*d, u"pcNastr");
+    ASSERT_NE(tabs, nullptr);
+    QList<int> tabsAtOpening;
+    // Each opening: note the tab it shows, then go to the other one and leave.
+    auto leaveOnOtherTab = [&] {
+        tabsAtOpening.append(tabs->currentIndex());
+        tabs->setCurrentIndex(1 - tabs->currentIndex());
+        control<QPushButton>(*d, u"btnCancel")->click();
+    };
+    for (int i = 0; i < 3; ++i) {
+        QTimer::singleShot(0, d.get(), leaveOnOtherTab);
+        d->execFromFile();
+    }
+    EXPECT_EQ(tabsAtOpening, (QList<int>{0, 1, 0}));
+}

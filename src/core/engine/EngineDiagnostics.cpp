@@ -29,14 +29,14 @@ void EngineDiagnostics::addChartPoints(double rpm, double ignitionAngle, double 
     m_series[Rpm].push(rpm);
     m_series[IgnitionAngle].push(ignitionAngle);
     m_series[IdleValve].push(idleValve);
-    emit chartsChanged();
+    emit chartsChanged(true);
 }
 
 void EngineDiagnostics::resetCharts()
 {
     for (RollingSeries &s : m_series)
         s.reset();
-    emit chartsChanged();
+    emit chartsChanged(false);
 }
 
 void EngineDiagnostics::applyTables(const EngineTables &tables)

@@ -47,8 +47,9 @@ public slots:
     void applyBatch(const ventrak::EngineDiagBatch &batch);
 
 signals:
-    // The series changed; views replot at their next frame.
-    void chartsChanged();
+    // The series changed: newPoints after a point was added (the value axes
+    // follow it), false after a reset. Views replot at their next frame.
+    void chartsChanged(bool newPoints);
     void fuelTextChanged(const QString &text);
     void indicatorBitsChanged(std::uint16_t bits);
 

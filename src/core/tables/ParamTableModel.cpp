@@ -87,20 +87,26 @@ void ParamTableModel::clearRows()
 
 void ParamTableModel::setValues(const QStringList &valueColumn)
 {
+    // One change per run of consecutive changed rows: a view repaints those
+    // cells and not the unchanged ones between them.
     const int n = int(qMin(valueColumn.size(), rows_.size()));
     int first = -1;
-    int last = -1;
-    for (int r = 0; r < n; ++r) {
-        QString &cellText = rows_[r][kValueColumn];
-        if (cellText != valueColumn.at(r)) {
-            cellText = valueColumn.at(r);
-            if (first < 0)
-                first = r;
-            last = r;
+    for (int r = 0; r <= n; ++r) {
+        bool changed = false;
+        if (r < n) {
+            QString &cellText = rows_[r][kValueColumn];
+            if (cellText != valueColumn.at(r)) {
+                cellText = valueColumn.at(r);
+                changed = true;
+            }
+        }
+        if (changed && first < 0) {
+            first = r;
+        } else if (!changed && first >= 0) {
+            emit dataChanged(index(first, kValueColumn), index(r - 1, kValueColumn), {Qt::DisplayRole});
+            first = -1;
         }
     }
-    if (first >= 0)
-        emit dataChanged(index(first, kValueColumn), index(last, kValueColumn), {Qt::DisplayRole});
 }
 
 void ParamTableModel::setValue(int row, const QString &value)

@@ -46,9 +46,9 @@ public:
     bool applyLoad(const TableLoad &load);
     void clearRows();
 
-    // New value column (index = row). Emits one dataChanged over the span of
-    // rows whose value changed, or nothing when none did. Shorter lists leave
-    // the remaining rows alone; extra entries are ignored.
+    // New value column (index = row). Emits one dataChanged per run of
+    // consecutive rows whose value changed, or nothing when none did. Shorter
+    // lists leave the remaining rows alone; extra entries are ignored.
     void setValues(const QStringList &valueColumn);
     void setValue(int row, const QString &value);
     QStringList values() const;

@@ -5,24 +5,23 @@
 #include "core/app/Workbench.h"
 #include "core/engine/EngineDiagnostics.h"
 
+#include "ui/app/ChartColumn.h"
 #include "ui/app/GridColorDelegate.h"
+#include "ui/app/IndicatorRow.h"
 #include "ui/app/SettingsDialog.h"
 #include "ui/app/ToolWindows.h"
 #include "ui/engine/EngineSession.h"
 #include "ui/gas/GasSession.h"
-#include "core/common/IndicatorBits.h"
 #include "core/settings/Ini.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/tables/Decode.h"
 #include "core/tables/DescriptionTables.h"
 #include "core/tables/ParamTableModel.h"
-#include "ui/widgets/LiveChart.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -32,8 +31,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -44,35 +41,8 @@ namespace ventrak {
 
 namespace {
 
-struct LampSpec {
-    const char16_t *name;
-    const char16_t *caption;
-    const char16_t *hint;
-};
-
-constexpr LampSpec kLamps[kIndicatorCount] = {
-    {u"lbPrg", u"ПРГ", u""},
-    {u"lbStb", u"СТБ", u""},
-    {u"lbXx", u"ХХ", u""},
-    {u"lbPxx", u"ПХХ", u""},
-    {u"lbPrv", u"ПРВ", u""},
-    {u"lbPtn", u"ПТН", u"Ознака забагачення по птужності"},
-    {u"lbPrs", u"ПРС", u"Ознака збагачення при прискоренні"},
-    {u"lbDtn", u"ДТН", u"Ознака виявлення детонації"},
-    {u"lbErr", u"ERR", u"Ознака наявності несправностей"},
-    {u"lbTab", u"ТАБ", u"Ознака переключения на таблиці №2"},
-    {u"lbObm", u"ОБМ", u"Ознака Ознака обміну даними з ЕБК"},
-    {u"lbForce", u"ФРС", u"Ознака OnLine керування форсунками"},
-    {u"lbUoz", u"УОЗ", u"Ознака OnLine керування кутом запалювання"},
-    {u"lbRxx", u"РХХ", u"Ознака OnLine керування регулятором холостого ходу"},
-};
-
-const QString kLampIdle = u"background-color: #C0C0C0;"_s;
-const QString kLampLit = u"background-color: #FFFF00;"_s;
-
 constexpr int kGridColumns = 10;
 constexpr int kRowHeight = 13;
-constexpr int kReplotIntervalMs = 16;
 
 // The model items in model order (0 = 7.6 .. 3 = 11.4).
 const QString *modelItem(int model)
@@ -97,11 +67,6 @@ MainWindow::MainWindow(Workbench &bench, QWidget *parent) : QMainWindow(parent),
     buildCentral();
     buildStatusBar();
 
-    m_replotTimer = new QTimer(this);
-    m_replotTimer->setInterval(kReplotIntervalMs);
-    connect(m_replotTimer, &QTimer::timeout, this, &MainWindow::replotDirtyCharts);
-    m_replotTimer->start();
-
     // The subsystems create and register their windows.
     m_windows.add(this, names::fmMainForm, windowTitle());
     m_settingsDialog = createToolWindows(*this);
@@ -109,9 +74,9 @@ MainWindow::MainWindow(Workbench &bench, QWidget *parent) : QMainWindow(parent),
     m_gasSession = new GasSession(*this, this);
 
     EngineDiagnostics &engine = bench.engineDiagnostics();
-    connect(&engine, &EngineDiagnostics::chartsChanged, this, [this] {
+    connect(&engine, &EngineDiagnostics::chartsChanged, this, [this](bool newPoints) {
         for (int i = 0; i < 3; ++i)
-            showSeries(i);
+            m_chartColumn->showSeries(i, m_bench.engineDiagnostics().series(i), newPoints);
     });
     connect(&engine, &EngineDiagnostics::fuelTextChanged, this, &MainWindow::setFuelText);
     connect(&engine, &EngineDiagnostics::indicatorBitsChanged, this, &MainWindow::setIndicatorBits);
@@ -329,34 +294,11 @@ void MainWindow::buildCentral()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_indicatorRow = new QFrame(central);
-    m_indicatorRow->setObjectName(u"Panel1"_s);
-    m_indicatorRow->setFixedHeight(29);
-    auto *row = new QHBoxLayout(m_indicatorRow);
-    row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(2);
-    for (int i = 0; i < kIndicatorCount; ++i) {
-        auto *lamp = new QLabel(QString::fromUtf16(kLamps[i].caption), m_indicatorRow);
-        lamp->setObjectName(QString::fromUtf16(kLamps[i].name));
-        lamp->setToolTip(QString::fromUtf16(kLamps[i].hint));
-        lamp->setAlignment(Qt::AlignCenter);
-        lamp->setFixedSize(34, 20);
-        lamp->setAutoFillBackground(true);
-        lamp->setStyleSheet(kLampIdle);
-        row->addWidget(lamp);
-        m_lamps[static_cast<std::size_t>(i)] = lamp;
-    }
-    m_markerButton = new QToolButton(m_indicatorRow);
-    m_markerButton->setObjectName(u"sbMitka"_s);
-    m_markerButton->setText(u"Мітка"_s);
-    m_markerButton->setFixedSize(61, 25);
-    connect(m_markerButton, &QToolButton::clicked, this, [this] {
+    m_indicatorRow = new IndicatorRow(central);
+    connect(m_indicatorRow, &IndicatorRow::markerClicked, this, [this] {
         m_bench.marker().press();
         emit markerRequested();
     });
-    row->addSpacing(6);
-    row->addWidget(m_markerButton);
-    row->addStretch();
     column->addWidget(m_indicatorRow);
 
     m_splitter = new QSplitter(Qt::Horizontal, central);
@@ -389,44 +331,10 @@ void MainWindow::buildCentral()
 
     setMainGridModel(liveModel());
 
-    auto *right = new QWidget(m_splitter);
-    right->setObjectName(u"Panel2"_s);
-    auto *rightColumn = new QVBoxLayout(right);
-    rightColumn->setContentsMargins(0, 0, 0, 0);
-    rightColumn->setSpacing(0);
-    m_fuelPanel = new QLabel(u"0,00 л/год "_s, right);
-    m_fuelPanel->setObjectName(u"Panel5"_s);
-    m_fuelPanel->setFixedHeight(33);
-    m_fuelPanel->setFrameShape(QFrame::Box);
-    m_fuelPanel->setAlignment(Qt::AlignCenter);
-    QFont fuelFont = font();
-    fuelFont.setPixelSize(19);
-    fuelFont.setBold(true);
-    m_fuelPanel->setFont(fuelFont);
-    rightColumn->addWidget(m_fuelPanel);
-
-    struct ChartSpec {
-        const char16_t *name;
-        const char16_t *series;
-        const char16_t *title;
-        double hi;
-    };
-    const ChartSpec charts[3] = {
-        {u"Chart1", u"SeriesOberty", u"Оберти двигуна (об/хв)", 15000},
-        {u"Chart3", u"SeriesUoz", u"Кут запалювання (град.)", 50},
-        {u"Chart2", u"SeriesRXX", u"Регулятор ХХ (крок)", 256},
-    };
-    for (int i = 0; i < 3; ++i) {
-        auto *c = new LiveChart(QString::fromUtf16(charts[i].title), 0, charts[i].hi, right);
-        c->setObjectName(QString::fromUtf16(charts[i].name));
-        c->series()->setName(QString::fromUtf16(charts[i].series));
-        rightColumn->addWidget(c);
-        m_charts[static_cast<std::size_t>(i)] = c;
-    }
-    rightColumn->addStretch();
+    m_chartColumn = new ChartColumn(m_splitter);
 
     m_splitter->addWidget(m_grid);
-    m_splitter->addWidget(right);
+    m_splitter->addWidget(m_chartColumn);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({449, 816 - 449 - 8});
@@ -499,37 +407,22 @@ QString MainWindow::statusText(int panel) const
 
 void MainWindow::setIndicatorBits(std::uint16_t bits)
 {
-    for (int i = 0; i < kIndicatorCount; ++i) {
-        const bool lit = (bits >> i) & 1u;
-        const bool was = (m_indicatorBits >> i) & 1u;
-        if (lit != was)
-            m_lamps[static_cast<std::size_t>(i)]->setStyleSheet(lit ? kLampLit : kLampIdle);
-    }
-    m_indicatorBits = bits;
+    m_indicatorRow->setIndicatorBits(bits);
+}
+
+std::uint16_t MainWindow::indicatorBits() const
+{
+    return m_indicatorRow->indicatorBits();
 }
 
 void MainWindow::setFuelText(const QString &text)
 {
-    m_fuelPanel->setText(text);
+    m_chartColumn->setFuelText(text);
 }
 
 QCustomPlot *MainWindow::chart(int index) const
 {
-    if (index < 0 || index >= int(m_charts.size()))
-        return nullptr;
-    return m_charts[static_cast<std::size_t>(index)];
-}
-
-void MainWindow::showSeries(int index)
-{
-    const RollingSeries &series = m_bench.engineDiagnostics().series(index);
-    LiveChart *c = m_charts[static_cast<std::size_t>(index)];
-    c->setValues(QVector<double>(series.values().cbegin(), series.values().cend()));
-    // The empty charts keep their own value range until the first point.
-    if (sharedState().drawCharts) {
-        const auto [lo, hi] = series.axisRange();
-        c->setValueRange(lo, hi);
-    }
+    return m_chartColumn->chart(index);
 }
 
 void MainWindow::resetCharts()
@@ -544,21 +437,12 @@ void MainWindow::addChartPoints(double rpm, double ignitionAngle, double idleVal
 
 void MainWindow::replotDirtyCharts()
 {
-    for (LiveChart *c : m_charts)
-        c->replotIfDirty();
-}
-
-int MainWindow::chartHeightFor(int windowHeight, int statusBarHeight, int fuelPanelHeight, int indicatorRowHeight)
-{
-    const int free = windowHeight - statusBarHeight - fuelPanelHeight - indicatorRowHeight - 68;
-    return free > 0 ? free / 3 : 0;
+    m_chartColumn->replotDirtyCharts();
 }
 
 void MainWindow::applyChartHeights()
 {
-    const int h = chartHeightFor(height(), statusBar()->height(), m_fuelPanel->height(), m_indicatorRow->height());
-    for (LiveChart *c : m_charts)
-        c->setFixedHeight(h);
+    m_chartColumn->applyChartHeights(height(), statusBar()->height(), m_indicatorRow->height());
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

@@ -14,21 +14,19 @@
 
 class QAbstractItemModel;
 class QAction;
-class QFrame;
 class QLabel;
 class QMenu;
 class QSplitter;
 class QTableView;
-class QTimer;
-class QToolButton;
 class QCustomPlot;
 
 namespace ventrak {
 
 class AppPaths;
+class ChartColumn;
 class EngineSession;
 class GasSession;
-class LiveChart;
+class IndicatorRow;
 class LogMarker;
 class ParamTableModel;
 class SettingsDialog;
@@ -74,7 +72,7 @@ public:
 
     // Bit i lights lamp i of the indicator row (yellow), 0 = silver.
     void setIndicatorBits(std::uint16_t bits);
-    std::uint16_t indicatorBits() const { return m_indicatorBits; }
+    std::uint16_t indicatorBits() const;
 
     // One point per chart (engine speed, ignition angle, idle air valve)
     // into the 51-point rolling charts; ignored while drawCharts is off.
@@ -103,11 +101,6 @@ public:
     void startUp();
     bool startedUp() const { return m_startedUp; }
 
-    // Chart height rule: trunc((window - status bar - fuel panel -
-    // indicator row - 68) / 3), never negative.
-    static int chartHeightFor(int windowHeight, int statusBarHeight, int fuelPanelHeight,
-                              int indicatorRowHeight);
-
 signals:
     // "Мітка" was pressed (logMarker() already holds 240).
     void markerRequested();
@@ -129,7 +122,6 @@ private:
     void shutdown();
     void applyChartHeights();
     void replotDirtyCharts();
-    void showSeries(int index);
 
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption, const QString &shortcut = {},
                      int tick = -1);
@@ -145,16 +137,11 @@ private:
     EngineSession *m_engineSession = nullptr;
     GasSession *m_gasSession = nullptr;
 
-    QFrame *m_indicatorRow = nullptr;
-    std::array<QLabel *, 14> m_lamps{};
-    std::uint16_t m_indicatorBits = 0;
-    QToolButton *m_markerButton = nullptr;
+    IndicatorRow *m_indicatorRow = nullptr;
     QSplitter *m_splitter = nullptr;
     QTableView *m_grid = nullptr;
-    QLabel *m_fuelPanel = nullptr;
-    std::array<LiveChart *, 3> m_charts{};
+    ChartColumn *m_chartColumn = nullptr;
     std::array<QLabel *, 4> m_statusPanels{};
-    QTimer *m_replotTimer = nullptr;
     bool m_startedUp = false;
     bool m_shutDown = false;
 };

@@ -251,8 +251,8 @@ void SettingsDialog::loadFromFile()
 
 int SettingsDialog::execFromFile()
 {
+    // The dialog reopens on the tab it was left on, like every window.
     loadFromFile();
-    m_tabs->setCurrentIndex(0);
     adjustSize();
     centreOnOwner(this);
     return exec();

@@ -1,6 +1,7 @@
 #include "ui/engine/CurrentErrorsWindow.h"
 
 #include "core/engine/CurrentErrorsList.h"
+#include "ui/engine/EngineGridWindow.h"
 #include "core/tables/ParamTableModel.h"
 
 #include <QCheckBox>
@@ -22,8 +23,9 @@ QStringList errorHeaders()
 
 } // namespace
 
-CurrentErrorsWindow::CurrentErrorsWindow(QWidget *parent) : EngineWindow(parent)
+CurrentErrorsWindow::CurrentErrorsWindow(QWidget *parent) : TrackedDialog(parent)
 {
+    setSizeGripEnabled(true);
     m_all = new ParamTableModel(ErrorCol::CellCount, errorHeaders(), this);
     m_active = new ParamTableModel(ErrorCol::CellCount, errorHeaders(), this);
 

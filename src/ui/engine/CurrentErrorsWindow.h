@@ -1,16 +1,18 @@
 #pragma once
 
-#include "ui/engine/EngineGridWindow.h"
+#include "ui/widgets/TrackedDialog.h"
 
 class QCheckBox;
 class QTabWidget;
 
 namespace ventrak {
 
+class ParamTableModel;
+
 // "Помилки поточні (Мікас)": every error of the list with its state, and
 // the errors active now. While "Запам`ятовувати помилки" is ticked an error
 // once shown stays shown.
-class CurrentErrorsWindow : public EngineWindow {
+class CurrentErrorsWindow : public TrackedDialog {
     Q_OBJECT
 public:
     explicit CurrentErrorsWindow(QWidget *parent = nullptr);

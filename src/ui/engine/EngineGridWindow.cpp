@@ -1,14 +1,10 @@
 #include "ui/engine/EngineGridWindow.h"
-#include "ui/widgets/Centring.h"
 
 #include "core/engine/CurrentErrorsList.h"
 #include "ui/engine/HighlightRowDelegate.h"
 #include "core/tables/ParamTableModel.h"
 
-#include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHeaderView>
-#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -49,82 +45,13 @@ void setUpEngineGrid(QTableView *grid, ParamTableModel *model, const QList<int> 
         grid->setItemDelegate(new HighlightRowDelegate(grid));
 }
 
-// --- EngineWindow ---------------------------------------------------------------
-
-EngineWindow::EngineWindow(QWidget *parent) : QDialog(parent)
-{
-    setModal(false);
-    setSizeGripEnabled(true);
-}
-
-void EngineWindow::setPlacementKeys(const QString &iniPath, const keys::WindowPlacementKeys &keys)
-{
-    m_iniPath = iniPath;
-    m_keys = keys;
-}
-
-void EngineWindow::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (event->spontaneous() || m_open)
-        return;
-    m_open = true;
-    restorePlacement();
-    emit shown();
-}
-
-void EngineWindow::closeEvent(QCloseEvent *event)
-{
-    QDialog::closeEvent(event);
-    if (event->isAccepted())
-        finishClose();
-}
-
-void EngineWindow::done(int result)
-{
-    // Escape and reject() hide a dialog without a close event.
-    finishClose();
-    QDialog::done(result);
-}
-
-void EngineWindow::finishClose()
-{
-    if (!m_open)
-        return;
-    m_open = false;
-    if (isMaximized() || isMinimized())
-        showNormal();
-    savePlacement();
-    emit closed();
-}
-
-void EngineWindow::restorePlacement()
-{
-    if (!m_keys) {
-        if (m_centred)
-            centreOnOwner(this);
-        return;
-    }
-    const WindowPlacement p = readPlacement(Ini(m_iniPath), *m_keys);
-    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect r = fitPlacement(p, screen ? screen->availableGeometry() : QRect());
-    resize(r.size());
-    move(r.topLeft());
-}
-
-void EngineWindow::savePlacement()
-{
-    if (!m_keys)
-        return;
-    Ini ini(m_iniPath);
-    writePlacement(ini, *m_keys, {pos().y(), pos().x(), height(), width()});
-}
-
 // --- EngineGridWindow ------------------------------------------------------------
 
 EngineGridWindow::EngineGridWindow(const QList<int> &widths, int rowHeight, bool highlightRows, QWidget *parent)
-    : EngineWindow(parent)
+    : TrackedDialog(parent)
 {
+    setModal(false);
+    setSizeGripEnabled(true);
     m_model = new ParamTableModel(WindowCol::CellCount, windowHeaders(), this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(u"StringGrid1"_s);

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "core/engine/WindowPlacement.h"
+#include "ui/widgets/TrackedDialog.h"
 
-#include <QDialog>
 #include <QList>
 #include <QStringList>
-
-#include <optional>
 
 class QTableView;
 
@@ -19,45 +16,10 @@ class ParamTableModel;
 void setUpEngineGrid(QTableView *grid, ParamTableModel *model, const QList<int> &widths, int rowHeight,
                      bool highlightRows);
 
-// A modeless engine window over a model the receiver fills whether or not
-// the window is shown. It tells its owner when it is shown and closed (the
-// owner keeps the menu tick and the window flag), and, when it has keys in
-// section WINDOWS, takes its placement from them when shown and writes it
-// back when closed.
-class EngineWindow : public QDialog {
-    Q_OBJECT
-public:
-    explicit EngineWindow(QWidget *parent = nullptr);
-
-    // Where the placement lives; without it the window keeps its own.
-    void setPlacementKeys(const QString &iniPath, const keys::WindowPlacementKeys &keys);
-    bool hasPlacementKeys() const { return m_keys.has_value(); }
-    // Without keys: stand in the middle of the main window when shown.
-    void setCentredOnParent(bool on) { m_centred = on; }
-
-signals:
-    void shown();
-    void closed();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void done(int result) override;
-
-private:
-    void restorePlacement();
-    void savePlacement();
-    void finishClose();
-
-    QString m_iniPath;
-    std::optional<keys::WindowPlacementKeys> m_keys;
-    bool m_open = false;
-    bool m_centred = false;
-};
-
-// The ADC, engine-mode flags and service-records windows: one grid of
-// window-table rows.
-class EngineGridWindow : public EngineWindow {
+// The ADC, engine-mode flags and service-records windows: one modeless grid
+// of window-table rows over a model the receiver fills whether or not the
+// window is shown.
+class EngineGridWindow : public TrackedDialog {
     Q_OBJECT
 public:
     EngineGridWindow(const QList<int> &widths, int rowHeight, bool highlightRows, QWidget *parent = nullptr);

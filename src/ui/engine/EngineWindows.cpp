@@ -111,11 +111,11 @@ void EngineWindows::poke()
     m_main.bench().pokeEngine();
 }
 
-void EngineWindows::wireWindowFlag(EngineWindow *w, const QString &menuName, std::atomic<bool> &flag)
+void EngineWindows::wireWindowFlag(TrackedDialog *w, const QString &menuName, std::atomic<bool> &flag)
 {
     // Opened by its menu item or any other way, the window keeps its tick
     // and its flag; the stored-errors window also asks for a read.
-    connect(w, &EngineWindow::shown, this, [this, menuName, &flag, w] {
+    connect(w, &TrackedDialog::shown, this, [this, menuName, &flag, w] {
         if (QAction *a = m_main.menuAction(menuName))
             a->setChecked(true);
         flag = true;
@@ -123,7 +123,7 @@ void EngineWindows::wireWindowFlag(EngineWindow *w, const QString &menuName, std
             m_queue.queueErrorsRead();
         poke();
     });
-    connect(w, &EngineWindow::closed, this, [this, menuName, &flag] {
+    connect(w, &TrackedDialog::closed, this, [this, menuName, &flag] {
         if (QAction *a = m_main.menuAction(menuName))
             a->setChecked(false);
         flag = false;

@@ -14,7 +14,7 @@ namespace ventrak {
 
 class ControlQueue;
 class EngineLink;
-class EngineWindow;
+class TrackedDialog;
 class AdcWindow;
 class StoredErrorsWindow;
 class CurrentErrorsWindow;
@@ -69,7 +69,7 @@ public slots:
     void showConfiguration();
 
 private:
-    void wireWindowFlag(EngineWindow *window, const QString &menuName, std::atomic<bool> &flag);
+    void wireWindowFlag(TrackedDialog *window, const QString &menuName, std::atomic<bool> &flag);
     void installMenus();
     void poke();
 

@@ -1,7 +1,5 @@
 #include "ui/engine/OnOffDialog.h"
-#include "ui/widgets/Centring.h"
 
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -11,8 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
-OnOffDialog::OnOffDialog(QWidget *parent) : QDialog(parent)
+OnOffDialog::OnOffDialog(QWidget *parent) : TrackedDialog(parent)
 {
+    setCentredOnParent(true);
     setModal(true);
     m_caption = new QLabel(this);
     m_caption->setObjectName(u"Label1"_s);
@@ -72,35 +71,9 @@ void OnOffDialog::pressButton()
     emit toggleRequested();
 }
 
-void OnOffDialog::showEvent(QShowEvent *event)
+void OnOffDialog::opening()
 {
-    QDialog::showEvent(event);
-    if (m_open)
-        return;
-    m_open = true;
-    centreOnOwner(this);
     setFocus();
-}
-
-void OnOffDialog::closeEvent(QCloseEvent *event)
-{
-    QDialog::closeEvent(event);
-    if (event->isAccepted())
-        finishClose();
-}
-
-void OnOffDialog::done(int result)
-{
-    finishClose();
-    QDialog::done(result);
-}
-
-void OnOffDialog::finishClose()
-{
-    if (!m_open)
-        return;
-    m_open = false;
-    emit closed();
 }
 
 bool OnOffDialog::eventFilter(QObject *watched, QEvent *event)

@@ -2,7 +2,7 @@
 
 #include "core/engine/ControlCommands.h"
 
-#include <QDialog>
+#include "ui/widgets/TrackedDialog.h"
 
 class QLabel;
 class QPushButton;
@@ -12,7 +12,7 @@ namespace ventrak {
 // "Керування": switches one relay, the lamp, an injector or a coil. The
 // button shows the state the ECU reports; a click (or the space bar) asks
 // for the opposite, and closing hands the output back to the ECU.
-class OnOffDialog : public QDialog {
+class OnOffDialog : public TrackedDialog {
     Q_OBJECT
 public:
     explicit OnOffDialog(QWidget *parent = nullptr);
@@ -28,20 +28,15 @@ public slots:
 
 signals:
     void toggleRequested();
-    void closed();
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void done(int result) override;
+    void opening() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void finishClose();
 
     ControlCommand m_command;
-    bool m_open = false;
     QLabel *m_caption = nullptr;
     QPushButton *m_button = nullptr;
 };

@@ -1,11 +1,9 @@
 #include "ui/engine/SetValueDialog.h"
-#include "ui/widgets/Centring.h"
 
 #include "core/engine/ControlDisplay.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,8 +19,9 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
-SetValueDialog::SetValueDialog(QWidget *parent) : QDialog(parent)
+SetValueDialog::SetValueDialog(QWidget *parent) : TrackedDialog(parent)
 {
+    setCentredOnParent(true);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
 
@@ -161,37 +160,11 @@ void SetValueDialog::pressApply()
     emit writeRequested(controlRawFromShown(*v, m_command.scale));
 }
 
-void SetValueDialog::showEvent(QShowEvent *event)
+void SetValueDialog::opening()
 {
-    QDialog::showEvent(event);
-    if (m_open)
-        return;
-    m_open = true;
     m_step = m_multiplier->checkedId() == 1 ? 10 : 1;
     m_wheelRemainder = 0;
-    centreOnOwner(this);
     m_edit->setFocus();
-}
-
-void SetValueDialog::closeEvent(QCloseEvent *event)
-{
-    QDialog::closeEvent(event);
-    if (event->isAccepted())
-        finishClose();
-}
-
-void SetValueDialog::done(int result)
-{
-    finishClose();
-    QDialog::done(result);
-}
-
-void SetValueDialog::finishClose()
-{
-    if (!m_open)
-        return;
-    m_open = false;
-    emit closed();
 }
 
 bool SetValueDialog::handleKey(QKeyEvent *event)

@@ -2,7 +2,7 @@
 
 #include "core/engine/ControlCommands.h"
 
-#include <QDialog>
+#include "ui/widgets/TrackedDialog.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -18,7 +18,7 @@ namespace ventrak {
 // the ECU reports; "Застосувати", "+" and "−" ask for a raw value to be
 // written, and closing hands the output back to the ECU (or reads it, for
 // commands without a release). The owner turns the signals into requests.
-class SetValueDialog : public QDialog {
+class SetValueDialog : public TrackedDialog {
     Q_OBJECT
 public:
     explicit SetValueDialog(QWidget *parent = nullptr);
@@ -42,12 +42,9 @@ signals:
     // A raw value (shown value × scale, moved by a step) to write.
     void writeRequested(int raw);
     void markerPressed();
-    void closed();
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void done(int result) override;
+    void opening() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -56,7 +53,6 @@ private:
     // The value the field holds; after an unreadable entry the last value
     // the ECU reported, which the field shows again.
     double currentShown();
-    void finishClose();
     bool handleKey(QKeyEvent *event);
     bool handleWheel(QWheelEvent *event);
 
@@ -64,7 +60,6 @@ private:
     double m_lastValue = 0;
     int m_step = 1;
     int m_wheelRemainder = 0;
-    bool m_open = false;
 
     QLabel *m_caption = nullptr;
     QLineEdit *m_edit = nullptr;

@@ -10,9 +10,8 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
-StoredErrorsWindow::StoredErrorsWindow(QWidget *parent) : EngineWindow(parent)
+StoredErrorsWindow::StoredErrorsWindow(QWidget *parent) : TrackedDialog(parent)
 {
-    setSizeGripEnabled(false);
     setCentredOnParent(true);
     m_memo = new QPlainTextEdit(this);
     m_memo->setObjectName(u"Memo1"_s);

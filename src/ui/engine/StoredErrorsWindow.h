@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/engine/EngineGridWindow.h"
+#include "ui/widgets/TrackedDialog.h"
 
 class QCheckBox;
 class QPlainTextEdit;
@@ -10,7 +10,7 @@ namespace ventrak {
 
 // "Помилки (Мікас)": the stored trouble codes as the receiver writes them,
 // with a re-read, a clear and the "follow always" switch.
-class StoredErrorsWindow : public EngineWindow {
+class StoredErrorsWindow : public TrackedDialog {
     Q_OBJECT
 public:
     explicit StoredErrorsWindow(QWidget *parent = nullptr);

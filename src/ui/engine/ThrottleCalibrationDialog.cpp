@@ -1,7 +1,5 @@
 #include "ui/engine/ThrottleCalibrationDialog.h"
-#include "ui/widgets/Centring.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -29,8 +27,9 @@ QString ThrottleCalibrationDialog::openingInstruction()
     return u"Натисність кнопку \"Почати\" для запуску процедури калібрування датчика положення дросельної заслінки."_s;
 }
 
-ThrottleCalibrationDialog::ThrottleCalibrationDialog(QWidget *parent) : QDialog(parent)
+ThrottleCalibrationDialog::ThrottleCalibrationDialog(QWidget *parent) : TrackedDialog(parent)
 {
+    setCentredOnParent(true);
     setModal(true);
     m_instruction = new QLabel(this);
     m_instruction->setObjectName(u"Label2"_s);
@@ -118,36 +117,6 @@ QString ThrottleCalibrationDialog::instruction() const
 void ThrottleCalibrationDialog::pressMainButton()
 {
     emit mainButtonPressed();
-}
-
-void ThrottleCalibrationDialog::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (m_open)
-        return;
-    m_open = true;
-    centreOnOwner(this);
-}
-
-void ThrottleCalibrationDialog::closeEvent(QCloseEvent *event)
-{
-    QDialog::closeEvent(event);
-    if (event->isAccepted())
-        finishClose();
-}
-
-void ThrottleCalibrationDialog::done(int result)
-{
-    finishClose();
-    QDialog::done(result);
-}
-
-void ThrottleCalibrationDialog::finishClose()
-{
-    if (!m_open)
-        return;
-    m_open = false;
-    emit closed();
 }
 
 } // namespace ventrak

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/widgets/TrackedDialog.h"
 
 class QLabel;
 class QProgressBar;
@@ -10,7 +10,7 @@ namespace ventrak {
 
 // "Калібрування ДПДЗ": the throttle sensor voltage while the dialog is open,
 // and the start / accept steps of the calibration.
-class ThrottleCalibrationDialog : public QDialog {
+class ThrottleCalibrationDialog : public TrackedDialog {
     Q_OBJECT
 public:
     explicit ThrottleCalibrationDialog(QWidget *parent = nullptr);
@@ -36,17 +36,9 @@ public slots:
 
 signals:
     void mainButtonPressed();
-    void closed();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void done(int result) override;
 
 private:
-    void finishClose();
 
-    bool m_open = false;
     QLabel *m_instruction = nullptr;
     QLabel *m_voltage = nullptr;
     QProgressBar *m_bar = nullptr;

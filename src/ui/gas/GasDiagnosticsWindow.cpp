@@ -4,6 +4,7 @@
 #include "ui/app/GridColorDelegate.h"
 #include "core/gas/GasDiagnostics.h"
 #include "core/settings/Ini.h"
+#include "ui/widgets/FrozenColumnTableView.h"
 #include "ui/widgets/LiveChart.h"
 
 #include <QCheckBox>
@@ -23,7 +24,24 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
-GasDiagnosticsWindow::GasDiagnosticsWindow(QWidget *parent) : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+namespace {
+
+constexpr int kRowHeight = 16;
+constexpr int kReplotIntervalMs = 16;
+
+} // namespace
+
+QTableView *GasDiagnosticsWindow::grid() const
+{
+    return m_grid;
+}
+
+QTableView *GasDiagnosticsWindow::fixedColumn() const
+{
+    return m_grid->frozenView();
+}
+
+GasDiagnosticsWindow::GasDiagnosticsWindow(QWidget *parent) : TrackedDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setObjectName(names::fmGBODiagn);
     setWindowTitle(u"Діагностика газоблока"_s);
@@ -43,16 +61,19 @@ GasDiagnosticsWindow::GasDiagnosticsWindow(QWidget *parent) : QDialog(parent, Qt
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(u"Splitter1"_s);
-    m_grid = new QTableView(m_splitter);
+    m_grid = new FrozenColumnTableView(m_splitter);
     m_grid->setObjectName(u"StringGrid1"_s);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setWordWrap(false);
     m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(16);
-    m_grid->verticalHeader()->setMinimumSectionSize(16);
+    // Rows keep their height whatever the style's font would ask for.
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setMinimumSectionSize(kRowHeight);
+    m_grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_grid->setItemDelegate(new GridColorDelegate([] { return true; }, m_grid));
+    m_grid->setGridDelegate(new GridColorDelegate([] { return true; }, m_grid));
     m_panel = new QWidget(m_splitter);
     m_panel->setObjectName(u"Panel3"_s);
     m_panel->installEventFilter(this);
@@ -88,14 +109,12 @@ GasDiagnosticsWindow::GasDiagnosticsWindow(QWidget *parent) : QDialog(parent, Qt
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { m_popup->popup(m_grid->viewport()->mapToGlobal(pos)); });
 
-    // Charts are redrawn at most at the screen's rate, however fast answers come.
+    // Charts are redrawn when their points changed, at most at the screen's
+    // rate however fast answers come.
     m_replot = new QTimer(this);
-    m_replot->setInterval(40);
-    connect(m_replot, &QTimer::timeout, this, [this] {
-        for (LiveChart *c : m_charts)
-            c->replotIfDirty();
-    });
-    m_replot->start();
+    m_replot->setSingleShot(true);
+    m_replot->setInterval(kReplotIntervalMs);
+    connect(m_replot, &QTimer::timeout, this, &GasDiagnosticsWindow::replotDirtyCharts);
     layoutCharts();
 }
 
@@ -111,7 +130,10 @@ void GasDiagnosticsWindow::setDiagnostics(GasDiagnostics *diagnostics, const QSt
     connect(diagnostics, &GasDiagnostics::chartsChanged, this, &GasDiagnosticsWindow::refreshCharts);
     connect(diagnostics, &GasDiagnostics::chartsReset, this, &GasDiagnosticsWindow::refreshCharts);
     connect(diagnostics, &GasDiagnostics::chartTitleChanged, this,
-            [this](int k, const QString &title) { chart(k)->setTitle(title); });
+            [this](int k, const QString &title) {
+                chart(k)->setTitle(title);
+                scheduleReplot();
+            });
     refreshTitles();
     refreshCharts();
 }
@@ -132,6 +154,7 @@ void GasDiagnosticsWindow::refreshTitles()
         return;
     for (int k = 0; k < 5; ++k)
         chart(k)->setTitle(m_diag->chartField(k).title);
+    scheduleReplot();
 }
 
 void GasDiagnosticsWindow::refreshCharts()
@@ -144,6 +167,19 @@ void GasDiagnosticsWindow::refreshCharts()
         const auto [lo, hi] = s.axisRange();
         chart(k)->setValueRange(lo, hi);
     }
+    scheduleReplot();
+}
+
+void GasDiagnosticsWindow::scheduleReplot()
+{
+    if (!m_replot->isActive())
+        m_replot->start();
+}
+
+void GasDiagnosticsWindow::replotDirtyCharts()
+{
+    for (LiveChart *c : m_charts)
+        c->replotIfDirty();
 }
 
 void GasDiagnosticsWindow::chooseChart(int k)
@@ -182,9 +218,11 @@ bool GasDiagnosticsWindow::eventFilter(QObject *watched, QEvent *event)
 
 void GasDiagnosticsWindow::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    TrackedDialog::showEvent(event);
     layoutCharts();
     m_grid->setFocus();
+    // Points that came while the window was hidden are drawn now.
+    scheduleReplot();
 }
 
 } // namespace ventrak

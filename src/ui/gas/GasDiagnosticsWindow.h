@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/widgets/TrackedDialog.h"
+
 #include <array>
 
 class QCheckBox;
@@ -12,13 +13,15 @@ class QTimer;
 
 namespace ventrak {
 
+class FrozenColumnTableView;
 class GasDiagnostics;
 class LiveChart;
 
 // "Діагностика газоблока" (`fmGBODiagn`): the parameter grid and five rolling
 // charts of the gas controller's live data. A view over GasDiagnostics; it
-// stays on top, is not modal and only hides when closed.
-class GasDiagnosticsWindow : public QDialog {
+// stays on top, is not modal and only hides when closed. Column 0 of the
+// grid stays in place when the grid scrolls sideways.
+class GasDiagnosticsWindow : public TrackedDialog {
     Q_OBJECT
 public:
     explicit GasDiagnosticsWindow(QWidget *parent = nullptr);
@@ -26,7 +29,9 @@ public:
     // The data it shows and the settings file the chart choices go to.
     void setDiagnostics(GasDiagnostics *diagnostics, const QString &iniPath);
 
-    QTableView *grid() const { return m_grid; }
+    QTableView *grid() const;
+    // The view that keeps column 0 in place over the grid.
+    QTableView *fixedColumn() const;
     QCheckBox *drawChartsBox() const { return m_malGraf; }
     LiveChart *chart(int k) const { return m_charts[static_cast<size_t>(k)]; }
     QWidget *chartPanel() const { return m_panel; }
@@ -43,6 +48,8 @@ protected:
 
 private:
     void refreshCharts();
+    void scheduleReplot();
+    void replotDirtyCharts();
     void refreshTitles();
     void prepareGrid();
 
@@ -50,7 +57,7 @@ private:
     QString m_iniPath;
     QCheckBox *m_malGraf = nullptr;
     QSplitter *m_splitter = nullptr;
-    QTableView *m_grid = nullptr;
+    FrozenColumnTableView *m_grid = nullptr;
     QWidget *m_panel = nullptr;
     std::array<LiveChart *, 5> m_charts{};
     QMenu *m_popup = nullptr;

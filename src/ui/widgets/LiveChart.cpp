@@ -4,12 +4,58 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
+namespace {
+
+// The chart's title measures its text once per text and font, not at every
+// redraw: the layout asks for its size each time the chart is drawn, and
+// shaping the text is most of the cost of a redraw.
+class ChartTitle : public QCPTextElement {
+public:
+    using QCPTextElement::QCPTextElement;
+
+protected:
+    QSize minimumOuterSizeHint() const override
+    {
+        refresh();
+        return m_min;
+    }
+    QSize maximumOuterSizeHint() const override
+    {
+        refresh();
+        return m_max;
+    }
+
+private:
+    void refresh() const
+    {
+        if (m_measured && m_text == mText && m_font == mFont && m_margins == mMargins)
+            return;
+        m_min = QCPTextElement::minimumOuterSizeHint();
+        m_max = QCPTextElement::maximumOuterSizeHint();
+        m_text = mText;
+        m_font = mFont;
+        m_margins = mMargins;
+        m_measured = true;
+    }
+
+    mutable bool m_measured = false;
+    mutable QString m_text;
+    mutable QFont m_font;
+    mutable QMargins m_margins;
+    mutable QSize m_min;
+    mutable QSize m_max;
+};
+
+} // namespace
+
 LiveChart::LiveChart(const QString &title, double axisMin, double axisMax, QWidget *parent) : QCustomPlot(parent)
 {
     setInteractions({});
+    // No legend is shown: its entries would only be measured at every redraw.
     legend->setVisible(false);
+    setAutoAddPlottableToLegend(false);
     plotLayout()->insertRow(0);
-    m_title = new QCPTextElement(this, title, QFont(font().family(), font().pointSize(), QFont::Bold));
+    m_title = new ChartTitle(this, title, QFont(font().family(), font().pointSize(), QFont::Bold));
     m_title->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);
     m_title->setMargins(QMargins(8, 2, 0, 0));
     plotLayout()->addElement(0, 0, m_title);
@@ -39,6 +85,10 @@ QString LiveChart::title() const
 
 void LiveChart::setValues(const QVector<double> &values)
 {
+    // A steady signal gives the same picture answer after answer.
+    if (values == m_values)
+        return;
+    m_values = values;
     QVector<double> keys(values.size());
     for (qsizetype i = 0; i < values.size(); ++i)
         keys[i] = double(i);
@@ -48,16 +98,15 @@ void LiveChart::setValues(const QVector<double> &values)
 
 void LiveChart::setValueRange(double lo, double hi)
 {
+    if (yAxis->range() == QCPRange(lo, hi))
+        return;
     yAxis->setRange(lo, hi);
     m_dirty = true;
 }
 
 QVector<double> LiveChart::values() const
 {
-    QVector<double> out;
-    for (auto it = m_series->data()->constBegin(); it != m_series->data()->constEnd(); ++it)
-        out.append(it->value);
-    return out;
+    return m_values;
 }
 
 void LiveChart::replotIfDirty()

@@ -22,7 +22,8 @@ public:
     QString title() const;
     QCPGraph *series() const { return m_series; }
 
-    // Replace every point (index 0 oldest); marks the chart for redrawing.
+    // Replace every point (index 0 oldest); marks the chart for redrawing
+    // when they differ from the points it shows.
     void setValues(const QVector<double> &values);
     void setValueRange(double lo, double hi);
     QVector<double> values() const;
@@ -33,6 +34,7 @@ public:
 private:
     QCPTextElement *m_title = nullptr;
     QCPGraph *m_series = nullptr;
+    QVector<double> m_values;
     bool m_dirty = false;
 };
 

@@ -47,41 +47,70 @@ TEST(ParamTableModel, ShortRowsArePadded)
     EXPECT_EQ(errors.data(errors.index(0, 2), ParamTableModel::HighlightRole).toString(), u"1"_s);
 }
 
-TEST(ParamTableModel, ValuesEmitOneRangedChange)
+// One answer's value column against the rows' values before it, and the
+// runs of rows (first, last) a view is told to repaint.
+struct ValueChangeCase {
+    const char *name;
+    QStringList before, values;
+    QList<std::pair<int, int>> runs;
+};
+
+class ParamTableModelValues : public ::testing::TestWithParam<ValueChangeCase> {};
+
+TEST_P(ParamTableModelValues, OneRangedChangePerRunOfChangedRows)
 {
+    const ValueChangeCase &c = GetParam();
     ParamTableModel model(10, kHeaders);
     model.setRows(rows(6));
+    model.setValues(c.before);
     QList<std::pair<QModelIndex, QModelIndex>> changed;
     int reset = 0;
     QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
                      [&](const QModelIndex &a, const QModelIndex &b) { changed.append({a, b}); });
     QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [&] { ++reset; });
 
-    model.setValues({QString(), u"1"_s, QString(), u"3"_s, QString(), QString()});
-    ASSERT_EQ(changed.size(), 1);
-    EXPECT_EQ(changed.at(0).first, model.index(1, 1));
-    EXPECT_EQ(changed.at(0).second, model.index(3, 1));
+    model.setValues(c.values);
     EXPECT_EQ(reset, 0);
-    EXPECT_EQ(model.cell(3, 1), u"3"_s);
+    ASSERT_EQ(changed.size(), c.runs.size());
+    for (qsizetype i = 0; i < c.runs.size(); ++i) {
+        EXPECT_EQ(changed.at(i).first, model.index(c.runs.at(i).first, 1)) << i;
+        EXPECT_EQ(changed.at(i).second, model.index(c.runs.at(i).second, 1)) << i;
+    }
+    // Every row the list reaches holds its value; rows past a short list keep theirs.
+    for (int r = 0; r < 6; ++r) {
+        const QString expected = r < c.values.size() ? c.values.at(r) : (r < c.before.size() ? c.before.at(r) : QString());
+        EXPECT_EQ(model.cell(r, 1), expected) << r;
+    }
+}
 
-    model.setValues({QString(), u"1"_s, QString(), u"3"_s, QString(), QString()});
-    EXPECT_EQ(changed.size(), 1) << "no change, no signal";
+const QString e;
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ParamTableModelValues,
+    ::testing::Values(
+        ValueChangeCase{"TwoApart", {}, {e, u"1"_s, e, u"3"_s, e, e}, {{1, 1}, {3, 3}}},
+        ValueChangeCase{"NothingNew", {e, u"1"_s, e, u"3"_s}, {e, u"1"_s, e, u"3"_s, e, e}, {}},
+        ValueChangeCase{"EveryRow", {}, {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"extra"_s}, {{0, 5}}},
+        ValueChangeCase{"RunsAtBothEnds", {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s},
+                        {u"A"_s, u"B"_s, u"c"_s, u"d"_s, u"E"_s, u"F"_s}, {{0, 1}, {4, 5}}},
+        ValueChangeCase{"ShortList", {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"z"_s}, {u"b"_s}, {{0, 0}}},
+        ValueChangeCase{"Emptied", {e, e, u"c"_s, u"d"_s}, {e, e, e, e, e, e}, {{2, 3}}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
-    model.setValues({u"a"_s, u"1"_s, QString(), u"3"_s, QString(), u"z"_s, u"extra"_s});
-    ASSERT_EQ(changed.size(), 2);
-    EXPECT_EQ(changed.at(1).first, model.index(0, 1));
-    EXPECT_EQ(changed.at(1).second, model.index(5, 1));
-
-    model.setValues({u"b"_s});
-    ASSERT_EQ(changed.size(), 3);
-    EXPECT_EQ(changed.at(2).second, model.index(0, 1));
-    EXPECT_EQ(model.cell(5, 1), u"z"_s) << "rows past a short list keep their values";
-
+TEST(ParamTableModel, OneValueChangesOneCell)
+{
+    ParamTableModel model(10, kHeaders);
+    model.setRows(rows(6));
+    QList<std::pair<QModelIndex, QModelIndex>> changed;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
+                     [&](const QModelIndex &a, const QModelIndex &b) { changed.append({a, b}); });
     model.setValue(4, u"v"_s);
-    ASSERT_EQ(changed.size(), 4);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).first, model.index(4, 1));
+    EXPECT_EQ(changed.at(0).second, model.index(4, 1));
     EXPECT_EQ(model.values().at(4), u"v"_s);
+    model.setValue(4, u"v"_s);
     model.setValue(40, u"v"_s);
-    EXPECT_EQ(changed.size(), 4);
+    EXPECT_EQ(changed.size(), 1);
 }
 
 TEST(ParamTableModel, HeadingOnlyLoadKeepsPreviousRows)
