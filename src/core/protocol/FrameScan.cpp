@@ -7,7 +7,6 @@ namespace ventrak {
 AnswerScan findAnswer(QByteArrayView rx, qsizetype from, FrameScan (*scan)(QByteArrayView))
 {
     AnswerScan firstInvalid;
-    bool pending = false;
     const auto byteAt = [&](qsizetype i) { return static_cast<std::uint8_t>(rx.at(i)); };
     for (qsizetype i = std::max<qsizetype>(from, 0); i < rx.size(); ++i) {
         if (i + 1 < rx.size() && byteAt(i + 1) != kTesterAddress)
@@ -19,17 +18,17 @@ AnswerScan findAnswer(QByteArrayView rx, qsizetype from, FrameScan (*scan)(QByte
             continue; // no header here
         if (s.kind == FrameScan::Complete)
             return {FrameScan::Complete, int(i), s.length};
-        // A candidate still arriving holds the verdict back only once its
-        // address pair is in: a lone last byte with its high bit set (the
-        // wrong checksum of the frame before it, say) is no answer yet.
-        if (s.kind == FrameScan::NeedMore)
-            pending = pending || i + 2 < rx.size();
-        else if (firstInvalid.at < 0)
+        if (s.kind == FrameScan::NeedMore) {
+            // A lone last byte or two with the high bit set (the wrong
+            // checksum of the frame before, say) is no answer yet.
+            if (i + 2 < rx.size() || firstInvalid.at < 0)
+                return {};
+            break;
+        }
+        if (firstInvalid.at < 0)
             firstInvalid = {FrameScan::Invalid, int(i), s.length};
     }
-    if (pending || firstInvalid.at < 0)
-        return {};
-    return firstInvalid;
+    return firstInvalid.at < 0 ? AnswerScan{} : firstInvalid;
 }
 
 } // namespace ventrak

@@ -36,12 +36,14 @@ inline constexpr std::uint8_t kUnitAddress = 0x10;
 
 // The first answer in `rx` from index `from` on, resynchronising over noise:
 // every byte from which `scan` sees a header, followed by F1 10 as far as
-// received, starts a candidate. The first candidate that is complete wins;
-// while any other is still arriving with its address pair in, more is
-// needed (noise that looks like a header must not cost a good answer);
-// otherwise the first candidate whose
-// checksum failed is the answer, Invalid; without any candidate, more is
-// needed. Bytes after the answer are never part of it.
+// received, starts a candidate, looked at in order. A complete candidate is
+// the answer. A candidate still arriving with its address pair in holds the
+// verdict back (more is needed): nothing after it is judged before it, so a
+// frame-like run inside the data of an answer still arriving is never taken
+// for the answer. A candidate whose checksum fails at its length is passed
+// over; when nothing else is found the first of them is the answer, Invalid.
+// Without any candidate, more is needed. Bytes after the answer are never
+// part of it.
 AnswerScan findAnswer(QByteArrayView rx, qsizetype from, FrameScan (*scan)(QByteArrayView));
 
 } // namespace ventrak

@@ -61,8 +61,8 @@ QByteArray engineWire(Noise noise, const QByteArray &request, const QByteArray &
         return echoAndAnswer;
     case Noise::BeforeEcho:
         return junk(5, seed) + echoAndAnswer;
-    case Noise::Between: // junk, and a header that asks for more bytes than ever come
-        return request + junk(3, seed) + QByteArray::fromHex("80F110FF") + answer;
+    case Noise::Between: // junk with a byte that could start a header, but no address pair
+        return request + junk(3, seed) + QByteArray::fromHex("BF22") + answer;
     case Noise::After:
         return echoAndAnswer + junk(5, seed);
     case Noise::AfterEndingInSum:
@@ -152,8 +152,8 @@ QByteArray gasWire(Noise noise, const QByteArray &answer, int seed)
         return answer;
     case Noise::BeforeEcho: // the gas line has no echo: noise before the answer
         return junk(5, seed) + answer;
-    case Noise::Between: // a header that asks for more bytes than ever come, then the answer
-        return QByteArray::fromHex("FEF110") + answer;
+    case Noise::Between: // bytes that could start a header, but no address pair
+        return QByteArray::fromHex("FE99A5F1") + answer;
     case Noise::After:
         return answer + junk(5, seed);
     case Noise::AfterEndingInSum: {

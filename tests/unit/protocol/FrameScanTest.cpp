@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         EngineBufferCase{"noiseAfter", "", "", "11 22 33 44 55", -1, FrameScan::Complete},
         EngineBufferCase{"noiseBeforeTheEcho", "8A F1 10 07 C3", "", "", -1, FrameScan::Complete},
         EngineBufferCase{"noiseBetween", "", "00 FF 33", "", -1, FrameScan::Complete},
-        EngineBufferCase{"headerLikeNoiseBetween", "", "BF F1 10", "", -1, FrameScan::Complete},
+        EngineBufferCase{"frameLikeNoiseBetween", "", "83 F1 10 00 00 00 00", "", -1, FrameScan::Complete},
         EngineBufferCase{"secondAnswerAfter", "", "", "83 F1 10 7F 21 12 16", -1, FrameScan::Complete},
         EngineBufferCase{"tailOfAnEarlierAnswerFirst", "9D 37", "", "", -1, FrameScan::Complete}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -199,7 +199,7 @@ TEST(GasAnswerScan, ResynchronisesOnTheHeaderAndLeavesTheRestOut)
         {"noiseAfter", {}, hex("01 02 03 04 05")},
         {"noiseAfterEndingInTheWholeSum", {}, sumNoise},
         {"noiseBefore", hex("00 13 7E"), {}},
-        {"headerLikeNoiseBefore", hex("FE F1 10"), {}}, // a header asking for 131 bytes: passed over
+        {"frameLikeNoiseBefore", hex("83 F1 10 00 00 00 00"), {}}, // a wrong checksum: passed over
         {"twoAnswers", {}, gasline::withChecksum(hex("82F11011F0"))},
     };
     for (const Row &r : rows) {
@@ -207,13 +207,28 @@ TEST(GasAnswerScan, ResynchronisesOnTheHeaderAndLeavesTheRestOut)
         for (qsizetype cut = 0; cut <= full.size(); ++cut) {
             const AnswerScan s = gasline::scanAnswer(full.left(cut));
             if (cut < r.before.size() + answer.size()) {
-                EXPECT_EQ(s.kind, FrameScan::NeedMore) << r.name << " cut " << cut;
+                // A frame-like run alone in the buffer is a bad answer until
+                // the next header (with its address pair) is in.
+                const bool aloneInvalid = r.before.size() == 7 && cut >= 7 && cut < 7 + 3;
+                EXPECT_EQ(s.kind, aloneInvalid ? FrameScan::Invalid : FrameScan::NeedMore) << r.name << " cut " << cut;
                 continue;
             }
             ASSERT_EQ(s.kind, FrameScan::Complete) << r.name << " cut " << cut;
             EXPECT_EQ(full.mid(s.at, s.length), answer) << r.name << " cut " << cut;
         }
     }
+}
+
+TEST(GasAnswerScan, AFrameLikeRunInsideAnAnswerStillArrivingIsNotTaken)
+{
+    const QByteArray inner = gasline::withChecksum(hex("83F11021 0102"));
+    const QByteArray answer = gasline::withChecksum(hex("8DF11021 01") + inner + hex("0304 0506"));
+    for (qsizetype cut = 0; cut < answer.size(); ++cut)
+        EXPECT_EQ(gasline::scanAnswer(answer.left(cut)).kind, FrameScan::NeedMore) << cut;
+    const AnswerScan s = gasline::scanAnswer(answer);
+    ASSERT_EQ(s.kind, FrameScan::Complete);
+    EXPECT_EQ(s.at, 0);
+    EXPECT_EQ(s.length, int(answer.size()));
 }
 
 TEST(GasAnswerScan, ABadChecksumIsReportedOnceTheFrameIsWhole)
