@@ -1,5 +1,8 @@
 #include "sim/EngineEcuSim.h"
 
+#include "core/protocol/KLineFrame.h"
+
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -27,7 +30,7 @@ QByteArray klineShortAnswer(quint8 sid, const QByteArray &data)
     QByteArray f = header(quint8(0x80 + 1 + data.size()));
     f.append(char(sid));
     f.append(data);
-    return withChecksum(f);
+    return kline::withChecksum(f);
 }
 
 QByteArray klineLongAnswer(quint8 sid, const QByteArray &data)
@@ -36,7 +39,7 @@ QByteArray klineLongAnswer(quint8 sid, const QByteArray &data)
     f.append(char(1 + data.size()));
     f.append(char(sid));
     f.append(data);
-    return withChecksum(f);
+    return kline::withChecksum(f);
 }
 
 QByteArray klineNegativeAnswer(quint8 sid, quint8 reason)
@@ -83,18 +86,16 @@ QList<SimTransmission> EngineEcuSim::hear(const QByteArray &bytes, Micros t)
     QList<SimTransmission> out;
     Micros at = t + Micros(m_options.answerDelayMs) * kMicrosPerMs;
     while (!m_rx.isEmpty()) {
-        const quint8 fmt = quint8(m_rx.at(0));
-        if ((fmt & 0xC0) != 0x80) {
-            m_rx.remove(0, 1);
+        // Requests are framed by the one K-Line scan: a byte that starts no
+        // message is dropped, a message with a wrong checksum is dropped whole.
+        const FrameScan scan = kline::scanFrame(m_rx);
+        if (scan.kind == FrameScan::NeedMore)
+            break;
+        if (scan.kind == FrameScan::Invalid) {
+            m_rx.remove(0, std::max(1, scan.length));
             continue;
         }
-        const int len = fmt & 0x3F;
-        const int head = len == 0 ? 4 : 3;
-        if (m_rx.size() < head)
-            break;
-        const int total = head + (len == 0 ? quint8(m_rx.at(3)) : len) + 1;
-        if (m_rx.size() < total)
-            break;
+        const int total = scan.length;
         const QByteArray request = m_rx.left(total);
         m_rx.remove(0, total);
         const qint32 rate = m_baud;
@@ -109,7 +110,8 @@ QList<SimTransmission> EngineEcuSim::hear(const QByteArray &bytes, Micros t)
 
 QByteArray EngineEcuSim::answer(const QByteArray &request, Micros t)
 {
-    if (request.size() < 5 || checksum8(request.left(request.size() - 1)) != quint8(request.back()))
+    if (request.size() < 5
+        || kline::checksum(QByteArrayView(request).first(request.size() - 1)) != quint8(request.back()))
         return {}; // a corrupted request is not answered
     if (quint8(request.at(1)) != kEcu)
         return {};

@@ -1,6 +1,8 @@
 #include "sim/GasControllerSim.h"
 #include "sim/GasAnswerLayout.h"
 
+#include "core/protocol/GasLineFrame.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -36,7 +38,7 @@ QByteArray gasAnswer(quint8 sid, const QByteArray &data)
 {
     QByteArray f = bytesOf({0x80 + 1 + int(data.size()), 0xF1, 0x10, sid});
     f.append(data);
-    return withChecksum(f);
+    return gasline::withChecksum(f);
 }
 
 QByteArray GasControllerSim::defaultMemory()
@@ -99,14 +101,16 @@ QList<SimTransmission> GasControllerSim::hear(const QByteArray &bytes, Micros t)
     QList<SimTransmission> out;
     Micros at = t + Micros(m_options.answerDelayMs) * kMicrosPerMs;
     while (!m_rx.isEmpty()) {
-        const quint8 fmt = quint8(m_rx.at(0));
-        if (!(fmt & 0x80)) {
-            m_rx.remove(0, 1);
+        // Requests are framed by the one gas-line scan: a byte that starts no
+        // frame is dropped, a frame with a wrong checksum is dropped whole.
+        const FrameScan scan = gasline::scanFrame(m_rx);
+        if (scan.kind == FrameScan::NeedMore)
+            break;
+        if (scan.kind == FrameScan::Invalid) {
+            m_rx.remove(0, std::max(1, scan.length));
             continue;
         }
-        const int total = (fmt & 0x7F) + 4;
-        if (m_rx.size() < total)
-            break;
+        const int total = scan.length;
         const QByteArray request = m_rx.left(total);
         m_rx.remove(0, total);
         const qint32 rate = m_baud;
@@ -121,7 +125,8 @@ QList<SimTransmission> GasControllerSim::hear(const QByteArray &bytes, Micros t)
 
 QByteArray GasControllerSim::answer(const QByteArray &request, Micros t)
 {
-    if (request.size() < 5 || checksum8(request.left(request.size() - 1)) != quint8(request.back()))
+    if (request.size() < 5
+        || gasline::checksum(QByteArrayView(request).first(request.size() - 1)) != quint8(request.back()))
         return {};
     const quint8 sid = quint8(request.at(3));
     const QByteArray data = request.mid(4, request.size() - 5);

@@ -31,21 +31,6 @@ inline QByteArray bytesOf(std::initializer_list<int> list)
     return out;
 }
 
-// 8-bit sum of all bytes: the checksum of both links' frames.
-inline quint8 checksum8(const QByteArray &bytes)
-{
-    quint8 sum = 0;
-    for (char c : bytes)
-        sum = quint8(sum + quint8(c));
-    return sum;
-}
-
-inline QByteArray withChecksum(QByteArray bytes)
-{
-    bytes.append(char(checksum8(bytes)));
-    return bytes;
-}
-
 // What a device puts on the line: bytes sent at one rate, not before a time.
 struct SimTransmission {
     QByteArray bytes;

@@ -1,8 +1,11 @@
-// Any bytes as what came back after each engine request: completeness,
-// checksum and every decoder must cope with short, long and hostile buffers.
+// Any bytes as what came back after each engine request: the frame scan,
+// the checksum and every decoder must cope with short, long and hostile
+// buffers.
 #include "core/engine/EngineDecode.h"
 #include "core/engine/KLine.h"
 #include "core/tables/DescriptionTables.h"
+
+#include "core/protocol/KLineFrame.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,9 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     settings.flagsWindowOpen = true;
     settings.throttleCalibrationMode = true;
     for (const QByteArray &request : requests) {
-        const QByteArray rx = request + answer;
-        (void)kline::expectedLength(request, rx);
-        (void)kline::answerChecksumOk(int(request.size()), rx);
+        // The raw buffer as well as the frame the receiver would take from it.
+        QByteArray rx = request + answer;
+        const AnswerScan scan = kline::scanAnswer(request, rx);
+        if (scan.kind != FrameScan::NeedMore) {
+            rx = kline::answerFrame(request, rx, scan);
+            if (scan.kind == FrameScan::Complete && kline::scanFrame(rx.mid(request.size())).length != scan.length)
+                __builtin_trap();
+        }
         for (int model = 0; model < 4; ++model) {
             settings.ecuType = model;
             (void)decodeDiagnostics(tables(), rx, true, settings);

@@ -1,8 +1,9 @@
 // Any bytes arriving on the gas line, in pieces chosen by the input itself:
 // frame assembly, the checksum test and every answer parser.
 #include "core/gas/GasAnswers.h"
-#include "core/gas/GasFrame.h"
 #include "core/gas/GasPollStep.h"
+
+#include "core/protocol/GasLineFrame.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::size_t n = std::min<std::size_t>(std::size_t(piece), size - at);
         const QByteArray chunk(reinterpret_cast<const char *>(data + at), static_cast<qsizetype>(n));
         const GasRxResult r = gasReceive(state, chunk, now += 3);
-        (void)expectedGasFrameLength(state.rxBuffer);
+        (void)gasline::scanFrame(state.rxBuffer);
+        // A taken frame is one whole frame: its header's length, and valid
+        // exactly when its checksum is right there.
+        if (r.complete && gasline::isValidFrame(r.frame) != r.valid)
+            __builtin_trap();
+        if (r.complete)
+            gasClearReceive(state); // the next request
         if (r.complete && r.valid) {
             (void)gasRxDataOf(r.frame);
             (void)parseGasPassport(r.frame);

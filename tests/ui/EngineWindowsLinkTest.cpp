@@ -35,6 +35,8 @@
 #include <functional>
 #include <mutex>
 
+#include "core/protocol/KLineFrame.h"
+
 using namespace ventrak;
 using namespace ventrak::testing;
 using namespace Qt::StringLiterals;
@@ -47,14 +49,7 @@ QByteArray hex(const char *h)
 }
 
 // A K-Line request with its checksum.
-QByteArray withChecksum(QByteArray body)
-{
-    quint8 sum = 0;
-    for (char c : body)
-        sum = quint8(sum + quint8(c));
-    body.append(char(sum));
-    return body;
-}
+QByteArray withChecksum(QByteArray body) { return kline::withChecksum(std::move(body)); }
 
 class EngineWindowsLinkTest : public ::testing::Test {
 protected:

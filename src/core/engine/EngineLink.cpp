@@ -5,9 +5,13 @@
 #include "core/logs/LogText.h"
 #include "core/text/TextCodec.h"
 
+#include "core/protocol/KLineFrame.h"
+
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -15,6 +19,15 @@ using namespace Qt::StringLiterals;
 namespace ventrak {
 
 namespace {
+
+// No wait of the link is longer: a VZ or time-out setting beyond it (a typo,
+// INT_MAX) is taken as this many milliseconds.
+constexpr int kLongestWaitMs = 10'000;
+// A wait on the port is cut into slices this long so that a stop request is
+// seen between them; the port itself sleeps in the kernel meanwhile.
+constexpr int kWaitSliceMs = 20;
+
+int boundedMs(int ms) { return std::clamp(ms, 0, kLongestWaitMs); }
 
 qint64 steadyUs()
 {
@@ -78,7 +91,28 @@ QString EngineLink::passport() const
 
 void EngineLink::requestStop()
 {
+    // The status text and the menu items of the request are sent by the
+    // worker (announceStop), not from the caller's thread: sent from here they
+    // reached the window at once, ahead of texts the worker had sent earlier
+    // and still queued, which then overwrote "Розрив з`єднання.".
+    m_stopAnnounce.store(true);
     m_stopRequested.store(true);
+    wakeWaits();
+    poke();
+}
+
+void EngineLink::wakeWaits()
+{
+    {
+        std::lock_guard lock(m_waitMutex);
+    }
+    m_wake.notify_all();
+}
+
+void EngineLink::announceStop()
+{
+    if (!m_stopAnnounce.exchange(false))
+        return;
     QString port;
     {
         std::lock_guard lock(m_passportMutex);
@@ -86,7 +120,6 @@ void EngineLink::requestStop()
     }
     emit phaseChanged(Phase::StopRequested);
     emit statusText(0, port + u": Розрив з`єднання."_s);
-    poke();
 }
 
 void EngineLink::poke()
@@ -97,6 +130,7 @@ void EngineLink::poke()
         this,
         [this] {
             m_pokePending.store(false);
+            announceStop();
             runPoll();
         },
         Qt::QueuedConnection);
@@ -110,12 +144,13 @@ void EngineLink::setState(State s)
 
 void EngineLink::sleepMs(int ms)
 {
-    // In short steps, so that exit does not wait for a long settings value.
-    while (ms > 0 && !m_abort.load()) {
-        const int step = std::min(ms, 20);
-        QThread::msleep(ulong(step));
-        ms -= step;
+    // Asleep in the kernel, bounded, and over at once when a stop or exit is
+    // requested (requestStop and abort notify).
+    {
+        std::unique_lock lock(m_waitMutex);
+        m_wake.wait_for(lock, std::chrono::milliseconds(boundedMs(ms)), [this] { return interrupted(); });
     }
+    announceStop();
 }
 
 void EngineLink::writeTech(const QString &rest, bool stamped)
@@ -147,6 +182,11 @@ void EngineLink::connectProcedure(bool reconnecting)
     m_logs.marker().set(LogMarker::EngineStart);
     m_poll.awaitingAnswer = false;
     m_stopRequested.store(false);
+    // Start clears the stop request: also the poll step's copy of it and a
+    // reconnection the fourth time-out had asked for, which a link ended by a
+    // lost port (not by the stop procedure) left set.
+    m_poll.stopRequested = false;
+    m_poll.reconnectPending = false;
 
     m_tables = m_tableLoader ? m_tableLoader(m_shared.ecuType.load(), m_shared.diagType.load()) : EngineTables{};
     emit tablesLoaded(m_tables);
@@ -199,6 +239,7 @@ void EngineLink::connectProcedure(bool reconnecting)
         }
         case AttemptEnd::Failed:
             if (m_stopRequested.load()) {
+                announceStop();
                 emit statusText(0, portName() + u"З`єднання зупинено користувачем!"_s);
                 emit phaseChanged(Phase::EndedByUser);
                 m_stopRequested.store(false);
@@ -221,18 +262,20 @@ void EngineLink::connectProcedure(bool reconnecting)
     }
 
     emit statusText(0, portName() + u" Успішне з`єднання. 10400"_s);
-    const int vz = m_shared.vzMs.load();
+    const int vz = boundedMs(m_shared.vzMs.load());
     sleepMs(vz);
 
     if (m_settings.speedCode == 1 || m_settings.speedCode == 2) {
         const bool fast = m_settings.speedCode == 2;
-        exchange(fast ? kline::speedSwitch57600() : kline::speedSwitch38400(), vz);
+        // The answer is not examined, but it is read whole before the line
+        // changes its rate, so none of it is left for the next read.
+        exchange(fast ? kline::speedSwitch57600() : kline::speedSwitch38400(), m_shared.timeoutMs.load());
         emit statusText(0, portName() + (fast ? u": Успішне з`єднання. 57600"_s : u": Успішне з`єднання. 38400"_s));
         m_port->setBaudRate(fast ? 57600 : 38400);
         sleepMs(vz);
     }
 
-    if (!reconnecting) {
+    if (!reconnecting && !interrupted()) {
         setState(State::Identifying);
         readIdentification();
     }
@@ -268,7 +311,8 @@ EngineLink::AttemptEnd EngineLink::attempt(int k)
     m_rx = collect(m_timings.attemptReadMs, 100);
     writeTech(hexWithHashes(m_request) + u" || "_s + hexWithHashes(m_rx), false);
 
-    if (m_rx.isEmpty())
+    // A wait cut short by "Стоп" proves no missing adapter.
+    if (m_rx.isEmpty() && !interrupted())
         return AttemptEnd::NoAdapter;
     if (m_rx.size() >= 9 && static_cast<unsigned char>(m_rx.at(8)) == 0xC1)
         return AttemptEnd::Connected;
@@ -282,35 +326,63 @@ EngineLink::AttemptEnd EngineLink::attempt(int k)
 
 QByteArray EngineLink::collect(int waitMs, int maxBytes)
 {
-    const Millis deadline = m_clock.nowMs() + waitMs;
-    for (;;) {
-        const Millis left = deadline - m_clock.nowMs();
+    // What arrives within a fixed wait. The bytes are taken out as they come:
+    // a port with unread bytes answers a wait at once, and a loop over such
+    // waits would spin.
+    QByteArray got;
+    const QDeadlineTimer deadline(boundedMs(waitMs));
+    while (m_port->isOpen() && !interrupted()) {
+        got += m_port->readAll();
+        const qint64 left = deadline.remainingTime();
         if (left <= 0)
             break;
-        if (!m_port->isOpen())
-            break;
-        m_port->waitForReadyRead(int(left));
+        m_port->waitForReadyRead(int(std::min<qint64>(left, kWaitSliceMs)));
     }
-    return m_port->read(maxBytes);
+    announceStop();
+    if (m_port->isOpen())
+        got += m_port->readAll();
+    return got.left(maxBytes);
 }
 
-QByteArray EngineLink::exchange(const QByteArray &request, int waitMs, int maxBytes)
+QByteArray EngineLink::exchange(const QByteArray &request, int timeoutMs)
 {
+    // One request and its whole answer, into an empty buffer: the answer is
+    // taken at the length its header gives, waiting no longer than the
+    // time-out. Returns the frame (echo, answer) or nothing when no valid
+    // answer came.
     m_request = request;
     m_rx.clear();
+    m_port->clear(); // the late tail of an earlier answer is not this one's
     m_port->write(request);
-    m_rx = collect(waitMs, maxBytes);
-    return m_rx;
+    const QDeadlineTimer deadline(boundedMs(timeoutMs));
+    for (;;) {
+        m_rx += m_port->readAll();
+        const AnswerScan scan = kline::scanAnswer(request, m_rx);
+        if (scan.kind == FrameScan::Complete)
+            return kline::answerFrame(request, m_rx, scan);
+        if (scan.kind == FrameScan::Invalid || !m_port->isOpen() || interrupted())
+            break;
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            break;
+        m_port->waitForReadyRead(int(std::min<qint64>(left, kWaitSliceMs)));
+    }
+    announceStop();
+    return {};
 }
 
 void EngineLink::readIdentification()
 {
-    const int vz = m_shared.vzMs.load();
+    const int vz = boundedMs(m_shared.vzMs.load());
     const QString cr = u"\r"_s;
     QString passport;
     QString panel1;
     for (const std::uint8_t id : {0x91, 0x92, 0x94, 0x95, 0x99, 0x9A}) {
-        const QByteArray rx = exchange(kline::readIdentification(id), vz);
+        const QByteArray request = kline::readIdentification(id);
+        QByteArray rx = exchange(request, m_shared.timeoutMs.load());
+        // Only a positive answer carries a text (echo 6, 80+L F1 10 5A id).
+        if (rx.size() <= request.size() + 4 || static_cast<unsigned char>(rx.at(request.size() + 3)) != 0x5A)
+            rx.clear();
         sleepMs(vz);
         const int n = int(rx.size());
         const QString answer = positionsText(rx, 12, n - 1);
@@ -334,7 +406,7 @@ void EngineLink::readIdentification()
             passport += cr + trimControl(answer);
             break;
         }
-        if (m_stopRequested.load() && !m_port->isOpen())
+        if (interrupted() || !m_port->isOpen())
             break;
     }
     {
@@ -352,8 +424,8 @@ EnginePollInputs EngineLink::inputs() const
     in.serviceWindowOpen = m_shared.serviceWindowOpen.load();
     in.errorsWindowOpen = m_shared.errorsWindowOpen.load();
     in.currentErrorsWindowOpen = m_shared.currentErrorsWindowOpen.load();
-    in.vzMs = m_shared.vzMs.load();
-    in.timeoutMs = m_shared.timeoutMs.load();
+    in.vzMs = boundedMs(m_shared.vzMs.load());
+    in.timeoutMs = boundedMs(m_shared.timeoutMs.load());
     return in;
 }
 
@@ -376,7 +448,7 @@ void EngineLink::armTimer(std::optional<Millis> at)
         return;
     }
     if (&m_clock != &SteadyClock::instance()) {
-        m_timer->start(int(std::max<Millis>(0, *at - m_clock.nowMs())));
+        m_timer->start(int(std::clamp<Millis>(*at - m_clock.nowMs(), 0, kLongestWaitMs)));
         return;
     }
     // Millisecond timers fire up to a millisecond late: wake a little early
@@ -388,12 +460,13 @@ void EngineLink::armTimer(std::optional<Millis> at)
         QThread::usleep(ulong(leftUs));
         m_timer->start(0);
     } else {
-        m_timer->start(int((leftUs - 500) / 1000));
+        m_timer->start(int(std::min<qint64>((leftUs - 500) / 1000, kLongestWaitMs)));
     }
 }
 
 void EngineLink::runPoll()
 {
+    announceStop();
     if (!m_linkActive || m_inPoll)
         return;
     m_inPoll = true;
@@ -451,7 +524,10 @@ void EngineLink::onReadyRead()
 {
     if (!m_linkActive || !m_port)
         return;
-    m_rx += m_port->readAll();
+    const QByteArray incoming = m_port->readAll();
+    if (m_answerHandled)
+        return; // after the answer: line noise, or bytes for a request not sent yet
+    m_rx += incoming;
     receive();
     if (m_poll.readyToSend)
         runPoll();
@@ -470,11 +546,18 @@ void EngineLink::receive()
 {
     if (m_answerHandled)
         return; // bytes after a handled answer wait for the next request, which drops them
-    const int n = int(m_request.size());
-    const int expected = kline::expectedLength(m_request, m_rx);
-    if (expected < 0 || m_rx.size() < expected)
+    // The answer after the echo, at the length its own header gives, its
+    // checksum tested there; noise before the echo or after the answer is
+    // no part of it (and never of a log record).
+    const AnswerScan scan = kline::scanAnswer(m_request, m_rx);
+    if (scan.kind == FrameScan::NeedMore)
         return;
-    const auto at = [&](int pos) { return int(static_cast<unsigned char>(m_rx.at(pos - 1))); };
+    const QByteArray frame = kline::answerFrame(m_request, m_rx, scan);
+    const bool checksumOk = scan.kind == FrameScan::Complete;
+    const int n = int(m_request.size());
+    const auto at = [&](int pos) { return int(static_cast<unsigned char>(frame.at(pos - 1))); };
+    // The service id follows the length byte when the format byte has none.
+    const bool negative = at((at(n + 1) & 0x3F) == 0 ? n + 5 : n + 4) == 0x7F;
     const Millis now = m_clock.nowMs();
     const bool extended = m_request == kline::extendedDiagnostics();
     m_answerHandled = true;
@@ -485,67 +568,71 @@ void EngineLink::receive()
         m_poll.lastAnswerTick = now;
         m_lastAnswerUs = m_readyAtUs;
         m_poll.timeoutCount = 0;
-        writeTech(u" > "_s + hexWithHashes(m_request) + u" < "_s + hexWithHashes(m_rx));
-        if (!kline::answerChecksumOk(n, m_rx)) {
+        writeTech(u" > "_s + hexWithHashes(m_request) + u" < "_s + hexWithHashes(frame));
+        if (!checksumOk) {
             m_poll.readyToSend = true;
             writeTech(u" Невірна контрольна сума!!!"_s);
             return;
         }
+        if (negative) {
+            m_poll.readyToSend = true; // refused: nothing to decode
+            return;
+        }
     } else {
-        if (at(n + 4) == 0x7F) {
+        if (negative) {
             m_poll.awaitingAnswer = false;
             m_poll.readyToSend = true;
             if (m_request == kline::readTroubleCodes() || m_request == kline::calibrationStart()
                 || m_request == kline::calibrationAccept())
-                handleAnswer(m_request);
+                handleAnswer(m_request, frame);
             return;
         }
-        if (!kline::answerChecksumOk(n, m_rx)) {
+        if (!checksumOk) {
             m_poll.readyToSend = true;
             return;
         }
         m_poll.awaitingAnswer = false;
-        writeTech(u" "_s + hexWithHashes(m_rx));
+        writeTech(u" "_s + hexWithHashes(frame));
     }
-    handleAnswer(m_request);
+    handleAnswer(m_request, frame);
     m_poll.readyToSend = true;
 }
 
-void EngineLink::handleAnswer(const QByteArray &request)
+void EngineLink::handleAnswer(const QByteArray &request, const QByteArray &frame)
 {
     const int n = int(request.size());
     const bool extended = request == kline::extendedDiagnostics();
     if (extended || request == kline::normalDiagnostics()) {
         const EngineDecodeSettings st = decodeSettings();
-        EngineDiagBatch batch = decodeDiagnostics(m_tables, m_rx, extended, st);
+        EngineDiagBatch batch = decodeDiagnostics(m_tables, frame, extended, st);
         if (batch.klav)
             m_shared.ecuKlav.store(*batch.klav);
         if (batch.alam1)
             m_shared.ecuAlam1.store(*batch.alam1);
-        m_logs.writeEngineLogRecord(m_rx, extended, st.ecuType, m_shared.gasDiagType.load());
-        writeTech(u" "_s + hexWithHashes(m_rx));
+        m_logs.writeEngineLogRecord(frame, extended, st.ecuType, m_shared.gasDiagType.load());
+        writeTech(u" "_s + hexWithHashes(frame));
         emit diagnosticsDecoded(batch);
         return;
     }
     if (request == kline::adcValues()) {
         if (m_queue.snapshot().throttleCalibrationMode) {
-            if (auto c = calibrationFromAdc(m_shared.ecuType.load(), m_rx))
+            if (auto c = calibrationFromAdc(m_shared.ecuType.load(), frame))
                 emit calibrationUpdated(*c);
         }
-        emit gridDecoded(decodeWindowGrid(EngineGridBatch::Kind::Adc, m_tables.adc, m_rx));
+        emit gridDecoded(decodeWindowGrid(EngineGridBatch::Kind::Adc, m_tables.adc, frame));
         return;
     }
     if (request == kline::serviceRecords()) {
-        emit gridDecoded(decodeWindowGrid(EngineGridBatch::Kind::Service, m_tables.service, m_rx));
+        emit gridDecoded(decodeWindowGrid(EngineGridBatch::Kind::Service, m_tables.service, frame));
         return;
     }
     if (request == kline::currentErrors()) {
-        emit currentErrorsDecoded(decodeCurrentErrors(m_tables.currentErrors, m_rx));
+        emit currentErrorsDecoded(decodeCurrentErrors(m_tables.currentErrors, frame));
         return;
     }
     if (request == kline::readTroubleCodes()) {
         m_queue.errorsAnswered();
-        emit storedErrorsDecoded(decodeStoredErrors(m_tables.errorCatalogue, m_rx));
+        emit storedErrorsDecoded(decodeStoredErrors(m_tables.errorCatalogue, frame));
         return;
     }
     if (request == kline::clearTroubleCodes()) {
@@ -557,12 +644,12 @@ void EngineLink::handleAnswer(const QByteArray &request)
     }
     if (request == kline::calibrationStart() || request == kline::calibrationAccept()) {
         const bool accept = request == kline::calibrationAccept();
-        const bool positive = m_rx.size() >= n + 4 && static_cast<unsigned char>(m_rx.at(n + 3)) == 0x71;
+        const bool positive = frame.size() >= n + 4 && static_cast<unsigned char>(frame.at(n + 3)) == 0x71;
         m_queue.setCalibrationApply(!accept && positive);
         emit calibrationUpdated(calibrationAnswer(accept, positive));
         return;
     }
-    if (auto answer = decodeControlAnswer(request, m_rx)) {
+    if (auto answer = decodeControlAnswer(request, frame)) {
         if (answer->onOffState)
             m_queue.setOnOffState(*answer->onOffState);
         emit controlAnswered(*answer);

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -39,7 +40,7 @@ struct EngineLinkTimings {
     int attempts = 9;
 };
 
-// The engine ECU link. Lives in its own thread (EngineLinkThread) and owns
+// The engine ECU link. Lives in its own thread (LinkThread<EngineLink>) and owns
 // the port, the receive buffer and the poll state; the UI reaches it through
 // queued calls and the thread-safe requestStop()/poke(), and learns of
 // everything through queued signals carrying values.
@@ -82,6 +83,7 @@ public:
     {
         m_abort.store(true);
         m_stopRequested.store(true);
+        wakeWaits();
     }
     // Thread-safe: a window flag or the control queue changed.
     void poke();
@@ -130,14 +132,17 @@ private:
 
     void connectProcedure(bool reconnecting);
     AttemptEnd attempt(int k);
-    QByteArray exchange(const QByteArray &request, int waitMs, int maxBytes = 100);
+    QByteArray exchange(const QByteArray &request, int timeoutMs);
     QByteArray collect(int waitMs, int maxBytes);
+    bool interrupted() const { return m_stopRequested.load() || m_abort.load(); }
+    void wakeWaits();
+    void announceStop();
     void readIdentification();
     void stopProcedure();
     void endLink(bool writeStop);
     void sendRequest(const QByteArray &request, qint64 allowedAtUs);
     void receive();
-    void handleAnswer(const QByteArray &request);
+    void handleAnswer(const QByteArray &request, const QByteArray &frame);
     void setState(State s);
     void armTimer(std::optional<Millis> at);
     EnginePollInputs inputs() const;
@@ -172,6 +177,12 @@ private:
     std::atomic<bool> m_stopRequested{false}; // engineStopRequested
     std::atomic<bool> m_pokePending{false};
     std::atomic<bool> m_abort{false};
+    // A "Стоп" whose status text and menu items the worker has not sent yet:
+    // the worker sends them, so they reach the window after every text it
+    // sent before.
+    std::atomic<bool> m_stopAnnounce{false};
+    std::mutex m_waitMutex;
+    std::condition_variable m_wake; // ends every wait of the worker at a stop or exit
     mutable std::mutex m_passportMutex;
     QString m_passport; // ecuPassport
     QString m_statusPortName;

@@ -4,20 +4,6 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak::kline {
 
-std::uint8_t checksum(const QByteArray &bytes)
-{
-    unsigned sum = 0;
-    for (char c : bytes)
-        sum += static_cast<unsigned char>(c);
-    return std::uint8_t(sum & 0xFF);
-}
-
-QByteArray withChecksum(QByteArray message)
-{
-    message.append(char(checksum(message)));
-    return message;
-}
-
 QByteArray startCommunication() { return QByteArray::fromHex("8110F18103"); }
 QByteArray stopCommunication() { return QByteArray::fromHex("8110F18204"); }
 QByteArray speedSwitch38400() { return QByteArray::fromHex("8310F11081263B"); }
@@ -160,27 +146,6 @@ QString requestLabel(const QByteArray &request)
             return QString::fromUtf16(e->label);
     }
     return {};
-}
-
-int expectedLength(const QByteArray &request, const QByteArray &rx)
-{
-    const int n = int(request.size());
-    if (rx.size() <= n + 4)
-        return -1;
-    const auto at = [&](int pos) { return static_cast<unsigned char>(rx.at(pos - 1)); };
-    if (request == extendedDiagnostics() || at(n + 1) == 0x80)
-        return n + at(n + 4) + 5;
-    return n + (at(n + 1) & 0x3F) + 4;
-}
-
-bool answerChecksumOk(int echoLength, const QByteArray &rx)
-{
-    if (rx.size() <= echoLength + 1)
-        return false;
-    unsigned sum = 0;
-    for (qsizetype i = echoLength; i < rx.size() - 1; ++i)
-        sum += static_cast<unsigned char>(rx.at(i));
-    return (sum & 0xFF) == static_cast<unsigned char>(rx.back());
 }
 
 } // namespace ventrak::kline

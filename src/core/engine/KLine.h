@@ -3,14 +3,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/protocol/KLineFrame.h"
+
 #include <cstdint>
 
 namespace ventrak::kline {
 
-// 8-bit sum of every byte.
-std::uint8_t checksum(const QByteArray &bytes);
-// The message with its checksum appended.
-QByteArray withChecksum(QByteArray message);
+// The request catalogue of the engine link; checksums and frame scans are
+// the protocol layer's (core/protocol/KLineFrame.h).
 
 // Fixed requests, checksum included.
 QByteArray startCommunication();
@@ -43,15 +43,5 @@ QByteArray controlRequest(int type, ControlMode mode, int value = 0, int state =
 
 // Technology-log label that follows a request; empty for requests without one.
 QString requestLabel(const QByteArray &request);
-
-// Whether the answer in `rx` (echo of `request` first) is complete, by the
-// rules of the engine receiver: the extended-diagnostics answer always has a
-// length byte; any other has one when its format byte is exactly 0x80.
-// Returns the length the buffer must reach, or -1 while it cannot be told yet
-// (the buffer holds n + 4 bytes or fewer).
-int expectedLength(const QByteArray &request, const QByteArray &rx);
-// Sum of bytes n+1 .. N−1 against byte N (n = echo length), for a buffer of
-// any length.
-bool answerChecksumOk(int echoLength, const QByteArray &rx);
 
 } // namespace ventrak::kline

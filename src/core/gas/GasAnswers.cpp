@@ -1,6 +1,6 @@
 #include "core/gas/GasAnswers.h"
 
-#include "core/gas/GasFrame.h"
+#include "core/protocol/GasLineFrame.h"
 #include "core/text/TextCodec.h"
 
 using namespace Qt::StringLiterals;
@@ -21,7 +21,7 @@ QByteArray gasRxDataOf(const QByteArray &frame)
     const int n = static_cast<std::uint8_t>(frame.at(0)) & 0x7F;
     if (n < 2)
         return {};
-    return frame.mid(gasframe::kData, n - 1);
+    return frame.mid(gasline::kData, n - 1);
 }
 
 QString GasPassport::statusText() const
@@ -54,7 +54,7 @@ GasOutputAnswer parseGasOutput(const QByteArray &frame)
 {
     const QByteArray data = gasRxDataOf(frame);
     GasOutputAnswer a;
-    a.channel = byteAt(frame, gasframe::kSubFunction);
+    a.channel = byteAt(frame, gasline::kSubFunction);
     a.state = byteAt(data, 0);
     a.correction = gasI16(data, 1) / 1024.0;
     return a;
@@ -69,8 +69,8 @@ GasCoefficientAnswer parseGasCoefficient(const QByteArray &frame)
 {
     const QByteArray data = gasRxDataOf(frame);
     GasCoefficientAnswer a;
-    a.service = byteAt(frame, gasframe::kService);
-    a.state = byteAt(frame, gasframe::kSubFunction);
+    a.service = byteAt(frame, gasline::kService);
+    a.state = byteAt(frame, gasline::kSubFunction);
     a.coefficient = gasI16(data, 0) / 1024.0;
     return a;
 }

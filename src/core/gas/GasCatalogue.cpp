@@ -1,6 +1,6 @@
 #include "core/gas/GasCatalogue.h"
 
-#include "core/gas/GasFrame.h"
+#include "core/protocol/GasLineFrame.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,7 +18,7 @@ QByteArray bytesOf(std::initializer_list<int> list)
 
 GasRequest finish(QByteArray head, const QString &label, bool memoryWrite = false)
 {
-    return GasRequest{withGasChecksum(head), label, memoryWrite};
+    return GasRequest{gasline::withChecksum(head), label, memoryWrite};
 }
 
 QByteArray le16(std::int64_t stored)
@@ -181,7 +181,7 @@ std::optional<QByteArray> gasSpeedRequest(int speedCode)
 {
     if (speedCode < 0 || speedCode > 4)
         return std::nullopt;
-    return withGasChecksum(bytesOf({0x82, 0x10, 0xF1, 0x11, speedCode}));
+    return gasline::withChecksum(bytesOf({0x82, 0x10, 0xF1, 0x11, speedCode}));
 }
 
 std::optional<int> gasBaudForSpeedCode(int speedCode)

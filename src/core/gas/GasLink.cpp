@@ -1,13 +1,21 @@
 #include "core/gas/GasLink.h"
 
-#include "core/gas/GasFrame.h"
+#include "core/protocol/GasLineFrame.h"
 #include "core/logs/LogText.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
 namespace {
+
+// No wait of the link is longer: a VZ2 or TimeOut2 beyond it is taken as
+// this many milliseconds.
+constexpr int kLongestWaitMs = 10'000;
+
+int boundedMs(int ms) { return std::clamp(ms, 0, kLongestWaitMs); }
 
 QString waitingText(int speedCode)
 {
@@ -103,7 +111,7 @@ void GasLink::finishStart(const GasStartConfig &config, quint64 generation)
 {
     if (generation != m_generation)
         return; // stopped or restarted meanwhile
-    m_state.rxBuffer.clear();
+    gasClearReceive(m_state);
     m_port->setBaudRate(9600);
     if (!m_port->open()) {
         reportFailure();
@@ -143,8 +151,13 @@ void GasLink::stop()
     m_pollTimer.stop();
     m_running = false;
     m_reopening = false;
-    if (m_port)
+    if (m_port) {
         m_port->close();
+        // Sent by the worker after every text it sent before, so a text still
+        // queued for the window (the speed answer's, say) cannot arrive after
+        // it and overwrite it.
+        emit statusText(m_port->portName() + u": ГБО розрив з`єднання"_s);
+    }
     if (m_logs)
         m_logs->closeGasLog();
     emit stopped();
@@ -164,8 +177,8 @@ void GasLink::runPoll()
         return;
     const Millis now = m_clock.nowMs();
     const bool extended = m_shared.gasDiagType.load() != 0;
-    const GasPollDecision d
-        = gasPollStep(m_state, now, extended, m_shared.gasVzMs.load(), m_shared.gasTimeoutMs.load());
+    const GasPollDecision d = gasPollStep(m_state, now, extended, boundedMs(m_shared.gasVzMs.load()),
+                                          boundedMs(m_shared.gasTimeoutMs.load()));
     switch (d.action) {
     case GasPollAction::SendDiagnostic:
     case GasPollAction::SendCommand:
@@ -179,7 +192,7 @@ void GasLink::runPoll()
     }
     if (d.wakeAt) {
         const Millis wait = std::max<Millis>(0, *d.wakeAt - m_clock.nowMs());
-        m_pollTimer.start(static_cast<int>(std::min<Millis>(wait, 24 * 3600 * 1000)));
+        m_pollTimer.start(static_cast<int>(std::min<Millis>(wait, kLongestWaitMs)));
     } else {
         m_pollTimer.stop();
     }
@@ -207,7 +220,7 @@ void GasLink::reopen(quint64 generation)
     if (generation != m_generation || !m_running)
         return;
     m_reopening = false;
-    m_state.rxBuffer.clear();
+    gasClearReceive(m_state);
     if (!m_port->open()) {
         // Try again after the next time-out rather than spinning on a
         // missing adapter.
@@ -252,9 +265,9 @@ void GasLink::onReadyRead()
 
 void GasLink::dispatch(const QByteArray &frame)
 {
-    const int service = frame.size() > gasframe::kService ? static_cast<std::uint8_t>(frame.at(gasframe::kService)) : -1;
-    if (service == 0x11 && frame.size() > gasframe::kSubFunction) {
-        if (const auto baud = gasBaudForAnswerCode(static_cast<std::uint8_t>(frame.at(gasframe::kSubFunction)))) {
+    const int service = frame.size() > gasline::kService ? static_cast<std::uint8_t>(frame.at(gasline::kService)) : -1;
+    if (service == 0x11 && frame.size() > gasline::kSubFunction) {
+        if (const auto baud = gasBaudForAnswerCode(static_cast<std::uint8_t>(frame.at(gasline::kSubFunction)))) {
             m_port->setBaudRate(*baud);
             m_state.speedConfirmed = true;
             m_state.readyToSend = true;

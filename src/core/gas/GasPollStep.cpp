@@ -1,5 +1,7 @@
 #include "core/gas/GasPollStep.h"
 
+#include "core/protocol/GasLineFrame.h"
+
 namespace ventrak {
 
 namespace {
@@ -25,7 +27,7 @@ GasPollDecision gasPollStep(GasLinkState &s, Millis now, bool extended, int vzMs
                 return {GasPollAction::None, due};
             if (s.slot == 1) {
                 s.readyToSend = false;
-                s.rxBuffer.clear();
+                gasClearReceive(s);
                 const GasRequest req = gasDiagnosticRequest(extended);
                 s.request = req.bytes;
                 s.requestLabel = req.label;
@@ -38,7 +40,7 @@ GasPollDecision gasPollStep(GasLinkState &s, Millis now, bool extended, int vzMs
             if (pending) {
                 s.commandPending = false;
                 s.readyToSend = false;
-                s.rxBuffer.clear();
+                gasClearReceive(s);
                 if (const auto req = buildGasRequest(s.command)) {
                     s.request = req->bytes;
                     s.requestLabel = req->label;
@@ -59,23 +61,27 @@ GasPollDecision gasPollStep(GasLinkState &s, Millis now, bool extended, int vzMs
     return {GasPollAction::None, std::nullopt};
 }
 
+void gasClearReceive(GasLinkState &s)
+{
+    s.rxBuffer.clear();
+    s.answerTaken = false;
+}
+
 GasRxResult gasReceive(GasLinkState &s, const QByteArray &incoming, Millis now)
 {
-    s.rxBuffer.append(incoming);
     GasRxResult r;
-    if (s.rxBuffer.isEmpty())
-        return r;
-    const int need = (static_cast<std::uint8_t>(s.rxBuffer.at(0)) & 0x7F) + 4;
-    if (s.rxBuffer.size() < need)
+    if (s.answerTaken)
+        return r; // after the answer: line noise, dropped with the buffer at the next request
+    s.rxBuffer.append(incoming);
+    const AnswerScan scan = gasline::scanAnswer(s.rxBuffer);
+    if (scan.kind == FrameScan::NeedMore)
         return r;
     r.complete = true;
-    r.frame = s.rxBuffer;
+    r.frame = s.rxBuffer.mid(scan.at, scan.length);
+    r.valid = scan.kind == FrameScan::Complete;
+    s.answerTaken = true;
     s.awaitingAnswer = false;
     s.lastAnswerTick = now;
-    std::uint8_t sum = 0;
-    for (int i = 0; i + 1 < s.rxBuffer.size(); ++i)
-        sum = static_cast<std::uint8_t>(sum + static_cast<std::uint8_t>(s.rxBuffer.at(i)));
-    r.valid = sum == static_cast<std::uint8_t>(s.rxBuffer.back());
     if (r.valid || s.speedConfirmed)
         s.readyToSend = true;
     return r;

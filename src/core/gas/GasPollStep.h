@@ -21,6 +21,9 @@ struct GasLinkState {
     QByteArray request;           // gasRequest
     QString requestLabel;         // technology-log text of gasRequest
     QByteArray rxBuffer;          // gasRxBuffer
+    // An answer was taken from rxBuffer since the last request: what follows
+    // it is line noise, not another answer (cleared with the buffer).
+    bool answerTaken = false;
     QByteArray lastWrite;         // gasLastWrite
     GasCommand command;           // gasCommand and the values queued with it
     bool commandPending = false;  // gasCommandPending
@@ -47,14 +50,18 @@ GasPollDecision gasPollStep(GasLinkState &state, Millis now, bool extended, int 
 
 // Receiver: what one receive event made of the buffer.
 struct GasRxResult {
-    bool complete = false; // the buffer holds at least one whole frame
-    bool valid = false;    // and its checksum is right
-    QByteArray frame;      // the whole buffer, as checked
+    bool complete = false; // an answer was taken, at the length its header gives
+    bool valid = false;    // and its checksum is right there
+    QByteArray frame;      // that answer alone: no byte before or after it
 };
 
-// Appends the bytes and, once a frame is complete, updates the flags and
-// ticks. A valid frame releases the poll step; a bad one only after the speed
-// was confirmed.
+// Appends the bytes and, once an answer is complete, takes it and updates
+// the flags and ticks. Noise before the answer is skipped (the gas line
+// resynchronises on a header 80+n F1 10 with its checksum); bytes after it
+// are dropped until the next request clears the buffer. A valid frame
+// releases the poll step; a bad one only after the speed was confirmed.
 GasRxResult gasReceive(GasLinkState &state, const QByteArray &incoming, Millis now);
+// The buffer emptied for a new request (or a reopened port).
+void gasClearReceive(GasLinkState &state);
 
 } // namespace ventrak

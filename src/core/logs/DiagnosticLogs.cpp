@@ -29,6 +29,13 @@ QByteArray engineLogPart(const QByteArray &rx)
     return rx.mid(12, rx.size() - 13);
 }
 
+int engineLogPartLength(bool extended, int ecuType)
+{
+    if (extended)
+        return ecuType == 0 ? 84 : 116;
+    return ecuType == 0 ? 50 : 40;
+}
+
 QByteArray gasLogPart(const QByteArray &frame)
 {
     if (frame.size() <= 5)
@@ -43,8 +50,6 @@ DiagnosticLogs::DiagnosticLogs(QString logDir, Now now) : m_logDir(std::move(log
 }
 
 DiagnosticLogs::~DiagnosticLogs() { closeAll(); }
-
-void DiagnosticLogs::setLogDir(const QString &dir) { m_logDir = dir; }
 
 bool DiagnosticLogs::toggleEngineLog()
 {
@@ -121,12 +126,21 @@ bool DiagnosticLogs::openDiagFile(QFile &file, const QString &path)
     return file.open(QIODevice::ReadWrite | QIODevice::Truncate);
 }
 
-void DiagnosticLogs::writeEngineLogRecord(const QByteArray &rx, bool extended, int ecuType, int gasDiagType)
+LogWrite DiagnosticLogs::writeEngineLogRecord(const QByteArray &rx, bool extended, int ecuType, int gasDiagType)
 {
     const bool engineOnly = m_engineLogOn.load();
     const bool combined = !engineOnly && m_combinedLogOn.load() && m_gasDiag.sessionRunning();
     if (!engineOnly && !combined)
-        return;
+        return LogWrite::Off;
+
+    // The explorer reads a file as records of one length: a record of any
+    // other length would shift every record after it.
+    const QByteArray enginePart = engineLogPart(rx);
+    if (enginePart.size() != engineLogPartLength(extended, ecuType))
+        return LogWrite::WrongLength;
+    const QByteArray gasFrame = combined ? m_gasDiag.frame() : QByteArray();
+    if (combined && gasFrame.size() != GasDiagHolder::frameLength(gasDiagType))
+        return LogWrite::WrongLength;
 
     std::lock_guard lock(m_engineMutex);
     const auto openNew = [&] {
@@ -138,17 +152,18 @@ void DiagnosticLogs::writeEngineLogRecord(const QByteArray &rx, bool extended, i
     };
     if (!m_engineFile.isOpen()) {
         openNew();
-        return; // records begin with the next answer
+        // records begin with the next answer
+        return m_engineFile.isOpen() ? LogWrite::Opened : LogWrite::Failed;
     }
 
-    QByteArray record = engineLogPart(rx);
+    QByteArray record = enginePart;
     if (engineOnly) {
         record.append(char(m_marker.takeForRecord(LogMarker::AfterSingleRecord)));
         record.append(char(0xFF));
     } else {
         record.append(char(m_marker.takeForRecord(LogMarker::AfterCombinedRecord)));
         record.append(char(0xFE));
-        record.append(gasLogPart(m_gasDiag.frame()));
+        record.append(gasLogPart(gasFrame));
         record.append(char(0xFF));
         record.append(char(0xFF));
     }
@@ -156,7 +171,9 @@ void DiagnosticLogs::writeEngineLogRecord(const QByteArray &rx, bool extended, i
     if (m_engineFile.write(record) != record.size() || !m_engineFile.flush()) {
         m_engineFile.close();
         openNew();
+        return LogWrite::Failed;
     }
+    return LogWrite::Written;
 }
 
 void DiagnosticLogs::closeEngineLog()
@@ -182,20 +199,23 @@ void DiagnosticLogs::openGasLog(int gasDiagType)
     const QString path = QDir(m_logDir).filePath(u"gbo_"_s + logFileStamp(m_now()) + gasLogExtension(gasDiagType));
     if (!openDiagFile(m_gasFile, path))
         m_gasFile.setFileName(QString());
+    m_gasFileDiagType = gasDiagType;
 }
 
-void DiagnosticLogs::writeGasLogRecord(const QByteArray &frame)
+LogWrite DiagnosticLogs::writeGasLogRecord(const QByteArray &frame)
 {
     if (!m_gasLogOn.load())
-        return;
+        return LogWrite::Off;
     std::lock_guard lock(m_gasMutex);
     if (!m_gasFile.isOpen())
-        return;
+        return LogWrite::Off;
+    if (frame.size() != GasDiagHolder::frameLength(m_gasFileDiagType))
+        return LogWrite::WrongLength;
     QByteArray record = frame;
     record.append(char(m_marker.takeForRecord(LogMarker::AfterSingleRecord)));
     record.append(char(0xFF));
-    m_gasFile.write(record);
-    m_gasFile.flush();
+    const bool ok = m_gasFile.write(record) == record.size();
+    return ok && m_gasFile.flush() ? LogWrite::Written : LogWrite::Failed;
 }
 
 void DiagnosticLogs::closeGasLog()

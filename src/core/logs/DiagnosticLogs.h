@@ -37,10 +37,23 @@ QString engineLogExtension(bool extended, int ecuType);
 QString combinedLogExtension(bool extended, int ecuType, int gasDiagType);
 QString gasLogExtension(int gasDiagType);
 
-// Engine part of a record: positions 13 .. N − 1 of the receive buffer.
+// Engine part of a record: positions 13 .. N − 1 of the answer's frame (the
+// echo of the request, then the answer up to its checksum).
 QByteArray engineLogPart(const QByteArray &rxBuffer);
+// Length of the engine part the log explorer reads: 84 (extended, 7.6), 116
+// (extended, others), 50 (normal, 7.6), 40 (normal, others).
+int engineLogPartLength(bool extended, int ecuType);
 // Gas part of an engine+gas record: the fifth byte up to the last but one.
 QByteArray gasLogPart(const QByteArray &gasFrame);
+
+// What a writer did with one answer.
+enum class LogWrite {
+    Written,     // one record appended
+    Opened,      // the answer opened the file; records begin with the next one
+    Off,         // this log is not on (or, for the gas log, has no open file)
+    WrongLength, // the answer is not of the log's record length: refused, nothing written
+    Failed,      // the file could not be opened or written
+};
 
 class DiagnosticLogs {
 public:
@@ -52,7 +65,6 @@ public:
     DiagnosticLogs &operator=(const DiagnosticLogs &) = delete;
 
     QString logDir() const { return m_logDir; }
-    void setLogDir(const QString &dir);
 
     LogMarker &marker() { return m_marker; }
     GasDiagHolder &gasDiag() { return m_gasDiag; }
@@ -82,14 +94,19 @@ public:
     bool setEngineTechLog(bool on, QString *error = nullptr);
     bool setGasTechLog(bool on, QString *error = nullptr);
 
-    // Engine receiver, after a diagnostics answer was decoded. The first
-    // answer of a connection that is due for a record opens the file instead.
-    void writeEngineLogRecord(const QByteArray &rxBuffer, bool extended, int ecuType, int gasDiagType);
+    // Engine receiver, after a diagnostics answer was decoded; rxBuffer is the
+    // answer's frame. The first answer of a connection that is due for a
+    // record opens the file instead. An engine part (or, in the engine+gas
+    // log, a held gas frame) of another length than the log kind's is
+    // refused, so every record of a file has the one length.
+    LogWrite writeEngineLogRecord(const QByteArray &rxBuffer, bool extended, int ecuType, int gasDiagType);
     void closeEngineLog();
     QString engineLogPath() const;
 
     void openGasLog(int gasDiagType);
-    void writeGasLogRecord(const QByteArray &gasFrame);
+    // A whole gas diagnostics answer of the length of the open file's kind
+    // (34 short, 45 extended); any other is refused.
+    LogWrite writeGasLogRecord(const QByteArray &gasFrame);
     void closeGasLog();
     QString gasLogPath() const;
 
@@ -114,6 +131,7 @@ private:
     QFile m_engineFile;
     mutable std::mutex m_gasMutex;
     QFile m_gasFile;
+    int m_gasFileDiagType = 0;
 };
 
 } // namespace ventrak

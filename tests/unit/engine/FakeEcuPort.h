@@ -7,6 +7,8 @@
 #include "core/engine/KLine.h"
 #include "core/serial/SerialPort.h"
 
+#include "core/protocol/KLineFrame.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -54,6 +56,15 @@ struct EcuBehaviour {
     std::atomic<int> negativeNext{0};
     std::atomic<int> storedCodes{0};
     std::atomic<int> dataSeed{0};
+    // Pause between the pieces of a split answer.
+    std::atomic<int> pieceDelayMs{1};
+    // What goes on the line for a request instead of the echo and the answer
+    // (noise around them, a second answer); `answers` counts the requests
+    // answered so far. Set before the link starts.
+    std::function<QByteArray(const QByteArray &request, const QByteArray &echoAndAnswer)> wire;
+    // The line cut in two at this byte (of what `wire` made), the second
+    // piece a pause later; none when negative.
+    std::function<int(const QByteArray &request)> cutAt;
     // A special answer for some requests (non-empty result wins); set while
     // the link runs, so it is kept under a mutex.
     void setOverride(std::function<QByteArray(const QByteArray &)> f)
@@ -173,8 +184,8 @@ inline QByteArray answerFor(const QByteArray &req, EcuBehaviour &b)
 
 class FakeEcuPort final : public SerialPort {
 public:
-    FakeEcuPort(EcuBehaviour &behaviour, LineRecord &record, int pieceDelayMs = 1)
-        : m_b(behaviour), m_rec(record), m_pieceDelayMs(pieceDelayMs)
+    FakeEcuPort(EcuBehaviour &behaviour, LineRecord &record)
+        : m_b(behaviour), m_rec(record), m_pieceDelayMs(behaviour.pieceDelayMs.load())
     {
     }
 
@@ -236,6 +247,22 @@ public:
         if (!answer.isEmpty() && m_b.corruptNext.load() > 0 && bytes != kline::startCommunication()) {
             m_b.corruptNext.fetch_sub(1);
             answer.back() = char(answer.back() ^ 0x5A);
+        }
+        if (m_b.wire) {
+            const QByteArray line = m_b.wire(bytes, bytes + answer);
+            const int cut = m_b.cutAt ? m_b.cutAt(bytes) : -1;
+            m_in.chop(bytes.size()); // the echo is part of what `wire` made
+            m_in += cut >= 0 ? line.left(cut) : line;
+            QTimer::singleShot(0, this, [this] { if (m_open) emit readyRead(); });
+            if (cut >= 0 && cut < line.size()) {
+                QTimer::singleShot(m_pieceDelayMs, this, [this, rest = line.mid(cut)] {
+                    if (!m_open)
+                        return;
+                    m_in += rest;
+                    emit readyRead();
+                });
+            }
+            return bytes.size();
         }
         const int pieces = std::max(1, m_b.splitInto.load());
         const qsizetype size = answer.size();

@@ -342,41 +342,6 @@ TEST(KLine, FixedRequestsCarryTheirChecksums)
     EXPECT_EQ(kline::readIdentification(0x91), QByteArray::fromHex("8210F11A912E"));
 }
 
-struct LengthCase {
-    const char *requestHex;
-    const char *rxHex;
-    int expected;
-};
-
-class Completeness : public ::testing::TestWithParam<LengthCase> {};
-
-TEST_P(Completeness, ByRequest)
-{
-    const auto &c = GetParam();
-    EXPECT_EQ(kline::expectedLength(QByteArray::fromHex(c.requestHex), QByteArray::fromHex(c.rxHex)), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Completeness,
-    ::testing::Values(LengthCase{"8210F121E185", "8210F121E185", -1},
-                      LengthCase{"8210F121E185", "8210F121E18580F11076", -1}, // N = n + 4: not yet
-                      LengthCase{"8210F121E185", "8210F121E18580F1107600", 6 + 0x76 + 5},
-                      // a negative answer to the extended request is read as a length of 0x7F
-                      LengthCase{"8210F121E185", "8210F121E18583F1107F00", 6 + 0x7F + 5},
-                      LengthCase{"8210F12101A5", "8210F12101A585F1106100", 15},
-                      LengthCase{"8210F12101A5", "8210F12101A580F1100A00", 6 + 10 + 5},
-                      LengthCase{"8410F11800FF009C", "8410F11800FF009C83F1107F00", 15}));
-
-TEST(KLine, AnswerChecksumCoversTheAnswerOnly)
-{
-    const QByteArray rx = QByteArray::fromHex("8210F121E488") + kline::withChecksum(QByteArray::fromHex("83F1107F2112"));
-    EXPECT_TRUE(kline::answerChecksumOk(6, rx));
-    EXPECT_FALSE(kline::answerChecksumOk(6, rx + '\0'));
-    QByteArray bad = rx;
-    bad[7] = char(0xF2);
-    EXPECT_FALSE(kline::answerChecksumOk(6, bad));
-}
-
 TEST(KLine, LabelsNameTheirRequests)
 {
     EXPECT_EQ(kline::requestLabel(kline::controlRequest(12, kline::ControlMode::Write, 0, 1)),

@@ -4,7 +4,7 @@
 // the requests the link sends, with faults on request. It lives in the link's
 // worker thread; the test reads what was written through a lock.
 
-#include "core/gas/GasFrame.h"
+#include "core/protocol/GasLineFrame.h"
 #include "core/serial/SerialPort.h"
 
 #include <QMutex>
@@ -23,6 +23,12 @@ struct FakeGasScript {
     bool changeWrittenBlock = false; // a memory write is answered with other data
     int answerDelayMs = 1;
     bool failOpen = false;
+    // Every answer but the speed answer, as it goes on the line: noise
+    // around it, a second answer after it (identity when empty).
+    std::function<QByteArray(const QByteArray &answer)> wire;
+    // Split what goes on the line at this byte, the rest 3 ms later (none when
+    // negative); counted over the answers after the speed answer.
+    std::function<int(int answerIndex)> cutAt;
 };
 
 class FakeGasPort final : public SerialPort {
@@ -82,6 +88,17 @@ public:
         }
         if (answer.isEmpty())
             return bytes.size();
+        if (m_script.wire && static_cast<std::uint8_t>(bytes.at(3)) != 0x11) {
+            const QByteArray line = m_script.wire(answer);
+            const int cut = m_script.cutAt ? m_script.cutAt(m_answerIndex++) : -1;
+            if (cut > 0 && cut < line.size()) {
+                deliver(line.left(cut), m_script.answerDelayMs);
+                deliver(line.mid(cut), m_script.answerDelayMs + 3);
+            } else {
+                deliver(line, m_script.answerDelayMs);
+            }
+            return bytes.size();
+        }
         if (m_script.splitAnswers && answer.size() > 3) {
             deliver(answer.left(3), m_script.answerDelayMs);
             deliver(answer.mid(3), m_script.answerDelayMs + 3);
@@ -155,7 +172,7 @@ private:
             f.append(static_cast<char>(b));
         f += data;
         f[0] = static_cast<char>(0x80 + f.size() - 3);
-        return withGasChecksum(f);
+        return gasline::withChecksum(f);
     }
 
     void deliver(const QByteArray &bytes, int delayMs)
@@ -173,7 +190,7 @@ private:
 
     QByteArray respond(const QByteArray &req)
     {
-        if (req.size() < 5 || !isValidGasFrame(req))
+        if (req.size() < 5 || !gasline::isValidFrame(req))
             return {};
         const int service = static_cast<std::uint8_t>(req.at(3));
         const int sub = static_cast<std::uint8_t>(req.at(4));
@@ -232,6 +249,7 @@ private:
     QByteArray m_memory = QByteArray(512, '\0');
     QByteArray m_lastDiag;
     int m_diagCounter = 0;
+    int m_answerIndex = 0;
     QList<QByteArray> m_writes;
     QList<qint32> m_writeBauds;
     QList<qint32> m_bauds;

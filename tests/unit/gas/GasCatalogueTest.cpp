@@ -1,5 +1,5 @@
 #include "core/gas/GasCatalogue.h"
-#include "core/gas/GasFrame.h"
+#include "core/protocol/GasLineFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -284,7 +284,7 @@ TEST_P(GasCatalogueRow, BuildsTheRequestByteForByte)
     const Case &c = GetParam();
     const auto req = buildGasRequest(c.command);
     ASSERT_TRUE(req.has_value());
-    EXPECT_EQ(req->bytes.toHex(' ').toStdString(), withGasChecksum(c.head).toHex(' ').toStdString());
+    EXPECT_EQ(req->bytes.toHex(' ').toStdString(), gasline::withChecksum(c.head).toHex(' ').toStdString());
     EXPECT_EQ(req->label.toStdString(), c.label.toStdString());
     EXPECT_EQ(req->isMemoryWrite, c.memoryWrite);
     // The format byte counts the bytes from the service id to the checksum.
@@ -303,7 +303,7 @@ TEST(GasCatalogue, ParameterWriteIs35BytesWithTheWorkedBeginning)
     ASSERT_TRUE(req);
     ASSERT_EQ(req->bytes.size(), 35);
     EXPECT_TRUE(req->bytes.startsWith(hex("9F10F131010000 9A0A0A410A000006")));
-    EXPECT_EQ(static_cast<std::uint8_t>(req->bytes.back()), gasChecksum(req->bytes.left(34)));
+    EXPECT_EQ(static_cast<std::uint8_t>(req->bytes.back()), gasline::checksum(req->bytes.left(34)));
 }
 
 TEST(GasCatalogue, CommandsWithoutARowBuildNothing)

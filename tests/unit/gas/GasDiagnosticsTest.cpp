@@ -1,5 +1,5 @@
 #include "core/gas/GasDiagnostics.h"
-#include "core/gas/GasFrame.h"
+#include "core/protocol/GasLineFrame.h"
 #include "core/settings/Ini.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/text/TextCodec.h"
@@ -56,7 +56,7 @@ QByteArray extendedFrame(std::initializer_list<std::pair<int, int>> bytes)
     f[4] = 0x01;
     for (auto [pos, value] : bytes)
         f[pos - 1] = static_cast<char>(value);
-    return withGasChecksum(f);
+    return gasline::withChecksum(f);
 }
 
 TEST(GasDiagnostics, GridValuesFromTheTableRowsAndRowsWithoutPositionStayEmpty)

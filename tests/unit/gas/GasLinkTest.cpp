@@ -227,7 +227,7 @@ TEST(GasLink, QueuedCommandCarriesTheValuesTakenWhenQueued)
     c.mapPoint = 5;
     rig.link->queueCommand(c);
     c.mapValues[5] = 0.0; // a later change in the window does not reach the request
-    ASSERT_TRUE(waitUntil([&] { return rig.writes().contains(withGasChecksum(hex("8710F13101003C020005"))); }));
+    ASSERT_TRUE(waitUntil([&] { return rig.writes().contains(gasline::withChecksum(hex("8710F13101003C020005"))); }));
     ASSERT_TRUE(waitUntil([&] { return !rig.memories.isEmpty(); }));
     EXPECT_EQ(rig.p()->memory(0x3C, 2), hex("0005"));
 }
@@ -317,6 +317,25 @@ TEST(GasLink, RestartAfterAStopWithARequestInFlightNegotiatesCleanly)
     ASSERT_TRUE(waitUntil([&] { return !rig.bauds.isEmpty() && rig.passports.size() == 1; }));
     EXPECT_EQ(rig.bauds.first(), 38400);
     EXPECT_EQ(rig.p()->opens(), opens + 1); // no reopening by a stale time-out
+}
+
+TEST(GasLink, StopTextComesAfterEveryTextSentBeforeIt)
+{
+    Rig rig;
+    rig.start(2);
+    // The speed is confirmed in the worker while its texts wait, unread, for
+    // this thread; then "Стоп".
+    QElapsedTimer t;
+    t.start();
+    while (rig.writes().size() < 2 && t.elapsed() < 3000)
+        QThread::msleep(2);
+    ASSERT_GE(rig.writes().size(), 2);
+    rig.link->stop();
+    ASSERT_TRUE(waitUntil([&] { return !rig.p()->isOpen(); }));
+    settle(30);
+    ASSERT_FALSE(rig.statuses.isEmpty());
+    EXPECT_TRUE(rig.statuses.contains(u"COM7: GBO Speed 38400 Ok!"_s));
+    EXPECT_EQ(rig.statuses.last(), u"COM7: ГБО розрив з`єднання"_s);
 }
 
 TEST(GasLink, PortThatCannotBeOpenedEndsTheStart)

@@ -1,5 +1,5 @@
 #include "core/gas/GasAnswers.h"
-#include "core/gas/GasFrame.h"
+#include "core/protocol/GasLineFrame.h"
 #include "core/gas/GasMemoryLayout.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +112,7 @@ TEST(GasConfig, BitsOfTheTwoBytes)
 
 TEST(GasAnswers, PassportTextAndAxisStart)
 {
-    const QByteArray frame = withGasChecksum(hex("89F11001") + hex("9B") + "GBO-4" + hex("0307"));
+    const QByteArray frame = gasline::withChecksum(hex("89F11001") + hex("9B") + "GBO-4" + hex("0307"));
     const auto p = parseGasPassport(frame);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->axisStart, 155);
@@ -122,19 +122,19 @@ TEST(GasAnswers, PassportTextAndAxisStart)
 
 TEST(GasAnswers, RxDataOutputAndCoefficient)
 {
-    const QByteArray out = withGasChecksum(hex("85F11041 03 01 00 05"));
+    const QByteArray out = gasline::withChecksum(hex("85F11041 03 01 00 05"));
     EXPECT_EQ(gasRxDataOf(out), hex("010005") + out.right(1));
     const GasOutputAnswer o = parseGasOutput(out);
     EXPECT_EQ(o.channel, 3);
     EXPECT_EQ(o.state, 1);
     EXPECT_DOUBLE_EQ(o.correction, 1.25);
-    const GasCoefficientAnswer c = parseGasCoefficient(withGasChecksum(hex("84F11091 01 0A04")));
+    const GasCoefficientAnswer c = parseGasCoefficient(gasline::withChecksum(hex("84F11091 01 0A04")));
     EXPECT_EQ(c.service, 0x91);
     EXPECT_TRUE(c.isOn());
     EXPECT_DOUBLE_EQ(c.coefficient, 1034 / 1024.0);
-    EXPECT_FALSE(parseGasCoefficient(withGasChecksum(hex("84F11061 03 0000"))).isOn());
+    EXPECT_FALSE(parseGasCoefficient(gasline::withChecksum(hex("84F11061 03 0000"))).isOn());
     EXPECT_TRUE(gasRxDataOf(hex("81F110")).isEmpty());
-    const GasDiagFrame d = parseGasDiag(withGasChecksum(hex("84F11021 01 00 20")));
+    const GasDiagFrame d = parseGasDiag(gasline::withChecksum(hex("84F11021 01 00 20")));
     EXPECT_TRUE(d.formulaFlag);
 }
 

@@ -1,4 +1,4 @@
-#include "core/gas/GasFrame.h"
+#include "core/protocol/GasLineFrame.h"
 #include "core/gas/GasPollStep.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +49,7 @@ TEST(GasPollStep, DiagnosticsFollowEachAnswerAfterTheWait)
         EXPECT_EQ(s.lastRequestTick, 1100);
         EXPECT_EQ(*d.wakeAt, 1100 + kTimeout + 1);
         // The answer comes; the next request again waits gasVzMs.
-        const QByteArray answer = withGasChecksum(hex("81F11021"));
+        const QByteArray answer = gasline::withChecksum(hex("81F11021"));
         const auto r = gasReceive(s, answer, 1130);
         EXPECT_TRUE(r.valid);
         d = gasPollStep(s, 1131, extended, kVz, kTimeout);
@@ -72,11 +72,11 @@ TEST(GasPollStep, QueuedCommandAlternatesWithDiagnostics)
     EXPECT_EQ(s.slot, 1);
     // The command stays set after sending: windows that only change the mode rely on it.
     EXPECT_EQ(s.command.command, 24);
-    gasReceive(s, withGasChecksum(hex("81F11001")), 1150);
+    gasReceive(s, gasline::withChecksum(hex("81F11001")), 1150);
     d = gasPollStep(s, 1250, true, kVz, kTimeout);
     EXPECT_EQ(d.action, GasPollAction::SendDiagnostic);
     EXPECT_EQ(s.slot, 2);
-    gasReceive(s, withGasChecksum(hex("81F11021")), 1300);
+    gasReceive(s, gasline::withChecksum(hex("81F11021")), 1300);
     // Nothing queued: the command turn passes straight to the diagnostic turn.
     d = gasPollStep(s, 1400, true, kVz, kTimeout);
     EXPECT_EQ(d.action, GasPollAction::SendDiagnostic);
@@ -138,12 +138,12 @@ TEST(GasPollStep, TimeOutAfterStrictlyMoreThanTheLimit)
     EXPECT_EQ(d.action, GasPollAction::Recover);
 }
 
-TEST(GasReceive, AssemblesSplitFramesAndChecksTheWholeBuffer)
+TEST(GasReceive, AssemblesSplitFramesAndTakesTheFrameAtItsHeaderLength)
 {
     GasLinkState s;
     s.speedConfirmed = true;
     s.awaitingAnswer = true;
-    const QByteArray frame = withGasChecksum(hex("85F11041 03 01 00 05"));
+    const QByteArray frame = gasline::withChecksum(hex("85F11041 03 01 00 05"));
     auto r = gasReceive(s, frame.left(3), 10);
     EXPECT_FALSE(r.complete);
     EXPECT_TRUE(s.awaitingAnswer);
@@ -154,11 +154,17 @@ TEST(GasReceive, AssemblesSplitFramesAndChecksTheWholeBuffer)
     EXPECT_FALSE(s.awaitingAnswer);
     EXPECT_EQ(s.lastAnswerTick, 20);
     EXPECT_TRUE(s.readyToSend);
-    // Bytes after a processed frame make the longer buffer fail its check.
+    // Bytes after the taken frame are line noise: no second frame, no
+    // failed check, until the next request clears the buffer.
     s.readyToSend = false;
     r = gasReceive(s, hex("00"), 30);
-    EXPECT_TRUE(r.complete);
-    EXPECT_FALSE(r.valid);
+    EXPECT_FALSE(r.complete);
+    EXPECT_FALSE(s.readyToSend);
+    EXPECT_EQ(s.lastAnswerTick, 20);
+    gasClearReceive(s);
+    r = gasReceive(s, hex("13") + frame, 40); // noise before the next answer
+    EXPECT_TRUE(r.valid);
+    EXPECT_EQ(r.frame, frame);
 }
 
 TEST(GasReceive, BadChecksumReleasesThePollOnlyOnceTheSpeedIsConfirmed)
@@ -167,7 +173,7 @@ TEST(GasReceive, BadChecksumReleasesThePollOnlyOnceTheSpeedIsConfirmed)
         GasLinkState s;
         s.speedConfirmed = confirmed;
         s.awaitingAnswer = true;
-        QByteArray frame = withGasChecksum(hex("82F11011F0"));
+        QByteArray frame = gasline::withChecksum(hex("82F11011F0"));
         frame[frame.size() - 1] = static_cast<char>(frame.back() + 1);
         const auto r = gasReceive(s, frame, 5);
         EXPECT_TRUE(r.complete);

@@ -194,7 +194,7 @@ using Failures = Fixture;
 
 TEST_F(Failures, MissingLogFolderWritesNothingAndRetriesEveryAnswer)
 {
-    logs.setLogDir(tmp.filePath(u"LOG"_s)); // does not exist
+    DiagnosticLogs logs(tmp.filePath(u"LOG"_s), [this] { return clock; }); // does not exist
     logs.setEngineLog(true);
     logs.writeEngineLogRecord(extendedRx(116), true, 1, 0);
     logs.writeEngineLogRecord(extendedRx(116), true, 1, 0);
@@ -234,12 +234,88 @@ TEST_F(Failures, GasRecordsWithoutAnOpenFileAreDropped)
 
 TEST_F(Failures, TechLogThatCannotBeCreatedStaysOffWithAReason)
 {
-    logs.setLogDir(tmp.filePath(u"missing/LOG"_s));
+    DiagnosticLogs logs(tmp.filePath(u"missing/LOG"_s));
     QString error;
     EXPECT_FALSE(logs.toggleEngineTechLog(&error));
     EXPECT_FALSE(logs.engineTech().isOpen());
     EXPECT_TRUE(error.contains(u"LOG.TXT"_s));
     logs.engineTech().writeLine(u"x"_s); // no crash, nothing written
+}
+
+// A record of another length than its log kind's would shift every record
+// after it for the log explorer: the writers refuse it and write nothing.
+struct LengthCase {
+    const char *name;
+    bool extended;
+    int ecuType;
+    int dataBytes;
+    LogWrite result;
+};
+
+class EngineRecordLength : public Fixture, public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(EngineRecordLength, OnlyTheKindsLengthIsWritten)
+{
+    const LengthCase c = GetParam();
+    logs.setEngineLog(true);
+    const QByteArray good = extendedRx(engineLogPartLength(c.extended, c.ecuType), 1);
+    ASSERT_EQ(logs.writeEngineLogRecord(good, c.extended, c.ecuType, 0), LogWrite::Opened);
+    const QString path = logs.engineLogPath();
+    logs.marker().press();
+    const QByteArray rx = extendedRx(c.dataBytes, 2);
+    EXPECT_EQ(logs.writeEngineLogRecord(rx, c.extended, c.ecuType, 0), c.result);
+    EXPECT_EQ(logs.writeEngineLogRecord(good, c.extended, c.ecuType, 0), LogWrite::Written);
+    logs.closeEngineLog();
+    const int part = engineLogPartLength(c.extended, c.ecuType);
+    const QByteArray file = readFile(path);
+    if (c.result == LogWrite::WrongLength) {
+        // Nothing of the refused answer, and the mark goes to the next record.
+        EXPECT_EQ(file, good.mid(12, part) + QByteArray::fromHex("F0FF"));
+    } else {
+        EXPECT_EQ(file.size(), 2 * (part + 2));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EngineRecordLength,
+    ::testing::Values(LengthCase{"extended103", true, 1, 116, LogWrite::Written},
+                      LengthCase{"extended103NoiseAfter", true, 1, 121, LogWrite::WrongLength},
+                      LengthCase{"extended103Short", true, 1, 84, LogWrite::WrongLength},
+                      LengthCase{"extended76", true, 0, 84, LogWrite::Written},
+                      LengthCase{"extended76Long", true, 0, 116, LogWrite::WrongLength},
+                      LengthCase{"normal76", false, 0, 50, LogWrite::Written},
+                      LengthCase{"normal113", false, 2, 40, LogWrite::Written},
+                      LengthCase{"normal113OneMore", false, 2, 41, LogWrite::WrongLength}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(EngineLog, CombinedRecordWithAGasFrameOfTheWrongLengthIsRefused)
+{
+    logs.setCombinedLog(true, 1);
+    logs.gasDiag().setSessionRunning(true);
+    EXPECT_EQ(logs.writeEngineLogRecord(extendedRx(116), true, 1, 1), LogWrite::Opened);
+    logs.gasDiag().setFrame(gasFrame(45) + QByteArray::fromHex("0102")); // noise after the gas answer
+    EXPECT_EQ(logs.writeEngineLogRecord(extendedRx(116), true, 1, 1), LogWrite::WrongLength);
+    logs.gasDiag().setFrame(gasFrame(34)); // a short answer in an extended-gas log
+    EXPECT_EQ(logs.writeEngineLogRecord(extendedRx(116), true, 1, 1), LogWrite::WrongLength);
+    logs.gasDiag().setFrame(gasFrame(45));
+    EXPECT_EQ(logs.writeEngineLogRecord(extendedRx(116), true, 1, 1), LogWrite::Written);
+    const QString path = logs.engineLogPath();
+    logs.closeEngineLog();
+    EXPECT_EQ(readFile(path).size(), 160);
+}
+
+TEST_F(Fixture, GasRecordOfTheWrongLengthIsRefused)
+{
+    logs.setGasLog(true);
+    EXPECT_EQ(logs.writeGasLogRecord(gasFrame(45)), LogWrite::Off); // no file yet
+    logs.openGasLog(1);
+    const QString path = logs.gasLogPath();
+    EXPECT_EQ(logs.writeGasLogRecord(gasFrame(45) + QByteArray::fromHex("55AA")), LogWrite::WrongLength);
+    EXPECT_EQ(logs.writeGasLogRecord(gasFrame(34)), LogWrite::WrongLength);
+    EXPECT_EQ(logs.marker().value(), 0); // nothing written, nothing consumed
+    EXPECT_EQ(logs.writeGasLogRecord(gasFrame(45)), LogWrite::Written);
+    logs.closeGasLog();
+    EXPECT_EQ(readFile(path), gasFrame(45) + QByteArray::fromHex("00FF"));
 }
 
 using TechLogs = Fixture;

@@ -2,15 +2,10 @@
 
 #include <QByteArray>
 
-namespace ventrak::testing {
+#include "core/protocol/GasLineFrame.h"
+#include "core/protocol/KLineFrame.h"
 
-inline char checksumOf(const QByteArray &bytes)
-{
-    unsigned sum = 0;
-    for (char c : bytes)
-        sum += static_cast<unsigned char>(c);
-    return char(sum & 0xFF);
-}
+namespace ventrak::testing {
 
 // Echo of 82 10 F1 21 E1 85 and an extended answer with `dataBytes` data bytes
 // (80 F1 10 L 61 E1 data cs), data byte i = (seed + i) & 0xFF.
@@ -23,8 +18,7 @@ inline QByteArray extendedRx(int dataBytes, int seed = 0)
     answer.append(char(0xE1));
     for (int i = 0; i < dataBytes; ++i)
         answer.append(char((seed + i) & 0xFF));
-    answer.append(checksumOf(answer));
-    return rx + answer;
+    return rx + kline::withChecksum(answer);
 }
 
 // A gas diagnostics answer frame of `length` bytes: 80+n 10 F1? header, 0x21, data, checksum.
@@ -37,8 +31,7 @@ inline QByteArray gasFrame(int length, int seed = 0x40)
     f.append(char(0x21));
     for (int i = 4; i < length - 1; ++i)
         f.append(char((seed + i) & 0xFF));
-    f.append(checksumOf(f));
-    return f;
+    return gasline::withChecksum(f);
 }
 
 } // namespace ventrak::testing

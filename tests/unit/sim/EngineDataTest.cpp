@@ -41,7 +41,7 @@ const DataAnswer kDataAnswers[] = {
 };
 
 // A request written without its checksum; the checksum is appended.
-QByteArray req(const char *text) { return withChecksum(hex(text)); }
+QByteArray req(const char *text) { return ventrak::kline::withChecksum(hex(text)); }
 
 // These tests jump through minutes of engine time between requests.
 const EngineEcuSim::Options kNoSessionTimeout {15, 0};

@@ -104,10 +104,10 @@ TEST(GasControllerTest, WrittenBlocksAreReadBack)
 {
     auto car = std::make_shared<SimCar>();
     GasControllerSim gas(car);
-    gas.answer(withChecksum(hex("87 10 F1 31 01 00 1B 82 00 28")), 0);
-    EXPECT_EQ(show(gas.answer(withChecksum(hex("85 10 F1 31 00 00 1B 02")), 0)),
-              show(withChecksum(hex("84 F1 10 31 00 00 28"))));
-    gas.answer(withChecksum(hex("86 10 F1 31 01 00 1A 01 00")), 0);
+    gas.answer(ventrak::gasline::withChecksum(hex("87 10 F1 31 01 00 1B 82 00 28")), 0);
+    EXPECT_EQ(show(gas.answer(ventrak::gasline::withChecksum(hex("85 10 F1 31 00 00 1B 02")), 0)),
+              show(ventrak::gasline::withChecksum(hex("84 F1 10 31 00 00 28"))));
+    gas.answer(ventrak::gasline::withChecksum(hex("86 10 F1 31 01 00 1A 01 00")), 0);
     EXPECT_EQ(quint8(gas.memory().at(0x1A)), 0);
 }
 
@@ -177,7 +177,7 @@ TEST(GasControllerTest, ImposedCoefficientMakesTheEngineLambdaControlCompensate)
     for (Micros t = 300 * kSecond; t < 320 * kSecond; t += kSecond / 10)
         before += car->stateAt(t).klav / 200;
     // 1.100 imposed by gas pressure: the mixture gets richer, KLZ goes down.
-    gas.answer(withChecksum(hex("84 10 F1 61 02 66 04")), 320 * kSecond);
+    gas.answer(ventrak::gasline::withChecksum(hex("84 10 F1 61 02 66 04")), 320 * kSecond);
     double after = 0;
     for (Micros t = 340 * kSecond; t < 360 * kSecond; t += kSecond / 10)
         after += car->stateAt(t).klav / 200;
@@ -189,5 +189,5 @@ TEST(GasControllerTest, RefusedServiceGetsANegativeAnswer)
     auto car = std::make_shared<SimCar>();
     GasControllerSim gas(car);
     gas.setRefusedService(0x21);
-    EXPECT_EQ(show(gas.answer(hex("82 10 F1 21 01 A5"), 0)), show(withChecksum(hex("83 F1 10 7F 21 22"))));
+    EXPECT_EQ(show(gas.answer(hex("82 10 F1 21 01 A5"), 0)), show(ventrak::gasline::withChecksum(hex("83 F1 10 7F 21 22"))));
 }

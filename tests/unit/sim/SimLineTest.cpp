@@ -159,7 +159,7 @@ const FaultCase kFaultCases[] = {
      }},
     {"negative=81",
      [](EngineRig &rig, const QByteArray &) {
-         EXPECT_EQ(show(rig.exchange(kStart, 0)), show(kStart + withChecksum(hex("83 F1 10 7F 81 22"))));
+         EXPECT_EQ(show(rig.exchange(kStart, 0)), show(kStart + ventrak::kline::withChecksum(hex("83 F1 10 7F 81 22"))));
      }},
     {"latency=200",
      [](EngineRig &rig, const QByteArray &healthy) {
@@ -202,7 +202,7 @@ TEST(SimLineTest, GasLineHasNoEchoAndSwitchesToTheConfirmedRate)
     QByteArray got;
     for (Micros t = 0; t < 100 * kMs; t += kMs)
         got += line.takeArrived(t, 9600);
-    EXPECT_EQ(show(got), show(withChecksum(hex("82 F1 10 11 F2"))));
+    EXPECT_EQ(show(got), show(ventrak::gasline::withChecksum(hex("82 F1 10 11 F2"))));
     line.clientSends(hex("82 10 F1 21 02 A6"), 38400, 100 * kMs);
     got.clear();
     for (Micros t = 100 * kMs; t < 200 * kMs; t += kMs)

@@ -2,6 +2,9 @@
 
 #include "sim/SimTypes.h"
 
+#include "core/protocol/GasLineFrame.h"
+#include "core/protocol/KLineFrame.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -17,7 +20,7 @@ inline std::string show(const QByteArray &bytes) { return bytes.toHex(' ').toUpp
 // The frame's last byte is the 8-bit sum of all bytes before it.
 inline bool checksumOk(const QByteArray &frame)
 {
-    return frame.size() >= 2 && checksum8(frame.left(frame.size() - 1)) == quint8(frame.back());
+    return frame.size() >= 2 && ventrak::kline::checksum(QByteArrayView(frame).first(frame.size() - 1)) == quint8(frame.back());
 }
 
 // A big-endian word at a 1-based frame position.

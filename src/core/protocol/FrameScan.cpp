@@ -1,0 +1,34 @@
+#include "core/protocol/FrameScan.h"
+
+#include <algorithm>
+
+namespace ventrak {
+
+AnswerScan findAnswer(QByteArrayView rx, qsizetype from, FrameScan (*scan)(QByteArrayView))
+{
+    AnswerScan firstInvalid;
+    const auto byteAt = [&](qsizetype i) { return static_cast<std::uint8_t>(rx.at(i)); };
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < rx.size(); ++i) {
+        if (i + 1 < rx.size() && byteAt(i + 1) != kTesterAddress)
+            continue;
+        if (i + 2 < rx.size() && byteAt(i + 2) != kUnitAddress)
+            continue;
+        const FrameScan s = scan(rx.sliced(i));
+        if (s.kind == FrameScan::Invalid && s.length == 0)
+            continue; // no header here
+        if (s.kind == FrameScan::Complete)
+            return {FrameScan::Complete, int(i), s.length};
+        if (s.kind == FrameScan::NeedMore) {
+            // A lone last byte or two with the high bit set (the wrong
+            // checksum of the frame before, say) is no answer yet.
+            if (i + 2 < rx.size() || firstInvalid.at < 0)
+                return {};
+            break;
+        }
+        if (firstInvalid.at < 0)
+            firstInvalid = {FrameScan::Invalid, int(i), s.length};
+    }
+    return firstInvalid.at < 0 ? AnswerScan{} : firstInvalid;
+}
+
+} // namespace ventrak

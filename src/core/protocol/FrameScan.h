@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArrayView>
+
+#include <cstdint>
+
+namespace ventrak {
+
+// What the bytes received so far make of one frame that starts at their
+// first byte.
+struct FrameScan {
+    enum Kind {
+        NeedMore, // the frame is not whole yet (or nothing here looks like one yet)
+        Invalid,  // no frame: a header no frame has, or a wrong checksum at the header's length
+        Complete, // a whole frame whose checksum is right
+    };
+    Kind kind = NeedMore;
+    // Complete: the frame's length by its header. Invalid: the length the
+    // header gave when the checksum failed there, 0 when the first byte is no
+    // header at all. NeedMore: the length to wait for, 0 while the header
+    // itself is not whole.
+    int length = 0;
+};
+
+// Where an answer lies in a receive buffer, and what it is.
+struct AnswerScan {
+    FrameScan::Kind kind = FrameScan::NeedMore;
+    int at = -1;    // index of the answer's first byte in the buffer
+    int length = 0; // as FrameScan::length
+};
+
+// Answers of both lines carry the tester (F1) as target and the unit (10) as
+// source; requests the other way round.
+inline constexpr std::uint8_t kTesterAddress = 0xF1;
+inline constexpr std::uint8_t kUnitAddress = 0x10;
+
+// The first answer in `rx` from index `from` on, resynchronising over noise:
+// every byte from which `scan` sees a header, followed by F1 10 as far as
+// received, starts a candidate, looked at in order. A complete candidate is
+// the answer. A candidate still arriving with its address pair in holds the
+// verdict back (more is needed): nothing after it is judged before it, so a
+// frame-like run inside the data of an answer still arriving is never taken
+// for the answer. A candidate whose checksum fails at its length is passed
+// over; when nothing else is found the first of them is the answer, Invalid.
+// Without any candidate, more is needed. Bytes after the answer are never
+// part of it.
+AnswerScan findAnswer(QByteArrayView rx, qsizetype from, FrameScan (*scan)(QByteArrayView));
+
+} // namespace ventrak

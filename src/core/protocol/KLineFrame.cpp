@@ -1,0 +1,60 @@
+#include "core/protocol/KLineFrame.h"
+
+namespace ventrak::kline {
+
+std::uint8_t checksum(QByteArrayView bytes)
+{
+    std::uint8_t sum = 0;
+    for (char c : bytes)
+        sum = std::uint8_t(sum + static_cast<std::uint8_t>(c));
+    return sum;
+}
+
+QByteArray withChecksum(QByteArray message)
+{
+    message.append(char(checksum(message)));
+    return message;
+}
+
+FrameScan scanFrame(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    const auto at = [&](qsizetype i) { return static_cast<std::uint8_t>(bytes.at(i)); };
+    const std::uint8_t format = at(0);
+    if ((format & 0xC0) != 0x80)
+        return {FrameScan::Invalid, 0};
+    int total = 0;
+    if ((format & 0x3F) == 0) {
+        if (bytes.size() < 4)
+            return {};
+        if (at(3) == 0)
+            return {FrameScan::Invalid, 0}; // not even a service id
+        total = 4 + at(3) + 1;
+    } else {
+        total = 3 + (format & 0x3F) + 1;
+    }
+    if (bytes.size() < total)
+        return {FrameScan::NeedMore, total};
+    const bool ok = checksum(bytes.first(total - 1)) == at(total - 1);
+    return {ok ? FrameScan::Complete : FrameScan::Invalid, total};
+}
+
+AnswerScan scanAnswer(QByteArrayView request, QByteArrayView rx)
+{
+    if (request.isEmpty())
+        return findAnswer(rx, 0, &scanFrame);
+    const qsizetype echo = QByteArrayView(rx).indexOf(request);
+    if (echo < 0)
+        return {};
+    return findAnswer(rx, echo + request.size(), &scanFrame);
+}
+
+QByteArray answerFrame(const QByteArray &request, QByteArrayView rx, const AnswerScan &scan)
+{
+    if (scan.at < 0 || scan.length <= 0 || scan.at + scan.length > rx.size())
+        return request;
+    return request + rx.sliced(scan.at, scan.length).toByteArray();
+}
+
+} // namespace ventrak::kline

@@ -1,0 +1,63 @@
+// Frame assembly on the gas line: any bytes around a valid answer, in pieces
+// chosen by the input. The scan never reads past its input, takes an answer
+// only at the length its header gives, and finds the planted answer whenever
+// the noise before it holds no header.
+#include "core/protocol/GasLineFrame.h"
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace ventrak;
+
+namespace {
+
+void check(bool ok)
+{
+    if (!ok)
+        __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 3)
+        return 0;
+    const int piece = 1 + data[0] % 13;
+    const int noiseBefore = data[1] % 16;
+    const QByteArray input(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2));
+
+    QByteArray rx;
+    for (qsizetype at = 0; at < input.size(); at += piece) {
+        rx += input.mid(at, piece);
+        const AnswerScan s = gasline::scanAnswer(rx);
+        if (s.kind == FrameScan::NeedMore)
+            continue;
+        check(s.at >= 0 && s.length > 0 && s.at + s.length <= rx.size());
+        const QByteArrayView frame = QByteArrayView(rx).sliced(s.at, s.length);
+        check(gasline::isValidFrame(frame) == (s.kind == FrameScan::Complete));
+        break;
+    }
+
+    QByteArray body = input.left(60);
+    body.prepend(char(0x21));
+    QByteArray head = QByteArray::fromHex("00F110");
+    head[0] = char(0x80 + body.size());
+    const QByteArray answer = gasline::withChecksum(head + body);
+    QByteArray noise = input.right(noiseBefore);
+    for (char &c : noise)
+        c = char(c & 0x7F);
+    const QByteArray line = noise + answer + input;
+    QByteArray got;
+    for (qsizetype at = 0; at < line.size(); at += piece) {
+        got += line.mid(at, piece);
+        const AnswerScan s = gasline::scanAnswer(got);
+        if (s.kind == FrameScan::NeedMore)
+            continue;
+        check(s.kind == FrameScan::Complete);
+        check(got.mid(s.at, s.length) == answer);
+        return 0;
+    }
+    check(false);
+    return 0;
+}

@@ -1,0 +1,67 @@
+// Frame assembly on the engine line: any bytes around a valid answer, in
+// pieces chosen by the input. The scan never reads past its input, takes an
+// answer only at the length its header gives, and finds the planted answer
+// whenever the noise around it holds no answer of its own.
+#include "core/protocol/KLineFrame.h"
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace ventrak;
+
+namespace {
+
+void check(bool ok)
+{
+    if (!ok)
+        __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 3)
+        return 0;
+    const QByteArray request = QByteArray::fromHex("8210F121E185");
+    const int piece = 1 + data[0] % 13;
+    const int noiseBefore = data[1] % 16;
+    const QByteArray input(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2));
+
+    // Free scanning of whatever came, after the echo.
+    QByteArray rx = request;
+    for (qsizetype at = 0; at < input.size(); at += piece) {
+        rx += input.mid(at, piece);
+        const AnswerScan s = kline::scanAnswer(request, rx);
+        if (s.kind == FrameScan::NeedMore)
+            continue;
+        check(s.at >= request.size() && s.length > 0 && s.at + s.length <= rx.size());
+        const FrameScan f = kline::scanFrame(QByteArrayView(rx).sliced(s.at, s.length));
+        check(f.length == s.length && f.kind == s.kind);
+        const QByteArray frame = kline::answerFrame(request, rx, s);
+        check(frame.size() == request.size() + s.length);
+        break;
+    }
+
+    // A valid answer made of the input, with noise before (no byte of it
+    // with the high bit, so no header) and the rest of the input after.
+    QByteArray body = input.left(40);
+    body.prepend(char(0x61));
+    const QByteArray answer = kline::withChecksum(QByteArray::fromHex("80F110") + char(body.size()) + body);
+    QByteArray noise = input.right(noiseBefore);
+    for (char &c : noise)
+        c = char(c & 0x7F);
+    const QByteArray line = noise + request + noise + answer + input;
+    QByteArray got;
+    for (qsizetype at = 0; at < line.size(); at += piece) {
+        got += line.mid(at, piece);
+        const AnswerScan s = kline::scanAnswer(request, got);
+        if (s.kind == FrameScan::NeedMore)
+            continue;
+        check(s.kind == FrameScan::Complete);
+        check(kline::answerFrame(request, got, s) == request + answer);
+        return 0;
+    }
+    check(false); // the answer was never found
+    return 0;
+}

@@ -1,0 +1,245 @@
+// The frame scans of both lines, fed bytes without a port.
+#include "core/protocol/GasLineFrame.h"
+#include "core/protocol/KLineFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace ventrak;
+
+namespace {
+
+QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+
+std::string kindName(FrameScan::Kind k)
+{
+    switch (k) {
+    case FrameScan::NeedMore:
+        return "NeedMore";
+    case FrameScan::Invalid:
+        return "Invalid";
+    case FrameScan::Complete:
+        return "Complete";
+    }
+    return "?";
+}
+
+struct ScanCase {
+    const char *name;
+    const char *bytes; // hex; "+" appends the checksum of everything before it
+    FrameScan::Kind kind;
+    int length;
+};
+
+QByteArray bytesOf(const char *text, bool gas)
+{
+    const QByteArray t(text);
+    const qsizetype plus = t.indexOf('+');
+    if (plus < 0)
+        return hex(text);
+    QByteArray head = hex(t.left(plus).constData());
+    head = gas ? gasline::withChecksum(head) : kline::withChecksum(head);
+    return head + hex(t.mid(plus + 1).constData());
+}
+
+class KLineScan : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(KLineScan, TakesTheLengthFromTheHeader)
+{
+    const ScanCase &c = GetParam();
+    const FrameScan s = kline::scanFrame(bytesOf(c.bytes, false));
+    EXPECT_EQ(kindName(s.kind), kindName(c.kind));
+    EXPECT_EQ(s.length, c.length);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KLineScan,
+    ::testing::Values(ScanCase{"empty", "", FrameScan::NeedMore, 0},
+                      ScanCase{"formatOnly", "83", FrameScan::NeedMore, 7},
+                      ScanCase{"shortHeaderShort", "83F1107F21", FrameScan::NeedMore, 7},
+                      ScanCase{"shortWhole", "83F1107F2112+", FrameScan::Complete, 7},
+                      ScanCase{"shortWholeThenNoise", "83F1107F2112+A5A5", FrameScan::Complete, 7},
+                      ScanCase{"shortBadChecksum", "83F1107F211200", FrameScan::Invalid, 7},
+                      ScanCase{"longNeedsItsLengthByte", "80F110", FrameScan::NeedMore, 0},
+                      ScanCase{"longHeader", "80F11003", FrameScan::NeedMore, 8},
+                      ScanCase{"longWhole", "80F110036101AA+", FrameScan::Complete, 8},
+                      ScanCase{"longWholeThenAnother", "80F110036101AA+83F1107F2112+", FrameScan::Complete, 8},
+                      ScanCase{"longZeroLength", "80F11000", FrameScan::Invalid, 0},
+                      ScanCase{"notAFormatByte", "10F1", FrameScan::Invalid, 0},
+                      ScanCase{"functionalAddressing", "C1F110", FrameScan::Invalid, 0},
+                      ScanCase{"largestShort", "BF", FrameScan::NeedMore, 67}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+class GasScan : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(GasScan, TakesTheLengthFromTheFormatByte)
+{
+    const ScanCase &c = GetParam();
+    const FrameScan s = gasline::scanFrame(bytesOf(c.bytes, true));
+    EXPECT_EQ(kindName(s.kind), kindName(c.kind));
+    EXPECT_EQ(s.length, c.length);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GasScan,
+    ::testing::Values(ScanCase{"empty", "", FrameScan::NeedMore, 0},
+                      ScanCase{"formatOnly", "82", FrameScan::NeedMore, 6},
+                      ScanCase{"speedAnswer", "82F11011F2+", FrameScan::Complete, 6},
+                      ScanCase{"speedAnswerThenNoise", "82F11011F2+0102", FrameScan::Complete, 6},
+                      ScanCase{"badChecksum", "82F11011F200", FrameScan::Invalid, 6},
+                      ScanCase{"noHighBit", "02F11011", FrameScan::Invalid, 0},
+                      ScanCase{"noServiceId", "80F110", FrameScan::Invalid, 0},
+                      ScanCase{"largest", "FF", FrameScan::NeedMore, 131}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Checksums, AreTheEightBitSumOnBothLines)
+{
+    EXPECT_EQ(kline::checksum(hex("8210F121E1")), 0x85);
+    EXPECT_EQ(gasline::checksum(hex("8210F12101")), 0xA5);
+    EXPECT_EQ(kline::withChecksum(hex("8110F181")), hex("8110F18103"));
+    EXPECT_EQ(gasline::withChecksum(hex("8210F11102")), hex("8210F1110296"));
+    EXPECT_EQ(kline::checksum(QByteArray(300, char(0xFF))), std::uint8_t((300 * 0xFF) & 0xFF));
+    EXPECT_TRUE(gasline::isValidFrame(hex("8210F1110296")));
+    EXPECT_FALSE(gasline::isValidFrame(hex("8210F111029600"))); // a byte more than the header says
+    EXPECT_FALSE(gasline::isValidFrame(hex("8210F1110297")));
+}
+
+// The engine receive buffer: the echo of the request, then the answer.
+struct EngineBufferCase {
+    const char *name;
+    const char *before;  // noise before the echo
+    const char *between; // noise between the echo and the answer
+    const char *after;   // bytes after the answer
+    int cut;             // the buffer as far as this byte (whole when negative)
+    FrameScan::Kind kind;
+};
+
+const QByteArray kRequest = hex("8210F121E488");
+const QByteArray kAnswer = kline::withChecksum(hex("8AF11061E4 0500000000000000"));
+
+class EngineAnswerScan : public ::testing::TestWithParam<EngineBufferCase> {};
+
+TEST_P(EngineAnswerScan, FindsTheAnswerAfterTheEcho)
+{
+    const auto &c = GetParam();
+    const QByteArray full = hex(c.before) + kRequest + hex(c.between) + kAnswer + hex(c.after);
+    const QByteArray rx = c.cut < 0 ? full : full.left(c.cut);
+    const AnswerScan s = kline::scanAnswer(kRequest, rx);
+    ASSERT_EQ(kindName(s.kind), kindName(c.kind));
+    if (c.kind == FrameScan::Complete)
+        EXPECT_EQ(kline::answerFrame(kRequest, rx, s), kRequest + kAnswer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EngineAnswerScan,
+    ::testing::Values(
+        EngineBufferCase{"clean", "", "", "", -1, FrameScan::Complete},
+        EngineBufferCase{"echoOnly", "", "", "", 6, FrameScan::NeedMore},
+        EngineBufferCase{"partOfTheEcho", "", "", "", 3, FrameScan::NeedMore},
+        EngineBufferCase{"lastByteMissing", "", "", "", 6 + 13, FrameScan::NeedMore},
+        EngineBufferCase{"noiseAfter", "", "", "11 22 33 44 55", -1, FrameScan::Complete},
+        EngineBufferCase{"noiseBeforeTheEcho", "8A F1 10 07 C3", "", "", -1, FrameScan::Complete},
+        EngineBufferCase{"noiseBetween", "", "00 FF 33", "", -1, FrameScan::Complete},
+        EngineBufferCase{"frameLikeNoiseBetween", "", "83 F1 10 00 00 00 00", "", -1, FrameScan::Complete},
+        EngineBufferCase{"secondAnswerAfter", "", "", "83 F1 10 7F 21 12 16", -1, FrameScan::Complete},
+        EngineBufferCase{"tailOfAnEarlierAnswerFirst", "9D 37", "", "", -1, FrameScan::Complete}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(EngineAnswerScan, NoiseWhoseLastByteIsTheChecksumOfTheWholeBufferIsLeftOut)
+{
+    // The old rule took the checksum from the buffer's last byte: this
+    // buffer passed it, and its whole length went into the log.
+    QByteArray noise = hex("5A 5A 5A 5A");
+    noise.append(char(kline::checksum(kAnswer + noise)));
+    const QByteArray rx = kRequest + kAnswer + noise;
+    ASSERT_EQ(kline::checksum(rx.mid(6, rx.size() - 7)), std::uint8_t(rx.back()));
+    const AnswerScan s = kline::scanAnswer(kRequest, rx);
+    ASSERT_EQ(s.kind, FrameScan::Complete);
+    EXPECT_EQ(s.at, 6);
+    EXPECT_EQ(s.length, int(kAnswer.size()));
+}
+
+TEST(EngineAnswerScan, WrongChecksumAtTheHeaderLengthIsInvalidWhateverFollows)
+{
+    QByteArray bad = kAnswer;
+    bad[bad.size() - 1] = char(bad.back() ^ 0x5A);
+    const AnswerScan s = kline::scanAnswer(kRequest, kRequest + bad + hex("01 02 03"));
+    EXPECT_EQ(s.kind, FrameScan::Invalid);
+    EXPECT_EQ(s.at, 6);
+    EXPECT_EQ(s.length, int(kAnswer.size()));
+}
+
+TEST(EngineAnswerScan, EveryCutOfANoisyBufferWaitsUntilTheAnswerIsWhole)
+{
+    const QByteArray full = hex("77 01") + kRequest + hex("33") + kAnswer + hex("AB CD");
+    const qsizetype answerEnd = 2 + 6 + 1 + kAnswer.size();
+    for (qsizetype cut = 0; cut <= full.size(); ++cut) {
+        const AnswerScan s = kline::scanAnswer(kRequest, full.left(cut));
+        if (cut < answerEnd) {
+            EXPECT_EQ(s.kind, FrameScan::NeedMore) << cut;
+        } else {
+            ASSERT_EQ(s.kind, FrameScan::Complete) << cut;
+            EXPECT_EQ(kline::answerFrame(kRequest, full.left(cut), s), kRequest + kAnswer) << cut;
+        }
+    }
+}
+
+TEST(GasAnswerScan, ResynchronisesOnTheHeaderAndLeavesTheRestOut)
+{
+    const QByteArray answer = gasline::withChecksum(hex("85F11041 03 01 00 05"));
+    struct Row {
+        const char *name;
+        QByteArray before, after;
+    };
+    QByteArray sumNoise = hex("10 20 30");
+    sumNoise.append(char(gasline::checksum(answer + sumNoise)));
+    const Row rows[] = {
+        {"clean", {}, {}},
+        {"noiseAfter", {}, hex("01 02 03 04 05")},
+        {"noiseAfterEndingInTheWholeSum", {}, sumNoise},
+        {"noiseBefore", hex("00 13 7E"), {}},
+        {"frameLikeNoiseBefore", hex("83 F1 10 00 00 00 00"), {}}, // a wrong checksum: passed over
+        {"twoAnswers", {}, gasline::withChecksum(hex("82F11011F0"))},
+    };
+    for (const Row &r : rows) {
+        const QByteArray full = r.before + answer + r.after;
+        for (qsizetype cut = 0; cut <= full.size(); ++cut) {
+            const AnswerScan s = gasline::scanAnswer(full.left(cut));
+            if (cut < r.before.size() + answer.size()) {
+                // A frame-like run alone in the buffer is a bad answer until
+                // the next header (with its address pair) is in.
+                const bool aloneInvalid = r.before.size() == 7 && cut >= 7 && cut < 7 + 3;
+                EXPECT_EQ(s.kind, aloneInvalid ? FrameScan::Invalid : FrameScan::NeedMore) << r.name << " cut " << cut;
+                continue;
+            }
+            ASSERT_EQ(s.kind, FrameScan::Complete) << r.name << " cut " << cut;
+            EXPECT_EQ(full.mid(s.at, s.length), answer) << r.name << " cut " << cut;
+        }
+    }
+}
+
+TEST(GasAnswerScan, AFrameLikeRunInsideAnAnswerStillArrivingIsNotTaken)
+{
+    const QByteArray inner = gasline::withChecksum(hex("83F11021 0102"));
+    const QByteArray answer = gasline::withChecksum(hex("8DF11021 01") + inner + hex("0304 0506"));
+    for (qsizetype cut = 0; cut < answer.size(); ++cut)
+        EXPECT_EQ(gasline::scanAnswer(answer.left(cut)).kind, FrameScan::NeedMore) << cut;
+    const AnswerScan s = gasline::scanAnswer(answer);
+    ASSERT_EQ(s.kind, FrameScan::Complete);
+    EXPECT_EQ(s.at, 0);
+    EXPECT_EQ(s.length, int(answer.size()));
+}
+
+TEST(GasAnswerScan, ABadChecksumIsReportedOnceTheFrameIsWhole)
+{
+    QByteArray bad = gasline::withChecksum(hex("82F11011F2"));
+    bad[5] = char(bad.at(5) + 1);
+    EXPECT_EQ(gasline::scanAnswer(bad.left(5)).kind, FrameScan::NeedMore);
+    const AnswerScan s = gasline::scanAnswer(bad + hex("00"));
+    EXPECT_EQ(s.kind, FrameScan::Invalid);
+    EXPECT_EQ(s.at, 0);
+    EXPECT_EQ(s.length, 6);
+}
+
+} // namespace
