@@ -190,8 +190,9 @@ void MainWindow::buildMenu()
     addItem(kerM, names::mmnRkBenz, u"Реле бензонасоса"_s);
     addItem(kerM, names::mmnRkKond, u"Реле кондиціонера"_s);
     addItem(kerM, names::mmnRkPidfrDros, u"Реле підігріву дроселя"_s);
+    const QString *injectors[4] = {&names::mmnRkFB1, &names::mmnRkFB2, &names::mmnRkFB3, &names::mmnRkFB4};
     for (int i = 1; i <= 4; ++i)
-        addItem(kerM, u"mmnRkFB%1"_s.arg(i), u"Форсунка №%1"_s.arg(i));
+        addItem(kerM, *injectors[i - 1], u"Форсунка №%1"_s.arg(i));
     addItem(kerM, names::mmnRkKz1, u"Катушка запалювання №1"_s);
     addItem(kerM, names::mmnRkKz2, u"Катушка запалювання №2"_s);
     kerM->addSeparator();
@@ -202,8 +203,10 @@ void MainWindow::buildMenu()
     addItem(kerG, names::mmnKomlG, u"Комплектація/Опції"_s);
     addItem(kerG, names::mmnParamG, u"Параметри"_s);
     kerG->addSeparator();
+    const QString *gasInjectors[4] = {&names::mmnKerFors1, &names::mmnKerFors2, &names::mmnKerFors3,
+                                      &names::mmnKerFors4};
     for (int i = 1; i <= 4; ++i)
-        addItem(kerG, u"mmnKerFors%1"_s.arg(i), u"Керування форсункою №%1"_s.arg(i));
+        addItem(kerG, *gasInjectors[i - 1], u"Керування форсункою №%1"_s.arg(i));
     addItem(kerG, names::mmnKerGazKl, u"Керування газовим клапаном"_s);
     addItem(kerG, names::mmnKerPgazD, u"Керування поправкою паливоподачі від тиску газу"_s);
     addItem(kerG, names::mmnKerAbs, u"Керування поправкою паливоподачі від абсолютного тиску в ресивері"_s);

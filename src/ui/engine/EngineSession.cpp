@@ -70,11 +70,7 @@ void EngineSession::wireLink()
     if (!link)
         return;
     connect(link, &EngineLink::statusText, this, [this](int panel, const QString &t) { m_main.setStatusText(panel, t); });
-    connect(link, &EngineLink::phaseChanged, this, [this](EngineLink::Phase phase) {
-        // "Старт" already greyed the items out.
-        if (phase != EngineLink::Phase::Connecting)
-            applyPhase(phase);
-    });
+    connect(link, &EngineLink::phaseChanged, this, &EngineSession::applyPhase);
     connect(link, &EngineLink::messageRequested, this, [this](const QString &t) { showMessage(t, true); });
     connect(link, &EngineLink::model114Detected, this, [this] { m_main.blokCommand(3); });
     m_windows->attachLink(link);
