@@ -61,6 +61,14 @@ QString rowText(const QByteArray &rx, const QStringList &row, int startCell, int
                  bitCell >= 0 ? row.value(bitCell) : u"0"_s, ctx);
 }
 
+// The grids skip null entries (rows the answer does not cover), so a row the
+// answer does cover must carry a non-null text even when it is empty: a code-10
+// bit back at 0 clears its "Так".
+QString writtenText(const QString &text)
+{
+    return text.isNull() ? QString(QLatin1StringView("")) : text;
+}
+
 struct FixedPositions {
     int n, angle, t, valve, valveCount, s, sCount;
     int status1, status2, status3;
@@ -186,7 +194,7 @@ EngineGridBatch decodeWindowGrid(EngineGridBatch::Kind kind, const QList<QString
         bool ok = false;
         const int p = cellInt(row, 4, &ok);
         if (ok && p > 0)
-            b.values.append(rowText(rx, row, 4, 5, 6, -1));
+            b.values.append(writtenText(rowText(rx, row, 4, 5, 6, -1)));
         else
             b.values.append(QString());
     }
