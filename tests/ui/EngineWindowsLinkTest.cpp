@@ -7,6 +7,7 @@
 #include "core/engine/ControlQueue.h"
 #include "core/engine/EngineLinkThread.h"
 #include "core/engine/EngineTableLoad.h"
+#include "ui/engine/AdcWindow.h"
 #include "ui/engine/EngineWindows.h"
 #include "ui/engine/StoredErrorsWindow.h"
 #include "ui/engine/CurrentErrorsWindow.h"

@@ -1,8 +1,10 @@
 #include "core/engine/EngineDecode.h"
 
 #include "core/engine/KLine.h"
-#include "core/tables/Decode.h"
+#include "core/tables/DecodeCodes.h"
 #include "core/tables/DescriptionTables.h"
+#include "core/tables/FuelConsumption.h"
+#include "core/tables/NumberFormat.h"
 
 #include <QLocale>
 

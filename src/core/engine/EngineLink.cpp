@@ -2,7 +2,7 @@
 
 #include "core/engine/KLine.h"
 #include "core/logs/DiagnosticLogs.h"
-#include "core/logs/LogText.h"
+#include "core/tables/TextHelpers.h"
 #include "core/text/TextCodec.h"
 
 #include <QCoreApplication>
@@ -291,7 +291,7 @@ EngineLink::AttemptEnd EngineLink::attempt(int k)
 
     m_port->write(m_request);
     m_rx = collect(m_timings.attemptReadMs, 100);
-    writeTech(hexWithHashes(m_request) + u" || "_s + hexWithHashes(m_rx), false);
+    writeTech(StrToHex(m_request) + u" || "_s + StrToHex(m_rx), false);
 
     if (m_rx.isEmpty())
         return AttemptEnd::NoAdapter;
@@ -466,7 +466,7 @@ void EngineLink::sendRequest(const QByteArray &request, qint64 allowedAtUs)
     m_rx.clear();
     m_request = request;
     m_answerHandled = false;
-    writeTech(u" > "_s + hexWithHashes(request) + kline::requestLabel(request));
+    writeTech(u" > "_s + StrToHex(request) + kline::requestLabel(request));
     m_port->clear();
     m_port->write(request);
     emit requestWritten(request, allowedAtUs, steadyUs());
@@ -510,7 +510,7 @@ void EngineLink::receive()
         m_poll.lastAnswerTick = now;
         m_lastAnswerUs = m_readyAtUs;
         m_poll.timeoutCount = 0;
-        writeTech(u" > "_s + hexWithHashes(m_request) + u" < "_s + hexWithHashes(m_rx));
+        writeTech(u" > "_s + StrToHex(m_request) + u" < "_s + StrToHex(m_rx));
         if (!kline::answerChecksumOk(n, m_rx)) {
             m_poll.readyToSend = true;
             writeTech(u" Невірна контрольна сума!!!"_s);
@@ -530,7 +530,7 @@ void EngineLink::receive()
             return;
         }
         m_poll.awaitingAnswer = false;
-        writeTech(u" "_s + hexWithHashes(m_rx));
+        writeTech(u" "_s + StrToHex(m_rx));
     }
     handleAnswer(m_request);
     m_poll.readyToSend = true;
@@ -548,7 +548,7 @@ void EngineLink::handleAnswer(const QByteArray &request)
         if (batch.alam1)
             m_shared.ecuAlam1.store(*batch.alam1);
         m_logs.writeEngineLogRecord(m_rx, extended, st.ecuType, m_shared.gasDiagType.load());
-        writeTech(u" "_s + hexWithHashes(m_rx));
+        writeTech(u" "_s + StrToHex(m_rx));
         emit diagnosticsDecoded(batch);
         return;
     }
@@ -602,7 +602,7 @@ void EngineLink::stopProcedure()
     m_poll.awaitingAnswer = false;
     setState(State::Stopping);
     m_request = kline::stopCommunication();
-    writeTech(u" > "_s + hexWithHashes(m_request) + u" StopCommunic"_s);
+    writeTech(u" > "_s + StrToHex(m_request) + u" StopCommunic"_s);
     if (m_port && m_port->isOpen()) {
         m_port->write(m_request);
         sleepMs(m_timings.stopWaitMs);

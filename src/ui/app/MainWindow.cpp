@@ -12,7 +12,6 @@
 #include "core/settings/Ini.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/WakeUpTimings.h"
-#include "core/tables/Decode.h"
 #include "core/tables/DescriptionTables.h"
 #include "core/tables/ParamTableModel.h"
 #include "ui/widgets/LiveChart.h"

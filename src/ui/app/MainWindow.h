@@ -3,7 +3,7 @@
 #include "core/common/SharedState.h"
 #include "core/logs/LogMarker.h"
 #include "core/settings/AppPaths.h"
-#include "core/tables/Decode.h"
+#include "core/tables/RollingSeries.h"
 
 #include <QHash>
 #include <QList>
