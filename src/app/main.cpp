@@ -14,6 +14,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace ventrak;
@@ -23,15 +25,27 @@ int main(int argc, char **argv)
     QElapsedTimer sinceLaunch;
     sinceLaunch.start();
 
-    QApplication app(argc, argv);
+    // --version and --help need no window system: they work on a bare console.
+    bool helpOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
+            std::printf("ventrak %s\n", VENTRAK_VERSION);
+            return 0;
+        }
+        helpOnly = helpOnly || std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
+    }
+
+    const std::unique_ptr<QCoreApplication> app = helpOnly ? std::make_unique<QCoreApplication>(argc, argv)
+                                                           : std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(u"Ventrak"_s);
     QApplication::setOrganizationName(u"Ventrak"_s);
-    QApplication::setApplicationVersion(u"6.15"_s);
+    QApplication::setApplicationVersion(QStringLiteral(VENTRAK_VERSION));
     QLocale::setDefault(QLocale::system());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Ventrak: діагностика ЕБК Мікас і газоблока"_s);
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption dataDir(u"data-dir"_s, u"Folder for Ventrak.ini, LOG, ARR, TXT, FLASH (and CONFIG, HELP when present)."_s, u"DIR"_s);
     const QCommandLineOption demo(u"demo"_s, u"Both links talk to built-in simulators."_s);
     const QCommandLineOption screenshot(u"screenshot"_s, u"Save every visible window to DIR/<objectName>.png and quit."_s, u"DIR"_s);
@@ -41,7 +55,7 @@ int main(int argc, char **argv)
     const QCommandLineOption run(u"run"_s, u"Trigger these menu items (objectNames, comma-separated) after start-up, e.g. mmnStartMikas."_s, u"ITEMS"_s);
     const QCommandLineOption startupTime(u"startup-time"_s, u"Print the ms from launch to the shown main window."_s);
     parser.addOptions({dataDir, demo, screenshot, screenshotAfter, show, tab, run, startupTime});
-    parser.process(app);
+    parser.process(*app);
 
     AppPaths::init(QApplication::applicationDirPath(), parser.value(dataDir));
     Workbench::PortFactory ports;
@@ -97,12 +111,12 @@ int main(int argc, char **argv)
 
     if (parser.isSet(screenshot)) {
         const QString dir = parser.value(screenshot);
-        QTimer::singleShot(parser.value(screenshotAfter).toInt(), &app, [dir] {
+        QTimer::singleShot(parser.value(screenshotAfter).toInt(), app.get(), [dir] {
             const QStringList files = grabVisibleWindows(dir);
             for (const QString &f : files)
                 std::printf("%s\n", qPrintable(f));
             QApplication::quit();
         });
     }
-    return app.exec();
+    return QApplication::exec();
 }

@@ -1,6 +1,6 @@
 // Decoding one extended diagnostics answer into every row of the shipped
 // engine table, as the receiver does for each answer.
-#include "core/tables/Decode.h"
+#include "core/tables/DecodeCodes.h"
 #include "core/tables/DescriptionTables.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Any bytes as a description table or trouble-code catalogue: every line is
 // cut into its fields and every row decoded against a frame made of the same
 // bytes. Nothing may crash, whatever the fields hold.
-#include "core/tables/Decode.h"
+#include "core/tables/DecodeCodes.h"
 #include "core/tables/DescriptionTables.h"
 #include "core/text/TextCodec.h"
 

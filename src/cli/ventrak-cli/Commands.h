@@ -18,6 +18,7 @@ struct Command {
     const char16_t *name;
     CommandFn run;
     const char16_t *usage;
+    const char16_t *help; // what "<command> --help" adds below the usage line
 };
 
 int runDecode(const QStringList &args, Io &io);

@@ -1,6 +1,7 @@
 #include "Commands.h"
 
-#include "core/tables/Decode.h"
+#include "core/tables/DecodeCodes.h"
+#include "core/tables/NumberFormat.h"
 
 #include <QLocale>
 

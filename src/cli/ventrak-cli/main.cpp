@@ -13,9 +13,24 @@ namespace {
 
 // Subcommands of ventrak-cli; each lives in its own file.
 const Command kCommands[] = {
-    {u"decode", runDecode, u"decode --code C --bytes HEX [--bit B] [--gas-formula 0|1]"},
-    {u"tables", runTables, u"tables check [DIR] [--data-dir DIR]"},
-    {u"record", runRecord, u"record --data-dir DIR [--engine] [--gas] [--seconds S]"},
+    {u"decode", runDecode, u"decode --code C --bytes HEX [--bit B] [--gas-formula 0|1]",
+     u"Decodes one field of an answer by a decode code of the description tables and prints its text.\n"
+     "  --code C           decode code, 0..13\n"
+     "  --bytes HEX        the field itself, 1 or 2 bytes, e.g. FFCE or \"FF CE\"\n"
+     "  --bit B            bit of code 10, 0..15 (default 0)\n"
+     "  --gas-formula 0|1  1: code 11 with the Siemens formula the gas controller reports (default 0)\n"},
+    {u"tables", runTables, u"tables check [DIR] [--data-dir DIR]",
+     u"Checks the description tables and catalogues in DIR and lists every fault; exit status 1 when\n"
+     "there are faults.\n"
+     "  DIR             folder of the tables (default: the CONFIG folder in use)\n"
+     "  --data-dir DIR  use DIR/CONFIG when present, else the shipped CONFIG\n"},
+    {u"record", runRecord, u"record --data-dir DIR [--engine] [--gas] [--seconds S]",
+     u"Runs the engine and/or the gas link without windows, as \"Старт\" does, on the ports of\n"
+     "DIR/Ventrak.ini, writing the logs its section RECORD switches on, until SIGINT or SIGTERM.\n"
+     "  --data-dir DIR  folder of Ventrak.ini and the LOG folder\n"
+     "  --engine        run the engine link\n"
+     "  --gas           run the gas link\n"
+     "  --seconds S     stop after S seconds\n"},
 };
 
 void printUsage(QTextStream &to)
@@ -23,6 +38,13 @@ void printUsage(QTextStream &to)
     to << "usage: ventrak-cli <command> [options]\n";
     for (const Command &c : kCommands)
         to << "  ventrak-cli " << QString::fromUtf16(c.usage) << '\n';
+    to << "  ventrak-cli --version\n"
+          "'ventrak-cli <command> --help' tells more about one command.\n";
+}
+
+bool asksForHelp(const QStringList &args)
+{
+    return args.contains(u"--help"_s) || args.contains(u"-h"_s);
 }
 
 } // namespace
@@ -39,10 +61,21 @@ int main(int argc, char **argv)
         printUsage(args.isEmpty() ? err : out);
         return args.isEmpty() ? 2 : 0;
     }
+    if (args.first() == u"--version"_s) {
+        out << "ventrak-cli " << VENTRAK_VERSION << '\n';
+        return 0;
+    }
     const QString name = args.takeFirst();
     for (const Command &c : kCommands) {
-        if (name == QString::fromUtf16(c.name))
-            return c.run(args, io);
+        if (name != QString::fromUtf16(c.name))
+            continue;
+        // Answered here for every command alike, before a command reads any
+        // option or touches a port.
+        if (asksForHelp(args)) {
+            out << "usage: ventrak-cli " << QString::fromUtf16(c.usage) << "\n\n" << QString::fromUtf16(c.help);
+            return 0;
+        }
+        return c.run(args, io);
     }
     err << "ventrak-cli: unknown command '" << name << "'\n";
     printUsage(err);

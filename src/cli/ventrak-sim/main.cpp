@@ -39,12 +39,14 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"ventrak-sim"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(VENTRAK_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(
         u"Simulated \"Мікас\" engine ECU (K-Line adapter included) and gas controller on new "
         "pseudo-terminals or on given serial ports. Prints \"engine: PATH\" and \"gas: PATH\" once listening; "
         "runs until SIGINT or SIGTERM."_s);
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption engineOpt(u"engine"_s, u"Serve the engine ECU of MODEL: 7.6, 10.3, 11.3 or 11.4."_s,
                                        u"MODEL"_s);
     const QCommandLineOption gasOpt(u"gas"_s, u"Serve the gas controller."_s);

@@ -40,7 +40,8 @@ struct EngineDiagBatch {
     QStringList flagsValues; // extended answers while the flags window is open (index = row)
 };
 
-// ADC or service-records answer: value cells of the window's grid.
+// ADC or service-records answer: value cells of the window's grid. A null
+// string leaves the cell as it is; any other string, empty too, is written.
 struct EngineGridBatch {
     enum class Kind { Adc, Service };
     Kind kind = Kind::Adc;

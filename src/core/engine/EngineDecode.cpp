@@ -1,8 +1,10 @@
 #include "core/engine/EngineDecode.h"
 
 #include "core/engine/KLine.h"
-#include "core/tables/Decode.h"
+#include "core/tables/DecodeCodes.h"
 #include "core/tables/DescriptionTables.h"
+#include "core/tables/FuelConsumption.h"
+#include "core/tables/NumberFormat.h"
 
 #include <QLocale>
 
@@ -59,6 +61,14 @@ QString rowText(const QByteArray &rx, const QStringList &row, int startCell, int
 {
     return DOutS(rx, row.value(startCell), row.value(countCell), row.value(codeCell),
                  bitCell >= 0 ? row.value(bitCell) : u"0"_s, ctx);
+}
+
+// The grids skip null entries (rows the answer does not cover), so a row the
+// answer does cover must carry a non-null text even when it is empty: a code-10
+// bit back at 0 clears its "Так".
+QString writtenText(const QString &text)
+{
+    return text.isNull() ? QString(QLatin1StringView("")) : text;
 }
 
 struct FixedPositions {
@@ -186,7 +196,7 @@ EngineGridBatch decodeWindowGrid(EngineGridBatch::Kind kind, const QList<QString
         bool ok = false;
         const int p = cellInt(row, 4, &ok);
         if (ok && p > 0)
-            b.values.append(rowText(rx, row, 4, 5, 6, -1));
+            b.values.append(writtenText(rowText(rx, row, 4, 5, 6, -1)));
         else
             b.values.append(QString());
     }

@@ -2,7 +2,7 @@
 
 #include "core/engine/EngineAnswers.h"
 #include "core/engine/EngineTables.h"
-#include "core/tables/Decode.h"
+#include "core/tables/RollingSeries.h"
 
 #include <QObject>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "core/engine/KLine.h"
 #include "core/logs/DiagnosticLogs.h"
-#include "core/logs/LogText.h"
+#include "core/tables/TextHelpers.h"
 #include "core/text/TextCodec.h"
 
 #include "core/protocol/KLineFrame.h"
@@ -309,7 +309,7 @@ EngineLink::AttemptEnd EngineLink::attempt(int k)
 
     m_port->write(m_request);
     m_rx = collect(m_timings.attemptReadMs, 100);
-    writeTech(hexWithHashes(m_request) + u" || "_s + hexWithHashes(m_rx), false);
+    writeTech(StrToHex(m_request) + u" || "_s + StrToHex(m_rx), false);
 
     // A wait cut short by "Стоп" proves no missing adapter.
     if (m_rx.isEmpty() && !interrupted())
@@ -514,7 +514,7 @@ void EngineLink::sendRequest(const QByteArray &request, qint64 allowedAtUs)
     m_rx.clear();
     m_request = request;
     m_answerHandled = false;
-    writeTech(u" > "_s + hexWithHashes(request) + kline::requestLabel(request));
+    writeTech(u" > "_s + StrToHex(request) + kline::requestLabel(request));
     m_port->clear();
     m_port->write(request);
     emit requestWritten(request, allowedAtUs, steadyUs());
@@ -568,7 +568,7 @@ void EngineLink::receive()
         m_poll.lastAnswerTick = now;
         m_lastAnswerUs = m_readyAtUs;
         m_poll.timeoutCount = 0;
-        writeTech(u" > "_s + hexWithHashes(m_request) + u" < "_s + hexWithHashes(frame));
+        writeTech(u" > "_s + StrToHex(m_request) + u" < "_s + StrToHex(frame));
         if (!checksumOk) {
             m_poll.readyToSend = true;
             writeTech(u" Невірна контрольна сума!!!"_s);
@@ -592,7 +592,7 @@ void EngineLink::receive()
             return;
         }
         m_poll.awaitingAnswer = false;
-        writeTech(u" "_s + hexWithHashes(frame));
+        writeTech(u" "_s + StrToHex(frame));
     }
     handleAnswer(m_request, frame);
     m_poll.readyToSend = true;
@@ -610,7 +610,7 @@ void EngineLink::handleAnswer(const QByteArray &request, const QByteArray &frame
         if (batch.alam1)
             m_shared.ecuAlam1.store(*batch.alam1);
         m_logs.writeEngineLogRecord(frame, extended, st.ecuType, m_shared.gasDiagType.load());
-        writeTech(u" "_s + hexWithHashes(frame));
+        writeTech(u" "_s + StrToHex(frame));
         emit diagnosticsDecoded(batch);
         return;
     }
@@ -664,7 +664,7 @@ void EngineLink::stopProcedure()
     m_poll.awaitingAnswer = false;
     setState(State::Stopping);
     m_request = kline::stopCommunication();
-    writeTech(u" > "_s + hexWithHashes(m_request) + u" StopCommunic"_s);
+    writeTech(u" > "_s + StrToHex(m_request) + u" StopCommunic"_s);
     if (m_port && m_port->isOpen()) {
         m_port->write(m_request);
         sleepMs(m_timings.stopWaitMs);

@@ -8,9 +8,9 @@ using namespace Qt::StringLiterals;
 namespace ventrak {
 
 namespace {
-int byteAt(const QByteArray &b, int i)
+int byteAt(const QByteArray &b, int i, int missing = 0)
 {
-    return i >= 0 && i < b.size() ? static_cast<std::uint8_t>(b.at(i)) : 0;
+    return i >= 0 && i < b.size() ? static_cast<std::uint8_t>(b.at(i)) : missing;
 }
 } // namespace
 
@@ -55,9 +55,29 @@ GasOutputAnswer parseGasOutput(const QByteArray &frame)
     const QByteArray data = gasRxDataOf(frame);
     GasOutputAnswer a;
     a.channel = byteAt(frame, gasline::kSubFunction);
-    a.state = byteAt(data, 0);
+    a.state = byteAt(data, 0, -1);
     a.correction = gasI16(data, 1) / 1024.0;
     return a;
+}
+
+std::optional<bool> GasOutputAnswer::valveOn() const
+{
+    switch (state) {
+    case 0: return false;
+    case 1: return true;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<bool> GasCoefficientAnswer::controlOn() const
+{
+    switch (state) {
+    case 0:
+    case 3: return false;
+    case 1:
+    case 2: return true;
+    default: return std::nullopt;
+    }
 }
 
 bool isGasCoefficientService(int service)
@@ -70,7 +90,7 @@ GasCoefficientAnswer parseGasCoefficient(const QByteArray &frame)
     const QByteArray data = gasRxDataOf(frame);
     GasCoefficientAnswer a;
     a.service = byteAt(frame, gasline::kService);
-    a.state = byteAt(frame, gasline::kSubFunction);
+    a.state = byteAt(frame, gasline::kSubFunction, -1);
     a.coefficient = gasI16(data, 0) / 1024.0;
     return a;
 }

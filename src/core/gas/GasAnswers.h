@@ -42,17 +42,23 @@ struct GasMemoryAnswer {
 // Output control (service 0x41).
 struct GasOutputAnswer {
     int channel = 0;       // 1..4 injectors, 5 gas valve
-    int state = 0;         // gasRxData byte 0
+    int state = -1;        // gasRxData byte 0; -1 when the answer carries none
     double correction = 0; // gasRxData bytes 1-2, signed / 1024 (injectors)
+    // The gas valve: open for state 1, closed for 0. Any other state is one
+    // we cannot read, so the window keeps what it shows (nullopt) rather than
+    // claim the valve closed.
+    std::optional<bool> valveOn() const;
 };
 GasOutputAnswer parseGasOutput(const QByteArray &frame);
 
 // Coefficient control (services 0x61, 0x71, 0x81, 0x91).
 struct GasCoefficientAnswer {
     int service = 0;
-    int state = 0;          // 0 / 3 off, 1 / 2 on
+    int state = -1;         // 0 / 3 off, 1 / 2 on; -1 when the answer carries none
     double coefficient = 0; // gasRxData bytes 0-1, signed / 1024
-    bool isOn() const { return state == 1 || state == 2; }
+    // Whether the coefficient control is on; nullopt for a state outside
+    // 0..3, which leaves the window as it is.
+    std::optional<bool> controlOn() const;
 };
 GasCoefficientAnswer parseGasCoefficient(const QByteArray &frame);
 bool isGasCoefficientService(int service);

@@ -2,6 +2,7 @@
 
 #include "core/settings/SettingsKeys.h"
 #include "core/tables/DescriptionTables.h"
+#include "core/tables/NumberFormat.h"
 
 #include <cmath>
 

@@ -2,8 +2,9 @@
 
 #include "core/gas/GasAnswers.h"
 #include "core/gas/GasMemoryLayout.h"
-#include "core/tables/Decode.h"
+#include "core/tables/DecodeCodes.h"
 #include "core/tables/ParamTableModel.h"
+#include "core/tables/RollingSeries.h"
 
 #include <QObject>
 #include <array>

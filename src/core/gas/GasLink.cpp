@@ -1,7 +1,7 @@
 #include "core/gas/GasLink.h"
 
 #include "core/protocol/GasLineFrame.h"
-#include "core/logs/LogText.h"
+#include "core/tables/TextHelpers.h"
 
 #include <algorithm>
 
@@ -200,7 +200,7 @@ void GasLink::runPoll()
 
 void GasLink::writeRequest()
 {
-    techLine(u" > "_s + hexWithHashes(m_state.request) + m_state.requestLabel);
+    techLine(u" > "_s + StrToHex(m_state.request) + m_state.requestLabel);
     m_port->clear();
     m_port->write(m_state.request);
     emit requestWritten(m_state.request);
@@ -254,9 +254,9 @@ void GasLink::onReadyRead()
     const GasRxResult r = gasReceive(m_state, incoming, m_clock.nowMs());
     if (!r.complete)
         return;
-    techLine(u" < "_s + hexWithHashes(r.frame));
+    techLine(u" < "_s + StrToHex(r.frame));
     if (!r.valid) {
-        techLine(u" Невірна контрольна сума!!! "_s + hexWithHashes(r.frame));
+        techLine(u" Невірна контрольна сума!!! "_s + StrToHex(r.frame));
     } else {
         dispatch(r.frame);
     }

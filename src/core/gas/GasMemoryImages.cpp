@@ -81,7 +81,7 @@ void GasMemoryImages::applyOutputAnswer(const GasOutputAnswer &answer)
         m_injectorCorrection = answer.correction;
         emit injectorAnswered(answer);
     } else if (answer.channel == 5) {
-        emit valveAnswered(answer.state == 1);
+        emit valveAnswered(answer.valveOn());
     }
 }
 

@@ -68,7 +68,9 @@ signals:
     void mapAnswered(ventrak::GasMap map, int curveFlags);
     // Output control: injector (channel 1..4) or gas valve (channel 5).
     void injectorAnswered(const ventrak::GasOutputAnswer &answer);
-    void valveAnswered(bool on);
+    // on: nullopt when the controller reported a state we cannot read; the
+    // window keeps its caption but the exchange is still done.
+    void valveAnswered(std::optional<bool> on);
     void coefficientAnswered(const ventrak::GasCoefficientAnswer &answer);
 
 private:

@@ -1,6 +1,6 @@
 #include "core/logs/DiagnosticLogs.h"
 
-#include "core/logs/LogText.h"
+#include "core/tables/TextHelpers.h"
 
 #include <QDir>
 
@@ -146,7 +146,7 @@ LogWrite DiagnosticLogs::writeEngineLogRecord(const QByteArray &rx, bool extende
     const auto openNew = [&] {
         const QString ext = engineOnly ? engineLogExtension(extended, ecuType)
                                        : combinedLogExtension(extended, ecuType, gasDiagType);
-        const QString path = QDir(m_logDir).filePath(logFileStamp(m_now()) + ext);
+        const QString path = QDir(m_logDir).filePath(IND2(m_now()) + ext);
         if (!openDiagFile(m_engineFile, path))
             m_engineFile.setFileName(QString());
     };
@@ -196,7 +196,7 @@ void DiagnosticLogs::openGasLog(int gasDiagType)
     std::lock_guard lock(m_gasMutex);
     if (m_gasFile.isOpen())
         m_gasFile.close();
-    const QString path = QDir(m_logDir).filePath(u"gbo_"_s + logFileStamp(m_now()) + gasLogExtension(gasDiagType));
+    const QString path = QDir(m_logDir).filePath(u"gbo_"_s + IND2(m_now()) + gasLogExtension(gasDiagType));
     if (!openDiagFile(m_gasFile, path))
         m_gasFile.setFileName(QString());
     m_gasFileDiagType = gasDiagType;

@@ -1,6 +1,6 @@
 #include "core/logs/TechLog.h"
 
-#include "core/logs/LogText.h"
+#include "core/tables/TextHelpers.h"
 #include "core/text/TextCodec.h"
 
 using namespace Qt::StringLiterals;
@@ -54,7 +54,7 @@ void TechLog::writeLine(const QString &line)
     m_file.flush();
 }
 
-QString TechLog::stamp() const { return techLogTime(m_now()); }
+QString TechLog::stamp() const { return IND(m_now()); }
 
 void TechLog::writeStamped(const QString &rest)
 {

@@ -1,6 +1,7 @@
 #include "core/tables/TableCheck.h"
 
-#include "core/tables/Decode.h"
+#include "core/tables/DecodeCodes.h"
+#include "core/tables/NumberFormat.h"
 #include "core/tables/DescriptionTables.h"
 #include "core/text/TextCodec.h"
 

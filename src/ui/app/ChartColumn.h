@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tables/Decode.h"
+#include "core/tables/RollingSeries.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "ui/app/GridColorDelegate.h"
 
-#include "core/tables/Decode.h"
+#include "core/tables/GridColors.h"
 #include "core/tables/ParamTableModel.h"
 
 #include <QApplication>

@@ -14,7 +14,7 @@
 #include "ui/gas/GasSession.h"
 #include "core/settings/Ini.h"
 #include "core/settings/SettingsKeys.h"
-#include "core/tables/Decode.h"
+#include "core/tables/RollingSeries.h"
 #include "core/tables/DescriptionTables.h"
 #include "core/tables/ParamTableModel.h"
 

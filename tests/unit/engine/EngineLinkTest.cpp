@@ -1,6 +1,6 @@
 #include "core/engine/KLine.h"
-#include "core/logs/LogText.h"
-#include "core/tables/Decode.h"
+#include "core/tables/DecodeCodes.h"
+#include "core/tables/TextHelpers.h"
 #include "core/text/TextCodec.h"
 #include "unit/engine/LinkHarness.h"
 
@@ -331,16 +331,16 @@ TEST(EngineLink, TechnologyLogLinesToTheCharacter)
     static const QRegularExpression stamp(u"^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d"_s);
     for (QString &l : lines)
         l.replace(stamp, u"T"_s);
-    const QString start = hexWithHashes(kline::startCommunication());
+    const QString start = StrToHex(kline::startCommunication());
     const QByteArray startAnswer = ecuAnswer(QByteArray::fromHex("C1EF8F"));
-    EXPECT_EQ(lines[0], start + u" || "_s + hexWithHashes(kline::startCommunication() + startAnswer));
-    const QString req = hexWithHashes(kline::extendedDiagnostics());
+    EXPECT_EQ(lines[0], start + u" || "_s + StrToHex(kline::startCommunication() + startAnswer));
+    const QString req = StrToHex(kline::extendedDiagnostics());
     const QByteArray rx1 = kline::extendedDiagnostics()
         + ecuAnswerWithLength(QByteArray::fromHex("61E1") + extendedData(116, 0));
     EXPECT_EQ(lines[1], u"T > "_s + req + u" Запит на діагностику."_s);
-    EXPECT_EQ(lines[2], u"T > "_s + req + u" < "_s + hexWithHashes(rx1));
-    EXPECT_EQ(lines[3], u"T "_s + hexWithHashes(rx1));
-    EXPECT_EQ(lines.last(), u"T > "_s + hexWithHashes(kline::stopCommunication()) + u" StopCommunic"_s);
+    EXPECT_EQ(lines[2], u"T > "_s + req + u" < "_s + StrToHex(rx1));
+    EXPECT_EQ(lines[3], u"T "_s + StrToHex(rx1));
+    EXPECT_EQ(lines.last(), u"T > "_s + StrToHex(kline::stopCommunication()) + u" StopCommunic"_s);
 }
 
 TEST(EngineLink, LostAdapterEndsTheLinkLikeAStop)

@@ -130,9 +130,9 @@ TEST(GasAnswers, RxDataOutputAndCoefficient)
     EXPECT_DOUBLE_EQ(o.correction, 1.25);
     const GasCoefficientAnswer c = parseGasCoefficient(gasline::withChecksum(hex("84F11091 01 0A04")));
     EXPECT_EQ(c.service, 0x91);
-    EXPECT_TRUE(c.isOn());
+    EXPECT_EQ(c.controlOn(), true);
     EXPECT_DOUBLE_EQ(c.coefficient, 1034 / 1024.0);
-    EXPECT_FALSE(parseGasCoefficient(gasline::withChecksum(hex("84F11061 03 0000"))).isOn());
+    EXPECT_EQ(parseGasCoefficient(gasline::withChecksum(hex("84F11061 03 0000"))).controlOn(), false);
     EXPECT_TRUE(gasRxDataOf(hex("81F110")).isEmpty());
     const GasDiagFrame d = parseGasDiag(gasline::withChecksum(hex("84F11021 01 00 20")));
     EXPECT_TRUE(d.formulaFlag);

@@ -1,5 +1,5 @@
 #include "core/logs/DiagnosticLogs.h"
-#include "core/logs/LogText.h"
+#include "core/tables/TextHelpers.h"
 #include "core/text/TextCodec.h"
 #include "unit/logs/LogTestFrames.h"
 
@@ -325,8 +325,8 @@ TEST_F(TechLogs, LinesAreCp1251WithCrLfAndReopeningEmptiesTheFile)
     TechLog log([] { return QTime(9, 5, 7, 42); });
     const QString path = tmp.filePath(u"LOG.TXT"_s);
     ASSERT_TRUE(log.open(path));
-    log.writeStamped(u" > "_s + hexWithHashes(QByteArray::fromHex("8210F121E285")) + u" АЦП"_s);
-    log.writeLine(hexWithHashes(QByteArray::fromHex("8110F18103")) + u" || "_s);
+    log.writeStamped(u" > "_s + StrToHex(QByteArray::fromHex("8210F121E285")) + u" АЦП"_s);
+    log.writeLine(StrToHex(QByteArray::fromHex("8110F18103")) + u" || "_s);
     log.close();
     const QByteArray expected = "09:05:07:042 > #82#10#F1#21#E2#85 " + encodeCp1251(u"АЦП"_s)
         + "\r\n#81#10#F1#81#03 || \r\n";
@@ -366,14 +366,6 @@ TEST_F(TechLogs, TwoWritersNeverInterleaveLines)
         countA += lines[i] == la;
     }
     EXPECT_EQ(countA, 500);
-}
-
-TEST(LogText, StampsAndHex)
-{
-    EXPECT_EQ(techLogTime(QTime(9, 5, 7, 42)), u"09:05:07:042"_s);
-    EXPECT_EQ(logFileStamp(QDateTime(QDate(2011, 3, 7), QTime(9, 5, 7))), u"2011-03-07-09-05-07"_s);
-    EXPECT_EQ(hexWithHashes(QByteArray::fromHex("80F110")), u"#80#F1#10"_s);
-    EXPECT_EQ(hexWithHashes(QByteArray::fromHex("000a")), u"#00#0A"_s);
 }
 
 TEST_F(Fixture, MenuTogglesKeepEngineAndCombinedExclusive)

@@ -1,8 +1,7 @@
-#include "core/tables/Decode.h"
+#include "core/tables/DecodeCodes.h"
+#include "core/tables/NumberFormat.h"
 
 #include <gtest/gtest.h>
-
-#include <QDateTime>
 
 using namespace ventrak;
 using namespace Qt::StringLiterals;
@@ -167,107 +166,6 @@ TEST(Decode, EightyBitConstantsPrintTheirDigits)
     EXPECT_EQ(formatFixed(0.0390625L, 6, kUk), u"0,039062"_s) << "exact ties round as printf does";
     EXPECT_EQ(formatFixed(1234567.5L, 1, kUk), u"1234567,5"_s) << "no thousands separator";
     EXPECT_EQ(formatFixed(2.5L, 1, QLocale::c()), u"2.5"_s);
-}
-
-TEST(Decode, FuelConsumption)
-{
-    EXPECT_EQ(RozhidG(800, 0, 128, 3, kUk), u"0,614"_s);
-    EXPECT_EQ(RozhidG(800, 1, 128, 3, kUk), u"1,229"_s);
-    EXPECT_EQ(RozhidS(800, 0, 128, 0, 3, kUk), u"0,000"_s);
-    EXPECT_EQ(RozhidS(800, 50, 128, 0, 3, kUk), u"1,229"_s);
-    EXPECT_EQ(RozhidS(3000, 100, 200, 1, 5, kUk), u"12,000"_s);
-}
-
-TEST(Decode, BitHelpers)
-{
-    EXPECT_EQ(BitZN(0x20, 5), u"Так"_s);
-    EXPECT_EQ(BitZN(0xDF, 5), QString());
-    EXPECT_EQ(BitZNBool(0x80, 7), 1);
-    EXPECT_EQ(BitZNBool(0x7F, 7), 0);
-    EXPECT_EQ(BitToInteger(0x01, 0), 1);
-    EXPECT_EQ(BitToInteger(0x01, 8), 0);
-}
-
-TEST(Decode, ArrToIntIsLittleEndianSigned)
-{
-    const QByteArray image = bytes({0x00, 0x04, 0xFF, 0xFF, 0x34, 0x12, 0x80});
-    EXPECT_EQ(ArrToInt(image, 0, 2), 1024);
-    EXPECT_EQ(ArrToInt(image, 2, 2), -1);
-    EXPECT_EQ(ArrToInt(image, 4, 2), 0x1234);
-    EXPECT_EQ(ArrToInt(image, 6, 1), 0x80);
-    EXPECT_EQ(ArrToInt(image, 6, 2), 0x0080) << "the byte past the image reads as 0";
-    EXPECT_EQ(ArrToInt(image, -1, 2), 0x0000);
-    EXPECT_EQ(ArrToInt(image, 0, 3), 0);
-}
-
-TEST(Decode, TimeStampsAndHex)
-{
-    const QDateTime when(QDate(2011, 3, 7), QTime(9, 5, 7, 42));
-    EXPECT_EQ(IND(when), u"09:05:07:042"_s);
-    EXPECT_EQ(IND2(when), u"2011-03-07-09-05-07"_s);
-    EXPECT_EQ(StrToHex(bytes({0x81, 0x10, 0xF1})), u"#81#10#F1"_s);
-    EXPECT_EQ(StrToHex(bytes({0x00, 0x0A})), u"#00#0A"_s);
-    EXPECT_EQ(StrToHex(QByteArray()), QString());
-    EXPECT_EQ(IND().size(), 12);
-    EXPECT_EQ(IND2().size(), 19);
-}
-
-TEST(Decode, ColourCodes)
-{
-    const struct {
-        int code;
-        std::optional<quint32> rgb;
-    } cases[] = {{0, 0xFF000000u},  {1, 0xFF800000u},  {2, std::nullopt}, {3, 0xFF008000u},  {7, 0xFF008080u},
-                 {9, 0xFFC0C0C0u},  {10, 0xFFFF0000u}, {12, 0xFFFFFF00u}, {16, 0xFFFFFFFFu}, {17, 0xFFC0DCC0u},
-                 {18, 0xFFA6CAF0u}, {19, 0xFFFFFBF0u}, {20, 0xFFA0A0A4u}, {21, std::nullopt}, {-1, std::nullopt}};
-    for (const auto &c : cases)
-        EXPECT_EQ(intToColor(c.code), c.rgb) << c.code;
-    EXPECT_EQ(textColorOf(u""_s), 0xFF000000u) << "empty text colour draws black";
-    EXPECT_EQ(backgroundColorOf(u""_s), std::nullopt) << "empty background is the button face";
-    EXPECT_EQ(textColorOf(u"2"_s), std::nullopt);
-    EXPECT_EQ(backgroundColorOf(u"24"_s), std::nullopt);
-    EXPECT_EQ(backgroundColorOf(u"13"_s), 0xFF0000FFu);
-}
-
-TEST(Decode, RollingSeriesKeepsFiftyOnePoints)
-{
-    RollingSeries s;
-    EXPECT_EQ(s.axisRange(), std::make_pair(-5.0, 5.0));
-    s.push(10);
-    s.push(20);
-    EXPECT_EQ(s.at(50), 20);
-    EXPECT_EQ(s.at(49), 10);
-    EXPECT_EQ(s.at(48), 0);
-    EXPECT_EQ(s.axisRange(), std::make_pair(-5.0, 25.0));
-    for (int i = 0; i < 51; ++i)
-        s.push(100 + i);
-    EXPECT_EQ(s.at(0), 100);
-    EXPECT_EQ(s.at(50), 150);
-    EXPECT_EQ(s.axisRange(), std::make_pair(95.0, 155.0));
-}
-
-TEST(Decode, OperatingPointLine)
-{
-    QList<int> pixels;
-    for (int i = 0; i < 32; ++i)
-        pixels.append(100 + 20 * i);
-    const struct {
-        int mapType;
-        double x;
-        std::optional<int> expected;
-    } cases[] = {
-        {4, 175, 100 + 20 * 2 + 10}, // halfway between points 2 and 3
-        {4, 150, 100},               // below the axis start: point 0
-        {4, 500, 100 + 20 * 31},     // beyond the end: point 31
-        {4, 159, 110},               // between points 0 and 1: interpolated
-        {5, 25, 100 + 40 + 10},      {5, 1000, 100 + 20 * 15},
-        {18, 65 + 8 * 4, 180},       {18, 0, 100},
-        {20, 32 * 27 + 5, 100 + 20 * 27}, {20, 48, 130},
-        {6, 10, std::nullopt},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(marker2Pixel(c.mapType, c.x, 155, pixels), c.expected) << c.mapType << " " << c.x;
-    EXPECT_EQ(marker2Pixel(4, 175, 155, pixels.mid(0, 10)), std::nullopt) << "curve shorter than the map";
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "core/tables/Decode.h"
+#include "core/tables/DecodeCodes.h"
 #include "core/tables/DescriptionTables.h"
 #include "core/tables/TableCheck.h"
 
