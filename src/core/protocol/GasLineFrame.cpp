@@ -1,13 +1,12 @@
 #include "core/protocol/GasLineFrame.h"
 
+#include "core/protocol/ByteSum.h"
+
 namespace ventrak::gasline {
 
 std::uint8_t checksum(QByteArrayView bytes)
 {
-    std::uint8_t sum = 0;
-    for (char c : bytes)
-        sum = std::uint8_t(sum + static_cast<std::uint8_t>(c));
-    return sum;
+    return byteSum(bytes);
 }
 
 QByteArray withChecksum(QByteArray bytes)
