@@ -1,6 +1,6 @@
 // ventrak-cli record against ventrak-sim on a pseudo-terminal: the files the
 // recorder leaves behind, at 10400 and at 57600 baud.
-#include "e2e/E2eSupport.h"
+#include "support/E2eSupport.h"
 #include "core/text/TextCodec.h"
 
 #include <QCoreApplication>
@@ -28,7 +28,6 @@ class RecordCli : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(RecordCli, WritesTheLogsItWasAskedFor)
 {
-    ensureApp();
     const auto &c = GetParam();
     SimProcess sim({u"--engine"_s, u"10.3"_s, u"--seed"_s, u"7"_s});
     ASSERT_FALSE(sim.engine.isEmpty());
@@ -110,7 +109,6 @@ INSTANTIATE_TEST_SUITE_P(Speeds, RecordCli,
 
 TEST(RecordCliArgs, RefusesAMissingLinkChoice)
 {
-    ensureApp();
     QProcess cli;
     cli.setProgram(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-cli"));
     cli.setArguments({u"record"_s, u"--seconds"_s, u"1"_s});

@@ -1,7 +1,7 @@
 // ventrak-cli record --engine --gas against ventrak-sim serving both devices
 // on two pseudo-terminals: the engine+gas log, the gas-only log and the gas
 // technology log the recorder leaves behind.
-#include "e2e/E2eSupport.h"
+#include "support/E2eSupport.h"
 #include "core/text/TextCodec.h"
 
 #include <QCoreApplication>
@@ -27,7 +27,6 @@ QByteArray readAll(const QString &path)
 
 TEST(RecordGasCli, EngineAndGasLogOfA103WithExtendedGasData)
 {
-    ensureApp();
     SimProcess sim({u"--engine"_s, u"10.3"_s, u"--gas"_s, u"--seed"_s, u"11"_s});
     ASSERT_FALSE(sim.engine.isEmpty());
     ASSERT_FALSE(sim.gas.isEmpty());

@@ -1,5 +1,5 @@
 // ventrak-sim on pseudo-terminals, driven through the real QSerialPort backend.
-#include "e2e/E2eSupport.h"
+#include "support/E2eSupport.h"
 #include "core/serial/QtSerialPort.h"
 
 #include <QCoreApplication>
@@ -44,7 +44,6 @@ QByteArray readBytes(SerialPort &port, qsizetype count, int ms = 2000)
 
 TEST(SimPtyTest, EngineWakesSwitchesTo57600AndDeliversExtendedDiagnostics)
 {
-    ensureApp();
     SimProcess sim({u"--engine"_s, u"11.3"_s});
     ASSERT_FALSE(sim.engine.isEmpty());
     QtSerialPort port(sim.engine);
@@ -88,7 +87,6 @@ TEST(SimPtyTest, EngineWakesSwitchesTo57600AndDeliversExtendedDiagnostics)
 
 TEST(SimPtyTest, GasNegotiates38400AndDeliversExtendedDiagnostics)
 {
-    ensureApp();
     SimProcess sim({u"--gas"_s});
     ASSERT_FALSE(sim.gas.isEmpty());
     QtSerialPort port(sim.gas);
@@ -114,7 +112,6 @@ TEST(SimPtyTest, GasNegotiates38400AndDeliversExtendedDiagnostics)
 
 TEST(SimPtyTest, LostPortIsReportedOnceWithItsName)
 {
-    ensureApp();
     SimProcess sim({u"--engine"_s, u"10.3"_s, u"--faults"_s, u"lose=600"_s});
     ASSERT_FALSE(sim.engine.isEmpty());
     QtSerialPort port(sim.engine);
@@ -145,7 +142,6 @@ TEST(SimPtyTest, LostPortIsReportedOnceWithItsName)
 
 TEST(SimPtyTest, ExitsCleanlyOnInterruptAndTerminate)
 {
-    ensureApp();
     for (int signal : {SIGINT, SIGTERM}) {
         SimProcess sim({u"--engine"_s, u"7.6"_s, u"--gas"_s});
         ASSERT_FALSE(sim.engine.isEmpty());
@@ -169,7 +165,6 @@ TEST(SimPtyTest, RefusesOptionsItCannotServe)
 
 TEST(SimPtyTest, FaultOptionsShowOnThePseudoTerminal)
 {
-    ensureApp();
     // The adapter echoes, the ECU stays silent; the gas controller's checksums are wrong.
     SimProcess sim({u"--engine"_s, u"11.4"_s, u"--gas"_s, u"--faults"_s, u"engine:echo-only,gas:badsum"_s});
     ASSERT_FALSE(sim.engine.isEmpty());

@@ -1,7 +1,7 @@
 // The engine link driven from the main window: "Старт" against the simulated
 // ECU fills the main grid, indicator row, fuel panel and status bar; "Стоп"
 // ends the link and gives the menu back.
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "ui/ObjectNames.h"
 
 #include "core/app/Workbench.h"
@@ -26,19 +26,6 @@ using namespace ventrak::testing;
 
 namespace {
 
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 4000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 struct EngineUi {
     EngineUi()
     {
@@ -56,7 +43,7 @@ struct EngineUi {
     {
         if (link() && link()->state() != EngineLink::State::Idle) {
             session->stop();
-            waitUntil([&] { return link()->state() == EngineLink::State::Idle; });
+            waitFor([&] { return link()->state() == EngineLink::State::Idle; });
         }
         main.reset();
         bench.reset();
@@ -77,12 +64,12 @@ TEST(EngineSession, StartFillsTheMainWindowAndStopGivesTheMenuBack)
     ui.item("mmnStartMikas")->trigger();
     for (const char *name : {"mmnStartMikas", "mmnLogM", "mmnLogMG", "mmnBlok114", "mmnDiagnBigM"})
         EXPECT_FALSE(ui.item(name)->isEnabled()) << name;
-    ASSERT_TRUE(waitUntil([&] { return ui.link()->state() == EngineLink::State::Polling; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return ui.link()->state() == EngineLink::State::Polling; }, 10000));
     EXPECT_EQ(ui.main->statusText(0), u"SIM1 Успішне з`єднання. 10400"_s);
     EXPECT_TRUE(ui.main->statusText(1).startsWith(u"MIKAS 11.3"_s));
     ParamTableModel *live = ui.main->liveModel();
     ASSERT_GT(live->rowCount(), 0);
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         const QStringList v = live->values();
         return std::any_of(v.begin(), v.end(), [](const QString &s) { return !s.isEmpty(); });
     }, 5000));
@@ -93,7 +80,7 @@ TEST(EngineSession, StartFillsTheMainWindowAndStopGivesTheMenuBack)
     auto *adc = windowAs<EngineGridWindow>(*ui.main, names::fmAcp);
     ASSERT_NE(adc, nullptr);
     EXPECT_TRUE(ui.main->sharedState().adcWindowOpen.load());
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         const QStringList v = adc->model()->values();
         return std::any_of(v.begin(), v.end(), [](const QString &s) { return !s.isEmpty(); });
     }, 5000));
@@ -102,8 +89,8 @@ TEST(EngineSession, StartFillsTheMainWindowAndStopGivesTheMenuBack)
     EXPECT_FALSE(ui.item("mmnAcpM")->isChecked());
 
     ui.item("mmnStopMikas")->trigger();
-    ASSERT_TRUE(waitUntil([&] { return ui.link()->state() == EngineLink::State::Idle; }, 5000));
-    ASSERT_TRUE(waitUntil([&] { return ui.main->statusText(0) == u"З`єднання розірвано."_s; }));
+    ASSERT_TRUE(waitFor([&] { return ui.link()->state() == EngineLink::State::Idle; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return ui.main->statusText(0) == u"З`єднання розірвано."_s; }));
     for (const char *name : {"mmnStartMikas", "mmnLogM", "mmnBlok114", "mmnDiagnBigM", "mmnLogG", "mmnLogMG1"})
         EXPECT_TRUE(ui.item(name)->isEnabled()) << name;
 }

@@ -1,6 +1,6 @@
 // The engine windows and dialogs against the simulated ECU: what each
 // control puts on the line, and what the ECU's answers show.
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "ui/ObjectNames.h"
 
 #include "ui/app/MainWindow.h"
@@ -101,18 +101,6 @@ protected:
     }
     ControlQueue &queue() { return workbench->controlQueue(); }
 
-    bool waitFor(const std::function<bool()> &pred, int ms = 8000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (pred())
-                return true;
-            QThread::msleep(2);
-        }
-        return pred();
-    }
     void startLink()
     {
         workbench->startEngine();

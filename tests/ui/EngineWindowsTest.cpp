@@ -1,4 +1,4 @@
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "ui/ObjectNames.h"
 
 #include "ui/app/MainWindow.h"

@@ -1,4 +1,6 @@
-#include "unit/gas/FakeGasPort.h"
+#include "support/FakeGasPort.h"
+#include "support/TableLines.h"
+#include "support/WaitFor.h"
 #include "ui/ObjectNames.h"
 
 #include "sim/SimBench.h"
@@ -29,39 +31,10 @@
 
 using namespace ventrak;
 using namespace ventrak::test;
+using namespace ventrak::testing;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 4000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-QString tableLine(const QString &name, const QString &unit, int start, int count, int code, int bg, int fg,
-                  const QString &full)
-{
-    QString l(134, u' ');
-    auto put = [&](int first, const QString &text) { l.replace(first - 1, text.size(), text); };
-    put(1, name);
-    put(8, unit);
-    put(18, QString::number(start).rightJustified(3));
-    put(22, QString::number(count));
-    put(24, QString::number(code).rightJustified(2));
-    put(27, u"0"_s);
-    put(29, QString::number(bg).rightJustified(2));
-    put(32, QString::number(fg).rightJustified(2));
-    put(35, full);
-    return l.trimmed();
-}
 
 // A data folder with the gas table and a settings file, a main window on it
 // whose gas port is the scripted controller.
@@ -71,12 +44,12 @@ struct GasUi {
         QDir(dir.path()).mkpath(u"CONFIG"_s);
         if (withTable) {
             const QStringList lines{
-                tableLine(u"Стан"_s, QString(), 6, 1, 0, 0, 0, u"Стан газоблока"_s),
-                tableLine(u"Tred"_s, u"°C"_s, 8, 1, 5, 3, 0, u"Температура редуктора"_s),
-                tableLine(u"Tgaz"_s, u"°C"_s, 12, 1, 5, 0, 0, u"Температура газу"_s),
-                tableLine(u"Pgaz"_s, u"атм"_s, 13, 2, 8, 5, 1, u"Тиск газу"_s),
-                tableLine(u"Pabs"_s, u"мм.рт.ст"_s, 15, 2, 11, 0, 0, u"Абсолютний тиск"_s),
-                tableLine(u"N"_s, u"об/хв"_s, 17, 2, 0, 4, 0, u"Оберти двигуна"_s),
+                liveLine(u"Стан"_s, QString(), u"  6"_s, u"1"_s, u" 0"_s, u"0"_s, u" 0"_s, u" 0"_s, u"Стан газоблока"_s),
+                liveLine(u"Tred"_s, u"°C"_s, u"  8"_s, u"1"_s, u" 5"_s, u"0"_s, u" 3"_s, u" 0"_s, u"Температура редуктора"_s),
+                liveLine(u"Tgaz"_s, u"°C"_s, u" 12"_s, u"1"_s, u" 5"_s, u"0"_s, u" 0"_s, u" 0"_s, u"Температура газу"_s),
+                liveLine(u"Pgaz"_s, u"атм"_s, u" 13"_s, u"2"_s, u" 8"_s, u"0"_s, u" 5"_s, u" 1"_s, u"Тиск газу"_s),
+                liveLine(u"Pabs"_s, u"мм.рт.ст"_s, u" 15"_s, u"2"_s, u"11"_s, u"0"_s, u" 0"_s, u" 0"_s, u"Абсолютний тиск"_s),
+                liveLine(u"N"_s, u"об/хв"_s, u" 17"_s, u"2"_s, u" 0"_s, u"0"_s, u" 4"_s, u" 0"_s, u"Оберти двигуна"_s),
             };
             QFile f(QDir(dir.path()).filePath(u"CONFIG/TableGBO.cfg"_s));
             f.open(QIODevice::WriteOnly);
@@ -118,13 +91,13 @@ TEST(GasDiagnWindow, StartFillsTheGridAndShowsTheWindowOnTheSpeedAnswer)
     ui.item("mmnStartGaz")->trigger();
     for (const char *name : {"mmnStartGaz", "mmnLogG", "mmnDiagnSmaleG", "mmnDiagnBigG"})
         EXPECT_FALSE(ui.item(name)->isEnabled()) << name;
-    ASSERT_TRUE(waitUntil([&] { return ui.window()->isVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return ui.window()->isVisible(); }));
     EXPECT_EQ(ui.main->statusText(2), u"COM9: GBO Speed 9600 Ok!"_s);
-    ASSERT_TRUE(waitUntil([&] { return !ui.main->statusText(3).isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !ui.main->statusText(3).isEmpty(); }));
     EXPECT_EQ(ui.main->statusText(3), u" Блок керування ГБО: \"GBO-4\" Версія ПЗ: 2.7"_s);
     QAbstractItemModel *m = ui.window()->grid()->model();
     ASSERT_EQ(m->rowCount(), 6);
-    ASSERT_TRUE(waitUntil([&] { return !m->index(5, 1).data().toString().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !m->index(5, 1).data().toString().isEmpty(); }));
     // Engine speed: the scripted answer counts up from its diagnostic counter.
     bool number = false;
     m->index(5, 1).data().toString().toInt(&number);
@@ -164,7 +137,7 @@ TEST(GasDiagnWindow, PopupChoiceWritesItsSectionAndTheChartFollows)
 {
     GasUi ui;
     ui.item("mmnStartGaz")->trigger();
-    ASSERT_TRUE(waitUntil([&] { return ui.window()->isVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return ui.window()->isVisible(); }));
     GasDiagnosticsWindow *w = ui.window();
     w->grid()->selectRow(3);
     QAction *n31 = w->popupMenu()->findChild<QAction *>(u"N31"_s);
@@ -180,10 +153,10 @@ TEST(GasDiagnWindow, PopupChoiceWritesItsSectionAndTheChartFollows)
     // Charts stand still until "Малювати графіки" is ticked; the grid goes on.
     const QVector<double> still = w->chart(2)->values();
     const QString before = w->grid()->model()->index(5, 1).data().toString();
-    ASSERT_TRUE(waitUntil([&] { return w->grid()->model()->index(5, 1).data().toString() != before; }));
+    ASSERT_TRUE(waitFor([&] { return w->grid()->model()->index(5, 1).data().toString() != before; }));
     EXPECT_EQ(w->chart(2)->values(), still);
     w->drawChartsBox()->setChecked(true);
-    ASSERT_TRUE(waitUntil([&] { return w->chart(2)->values() != still; }));
+    ASSERT_TRUE(waitFor([&] { return w->chart(2)->values() != still; }));
 
     // For a look at the window: VENTRAK_GAS_SHOT=file.png
     const QString shot = qEnvironmentVariable("VENTRAK_GAS_SHOT");
@@ -214,7 +187,7 @@ TEST(GasDiagnWindow, DemoControllerFillsTheShippedTable)
     GasSession *session = &main.gasSession();
     main.menuAction(names::mmnStartGaz)->trigger();
     GasDiagnosticsWindow *w = session->window();
-    ASSERT_TRUE(waitUntil([&] { return w->isVisible(); }, 8000));
+    ASSERT_TRUE(waitFor([&] { return w->isVisible(); }, 8000));
     EXPECT_TRUE(main.statusText(2).endsWith(u": GBO Speed 38400 Ok!"_s)) << main.statusText(2).toStdString();
     QAbstractItemModel *m = w->grid()->model();
     ASSERT_GT(m->rowCount(), 10);
@@ -225,7 +198,7 @@ TEST(GasDiagnWindow, DemoControllerFillsTheShippedTable)
         if (m->index(r, 0).data().toString() == u"PGaz"_s)
             pressureRow = r;
     ASSERT_GE(pressureRow, 0);
-    ASSERT_TRUE(waitUntil([&] { return !m->index(pressureRow, 1).data().toString().isEmpty(); }, 8000));
+    ASSERT_TRUE(waitFor([&] { return !m->index(pressureRow, 1).data().toString().isEmpty(); }, 8000));
     EXPECT_TRUE(m->index(pressureRow, 1).data().toString().contains(u","_s));
 
     // For a look at the window: VENTRAK_GAS_DEMO_SHOT=file.png
@@ -275,7 +248,8 @@ TEST(GasDiagnWindow, RowsAreSixteenHighAndColumnZeroStaysWhenScrolledSideways)
     QTemporaryDir dir;
     QStringList lines;
     for (int i = 0; i < 40; ++i)
-        lines.append(tableLine(u"P%1"_s.arg(i), u"од"_s, 6 + i % 10, 1, 0, 0, 0, u"Параметр номер %1"_s.arg(i)));
+        lines.append(liveLine(u"P%1"_s.arg(i), u"од"_s, QString::number(6 + i % 10).rightJustified(3), u"1"_s, u" 0"_s, u"0"_s,
+                              u" 0"_s, u" 0"_s, u"Параметр номер %1"_s.arg(i)));
     const QString table = dir.filePath(u"TableGBO.cfg"_s);
     QFile f(table);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

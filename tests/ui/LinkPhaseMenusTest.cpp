@@ -1,6 +1,6 @@
 // What each turn of the engine link leaves the operator able to do from the
 // menus: the window follows the phases the link reports.
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "ui/ObjectNames.h"
 
 #include "core/app/Workbench.h"

@@ -1,4 +1,5 @@
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
+#include "support/TableLines.h"
 #include "ui/ObjectNames.h"
 
 #include "core/app/WindowLayout.h"
@@ -31,28 +32,11 @@
 #include <array>
 
 using namespace ventrak;
+using namespace ventrak::test;
 using namespace ventrak::testing;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// One line of a live parameter table, fields at their character positions.
-QString liveLine(const QString &name, const QString &unit, int pos, int count, int code, const QString &bg,
-                 const QString &fg, const QString &fullName)
-{
-    QString line(134, u' ');
-    auto put = [&line](int first, const QString &text) { line.replace(first - 1, text.size(), text); };
-    put(1, name);
-    put(8, unit);
-    put(18, QString::number(pos));
-    put(22, QString::number(count));
-    put(24, QString::number(code));
-    put(27, u"0"_s);
-    put(29, bg);
-    put(32, fg);
-    put(35, fullName);
-    return line.trimmed();
-}
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -71,11 +55,11 @@ protected:
     {
         const QString heading = u"Парам. Од.вим.  Поз К Код Б Фон Тк Назва"_s;
         const QString extended = heading + u"\n"_s +
-                                 liveLine(u"TWAT"_s, u"°C"_s, 12, 1, 1, u"12"_s, u"0"_s, u"Температура"_s) +
-                                 u"\n"_s + liveLine(u"UOZ"_s, u"град"_s, 20, 1, 2, u""_s, u""_s, u"Кут"_s) +
+                                 liveLine(u"TWAT"_s, u"°C"_s, u"12"_s, u"1"_s, u"1"_s, u"0"_s, u"12"_s, u"0"_s, u"Температура"_s) +
+                                 u"\n"_s + liveLine(u"UOZ"_s, u"град"_s, u"20"_s, u"1"_s, u"2"_s, u"0"_s, u""_s, u""_s, u"Кут"_s) +
                                  u"\n"_s;
         const QString normal = heading + u"\n"_s +
-                               liveLine(u"FREQ"_s, u"об/хв"_s, 14, 2, 3, u"2"_s, u"13"_s, u"Оберти"_s) + u"\n"_s;
+                               liveLine(u"FREQ"_s, u"об/хв"_s, u"14"_s, u"2"_s, u"3"_s, u"0"_s, u"2"_s, u"13"_s, u"Оберти"_s) + u"\n"_s;
         writeFile(data() + u"/CONFIG/Table103.cfg"_s, extended.toUtf8());
         writeFile(data() + u"/CONFIG/Table103S.cfg"_s, normal.toUtf8());
     }

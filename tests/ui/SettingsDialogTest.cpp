@@ -1,4 +1,4 @@
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include "ui/app/SettingsDialog.h"
 #include "core/common/SharedState.h"

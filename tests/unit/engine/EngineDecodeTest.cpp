@@ -1,6 +1,6 @@
 #include "core/engine/EngineDecode.h"
 #include "core/engine/KLine.h"
-#include "unit/engine/LinkHarness.h"
+#include "support/LinkHarness.h"
 
 #include <gtest/gtest.h>
 

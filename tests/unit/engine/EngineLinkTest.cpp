@@ -2,7 +2,7 @@
 #include "core/tables/DecodeCodes.h"
 #include "core/tables/TextHelpers.h"
 #include "core/text/TextCodec.h"
-#include "unit/engine/LinkHarness.h"
+#include "support/LinkHarness.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +13,6 @@ using namespace ventrak;
 using namespace ventrak::testing;
 
 namespace {
-
-[[maybe_unused]] auto *const qtApp = ::testing::AddGlobalTestEnvironment(new QtApp);
 
 using State = EngineLink::State;
 
@@ -32,7 +30,7 @@ TEST(EngineLink, ConnectsIdentifiesAndPollsExtendedDiagnostics)
     LinkHarness h;
     h.start();
     ASSERT_TRUE(h.waitPolling());
-    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 5; }));
+    ASSERT_TRUE(waitFor([&] { return h.diagCount() >= 5; }));
 
     const QList<QByteArray> w = h.line.writes();
     ASSERT_GE(w.size(), 8);
@@ -65,7 +63,7 @@ TEST(EngineLink, DecodesDiagnosticsIntoValues)
     LinkHarness h;
     h.shared.drawCharts = true;
     h.start();
-    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return h.diagCount() >= 1; }));
     const EngineDiagBatch b = h.rec.with([&] { return h.rec.diag.first(); });
     const QByteArray data = extendedData(116, 0);
     const int n = static_cast<unsigned char>(data[0]) * 256 + static_cast<unsigned char>(data[1]);
@@ -102,7 +100,7 @@ TEST_P(ConnectionFailures, EndAsTheTablesSay)
     h.ecu.ecuAnswers = c.ecu;
     h.ecu.openFails = c.openFails;
     h.start();
-    ASSERT_TRUE(h.waitFor([&] { return h.rec.with([&] { return h.rec.states.contains(State::Idle); }); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return h.rec.with([&] { return h.rec.states.contains(State::Idle); }); }, 10000));
     const QString last = h.rec.panel(0).last();
     EXPECT_TRUE(last.startsWith(QString::fromUtf16(c.status))) << last.toStdString();
     EXPECT_EQ(h.rec.with([&] { return h.rec.phases.last(); }), c.end);
@@ -131,9 +129,9 @@ TEST(EngineLink, StopDuringTheAttemptsEndsThemAfterTheCurrentOne)
     h.ecu.ecuAnswers = false;
     h.timings.attemptReadMs = 40;
     h.start();
-    ASSERT_TRUE(h.waitFor([&] { return h.line.count(kline::startCommunication()) >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return h.line.count(kline::startCommunication()) >= 2; }));
     h.requestStop();
-    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle && !h.rec.panel(0).isEmpty()
+    ASSERT_TRUE(waitFor([&] { return h.state() == State::Idle && !h.rec.panel(0).isEmpty()
                                        && h.rec.panel(0).last() == u"COM9З`єднання зупинено користувачем!"_s; }));
     EXPECT_LE(h.line.count(kline::startCommunication()), 3);
     EXPECT_TRUE(h.rec.hasStatus(u"COM9: Розрив з`єднання."_s));
@@ -153,7 +151,7 @@ TEST(EngineLink, StopWhileIdleHasNoEffectOnTheNextStart)
     h.requestStop();
     h.startAgain();
     ASSERT_TRUE(h.waitPolling());
-    EXPECT_TRUE(h.waitFor([&] { return h.diagCount() >= 2; }));
+    EXPECT_TRUE(waitFor([&] { return h.diagCount() >= 2; }));
 }
 
 TEST(EngineLink, WakeUpPulseFollowsTiniLAndTheRest)
@@ -231,13 +229,13 @@ TEST(EngineLink, FourthTimeoutReconnectsWithoutIdentification)
     LinkHarness h;
     h.start();
     ASSERT_TRUE(h.waitPolling());
-    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return h.diagCount() >= 2; }));
     h.ecu.silent = true;
-    ASSERT_TRUE(h.waitFor([&] { return h.rec.hasStatus(u"З`єднання розірвано."_s); }));
+    ASSERT_TRUE(waitFor([&] { return h.rec.hasStatus(u"З`єднання розірвано."_s); }));
     EXPECT_TRUE(h.rec.hasStatus(u"COM9: Розрив з`єднання."_s));
     h.ecu.silent = false;
     const int before = h.diagCount();
-    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Polling && h.diagCount() > before + 2; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return h.state() == State::Polling && h.diagCount() > before + 2; }, 10000));
     const QList<QByteArray> w = h.line.writes();
     EXPECT_EQ(countService(w, 0x1A), 6); // identification only at the first connection
     EXPECT_GE(h.line.count(kline::stopCommunication()), 1);
@@ -255,10 +253,10 @@ TEST(EngineLink, UserStopRunsTheStopProcedure)
     LinkHarness h;
     h.logs.setEngineLog(true);
     h.start();
-    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return h.diagCount() >= 3; }));
     EXPECT_FALSE(h.logs.engineLogPath().isEmpty());
     h.requestStop();
-    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }));
+    ASSERT_TRUE(waitFor([&] { return h.state() == State::Idle; }));
     EXPECT_EQ(h.line.writes().last(), kline::stopCommunication());
     EXPECT_EQ(h.rec.panel(0).last(), u"З`єднання розірвано."_s);
     EXPECT_EQ(h.rec.with([&] { return h.rec.phases.last(); }),
@@ -275,9 +273,9 @@ TEST(EngineLink, SplitAnswersAreDecodedOnceAndLoggedAsNMinusOneRecords)
     h.ecu.splitInto = 3;
     h.logs.setEngineLog(true);
     h.start();
-    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 6; }));
+    ASSERT_TRUE(waitFor([&] { return h.diagCount() >= 6; }));
     h.requestStop();
-    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }));
+    ASSERT_TRUE(waitFor([&] { return h.state() == State::Idle; }));
     const int answers = h.diagCount();
     EXPECT_EQ(answers, h.line.count(kline::extendedDiagnostics()));
     const QStringList files = QDir(h.tmp.path()).entryList({u"*.log1"_s}, QDir::Files);
@@ -297,13 +295,13 @@ TEST(EngineLink, CorruptAnswerIsDroppedLoggedAndTheRotationGoesOn)
     h.shared.timeoutMs = 3000;
     h.logs.setEngineTechLog(true);
     h.start();
-    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return h.diagCount() >= 2; }));
     const int before = h.diagCount();
     const int sentBefore = h.line.count(kline::extendedDiagnostics());
     h.ecu.corruptNext = 1;
-    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= before + 3; }));
+    ASSERT_TRUE(waitFor([&] { return h.diagCount() >= before + 3; }));
     h.requestStop();
-    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }));
+    ASSERT_TRUE(waitFor([&] { return h.state() == State::Idle; }));
     EXPECT_EQ(h.line.count(kline::extendedDiagnostics()) - sentBefore, h.diagCount() - before + 1);
     h.logs.setEngineTechLog(false);
     QFile f(QDir(h.tmp.path()).filePath(u"LOG.TXT"_s));
@@ -317,9 +315,9 @@ TEST(EngineLink, TechnologyLogLinesToTheCharacter)
     LinkHarness h;
     h.logs.setEngineTechLog(true);
     h.start();
-    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return h.diagCount() >= 2; }));
     h.requestStop();
-    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }));
+    ASSERT_TRUE(waitFor([&] { return h.state() == State::Idle; }));
     h.logs.setEngineTechLog(false);
     QFile f(QDir(h.tmp.path()).filePath(u"LOG.TXT"_s));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -348,10 +346,10 @@ TEST(EngineLink, LostAdapterEndsTheLinkLikeAStop)
     LinkHarness h;
     h.logs.setEngineLog(true);
     h.start();
-    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return h.diagCount() >= 3; }));
     FakeEcuPort *port = h.port.load();
     QMetaObject::invokeMethod(port, [port] { port->pullOut(); }, Qt::QueuedConnection);
-    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }));
+    ASSERT_TRUE(waitFor([&] { return h.state() == State::Idle; }));
     EXPECT_EQ(h.rec.panel(0).last(), u"З`єднання розірвано."_s);
     EXPECT_EQ(h.rec.with([&] { return h.rec.phases.last(); }),
               EngineLink::Phase::Stopped);
@@ -375,12 +373,12 @@ TEST(EngineLinkAnswers, WindowRequestsFillTheirBatches)
     h.ecu.storedCodes = 2;
     h.queue.queueErrorsRead();
     h.start();
-    ASSERT_TRUE(h.waitFor([&] {
+    ASSERT_TRUE(waitFor([&] {
         return h.rec.with([&] { return h.rec.grids.size() >= 2 && !h.rec.currentErrors.isEmpty()
                                        && !h.rec.storedErrors.isEmpty(); });
     }));
     h.requestStop();
-    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }));
+    ASSERT_TRUE(waitFor([&] { return h.state() == State::Idle; }));
 
     const auto grids = h.rec.with([&] { return h.rec.grids; });
     const QByteArray adcRx = kline::adcValues() + ecuAnswer(QByteArray::fromHex("61E2") + extendedData(22, 3));
@@ -410,10 +408,10 @@ TEST(EngineLinkAnswers, ClearOfCodesIsFollowedByARead)
     LinkHarness h;
     h.shared.errorsWindowOpen = true;
     h.start();
-    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return h.diagCount() >= 2; }));
     h.queue.queueErrorsClear();
     h.link()->poke();
-    ASSERT_TRUE(h.waitFor([&] { return h.rec.with([&] { return !h.rec.storedErrors.isEmpty(); }); }));
+    ASSERT_TRUE(waitFor([&] { return h.rec.with([&] { return !h.rec.storedErrors.isEmpty(); }); }));
     const QList<QByteArray> w = h.line.writes();
     const auto clearAt = w.indexOf(kline::clearTroubleCodes());
     const auto readAt = w.indexOf(kline::readTroubleCodes());
@@ -430,7 +428,7 @@ TEST(EngineLinkAnswers, NegativeAnswersOfTheThreeHandledRequests)
     LinkHarness h;
     h.shared.errorsWindowOpen = true;
     h.start();
-    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return h.diagCount() >= 1; }));
     h.ecu.setOverride([](const QByteArray &req) {
         if (req == kline::readTroubleCodes() || req == kline::calibrationStart())
             return ecuAnswer(QByteArray::fromHex("7F") + req.mid(3, 1) + QByteArray::fromHex("22"));
@@ -440,7 +438,7 @@ TEST(EngineLinkAnswers, NegativeAnswersOfTheThreeHandledRequests)
     h.queue.openCalibration();
     h.queue.calibrationButton();
     h.link()->poke();
-    ASSERT_TRUE(h.waitFor([&] {
+    ASSERT_TRUE(waitFor([&] {
         return h.rec.with([&] { return !h.rec.storedErrors.isEmpty() && !h.rec.calibration.isEmpty(); });
     }));
     EXPECT_EQ(h.rec.with([&] { return h.rec.storedErrors.first().memoText; }),
@@ -461,14 +459,14 @@ TEST(EngineLinkAnswers, CalibrationStartAndAccept)
 {
     LinkHarness h;
     h.start();
-    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return h.diagCount() >= 1; }));
     h.queue.openCalibration(); // ADC values join every rotation
     h.queue.calibrationButton();
     h.link()->poke();
-    ASSERT_TRUE(h.waitFor([&] { return h.queue.snapshot().apply; }));
+    ASSERT_TRUE(waitFor([&] { return h.queue.snapshot().apply; }));
     h.queue.calibrationButton();
     h.link()->poke();
-    ASSERT_TRUE(h.waitFor([&] { return h.line.count(kline::calibrationAccept()) == 1
+    ASSERT_TRUE(waitFor([&] { return h.line.count(kline::calibrationAccept()) == 1
                                        && h.rec.with([&] { return h.rec.calibration.size() >= 3; }); }));
     const auto all = h.rec.with([&] { return h.rec.calibration; });
     QStringList buttons;
@@ -478,7 +476,7 @@ TEST(EngineLinkAnswers, CalibrationStartAndAccept)
             buttons << *c.buttonText;
         voltage = voltage || (c.voltageText && c.progress);
     }
-    ASSERT_TRUE(h.waitFor([&] {
+    ASSERT_TRUE(waitFor([&] {
         const auto cal = h.rec.with([&] { return h.rec.calibration; });
         return std::any_of(cal.begin(), cal.end(), [](const auto &c) { return c.buttonText == u"Почати"_s; });
     }));
@@ -503,7 +501,7 @@ TEST_P(ControlAnswers, ReachTheDialog)
     const auto &c = GetParam();
     LinkHarness h;
     h.start();
-    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return h.diagCount() >= 1; }));
     if (c.onOff) {
         h.queue.openOnOff(c.type);
         h.queue.toggleOnOff(); // 0 → 1
@@ -511,7 +509,7 @@ TEST_P(ControlAnswers, ReachTheDialog)
         h.queue.openSetValue(c.type);
     }
     h.link()->poke();
-    ASSERT_TRUE(h.waitFor([&] { return h.rec.with([&] { return !h.rec.control.isEmpty(); }); }));
+    ASSERT_TRUE(waitFor([&] { return h.rec.with([&] { return !h.rec.control.isEmpty(); }); }));
     const auto answer = h.rec.with([&] { return h.rec.control.first(); });
     EXPECT_EQ(answer.type, c.type);
     if (c.onOff) {

@@ -1,7 +1,7 @@
 // The engine link's waits, identification reads, Start's flags and the
 // order of its status texts.
 #include "core/engine/KLine.h"
-#include "unit/engine/LinkHarness.h"
+#include "support/LinkHarness.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,9 +25,9 @@ TEST(EngineLinkWaits, HugeVzAndTimeOutStillEndAtAStop)
     h.shared.timeoutMs = INT_MAX;
     h.start();
     // Connected: the link now waits VZ before the identification.
-    ASSERT_TRUE(h.waitFor([&] { return h.rec.hasStatus(u"COM9 Успішне з`єднання. 10400"_s); }));
+    ASSERT_TRUE(waitFor([&] { return h.rec.hasStatus(u"COM9 Успішне з`єднання. 10400"_s); }));
     h.requestStop();
-    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return h.state() == State::Idle; }, 30000));
     EXPECT_EQ(h.rec.panel(0).last(), u"З`єднання розірвано."_s);
     EXPECT_EQ(h.line.writes().last(), kline::stopCommunication());
 
@@ -40,9 +40,9 @@ TEST(EngineLinkWaits, HugeVzAndTimeOutStillEndAtAStop)
     });
     h.ecu.silent = false;
     h.startAgain();
-    ASSERT_TRUE(h.waitFor([&] { return h.line.count(kline::speedSwitch57600()) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return h.line.count(kline::speedSwitch57600()) == 1; }));
     h.requestStop();
-    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return h.state() == State::Idle; }, 30000));
 }
 
 TEST(EngineLinkWaits, ExitEndsAWaitOfHugeVz)
@@ -50,7 +50,7 @@ TEST(EngineLinkWaits, ExitEndsAWaitOfHugeVz)
     LinkHarness h;
     h.shared.vzMs = INT_MAX;
     h.start();
-    ASSERT_TRUE(h.waitFor([&] { return h.rec.hasStatus(u"COM9 Успішне з`єднання. 10400"_s); }));
+    ASSERT_TRUE(waitFor([&] { return h.rec.hasStatus(u"COM9 Успішне з`єднання. 10400"_s); }));
     h.thread.reset(); // returns once the worker has ended
     SUCCEED();
 }
@@ -63,7 +63,7 @@ TEST(EngineLinkIdentification, SplitAnswersAtASmallVzReadTheRightPassport)
     h.ecu.pieceDelayMs = 15; // every answer takes longer than VZ
     h.timings.attemptReadMs = 100; // StartCommunication's answer too: the fixed wait must cover it
     h.start();
-    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Polling; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return h.state() == State::Polling; }, 10000));
     EXPECT_EQ(h.link()->passport(), kPassport);
     EXPECT_EQ(h.rec.panel(1).last(), u"MIKAS 11.3 J7E - V3.12"_s);
 }
@@ -88,22 +88,22 @@ TEST(EngineLinkStart, StopRequestLeftByALostPortDoesNotEndTheNextConnection)
     LinkHarness h;
     h.shared.timeoutMs = 5000;
     h.start();
-    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return h.diagCount() >= 2; }));
     h.ecu.silent = true; // the next request waits for its answer
     const int sent = int(h.line.writes().size());
-    ASSERT_TRUE(h.waitFor([&] { return h.line.writes().size() > sent; }));
+    ASSERT_TRUE(waitFor([&] { return h.line.writes().size() > sent; }));
     h.requestStop(); // to be carried out once the answer is in
-    ASSERT_TRUE(h.waitFor([&] { return h.rec.hasStatus(u"COM9: Розрив з`єднання."_s); }));
+    ASSERT_TRUE(waitFor([&] { return h.rec.hasStatus(u"COM9: Розрив з`єднання."_s); }));
     FakeEcuPort *port = h.port.load();
     QMetaObject::invokeMethod(port, [port] { port->pullOut(); }, Qt::QueuedConnection);
-    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }));
+    ASSERT_TRUE(waitFor([&] { return h.state() == State::Idle; }));
 
     // "Старт" again: a new connection that polls, not one that stops at once.
     h.ecu.silent = false;
     const int stops = h.line.count(kline::stopCommunication());
     const int before = h.diagCount();
     h.startAgain();
-    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= before + 3; }));
+    ASSERT_TRUE(waitFor([&] { return h.diagCount() >= before + 3; }));
     EXPECT_EQ(h.state(), State::Polling);
     EXPECT_EQ(h.line.count(kline::stopCommunication()), stops);
 }
@@ -122,7 +122,7 @@ TEST(EngineLinkStatus, StopTextComesAfterTheTextsSentBeforeIt)
             shown << t;
     });
     h.startAgain();
-    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle && h.rec.with([&] { return h.rec.messages.size() == 1; }); }));
+    ASSERT_TRUE(waitFor([&] { return h.state() == State::Idle && h.rec.with([&] { return h.rec.messages.size() == 1; }); }));
     h.requestStop();
     QElapsedTimer t;
     t.start();

@@ -6,9 +6,9 @@
 #include "core/protocol/GasLineFrame.h"
 #include "core/protocol/KLineFrame.h"
 #include "core/gas/GasLink.h"
-#include "unit/engine/LinkHarness.h"
-#include "unit/gas/FakeGasPort.h"
-#include "unit/gas/GasLinkDriver.h"
+#include "support/LinkHarness.h"
+#include "support/FakeGasPort.h"
+#include "support/GasLinkDriver.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,9 +116,9 @@ TEST_P(EngineReceiverNoise, TakesEveryAnswerAtItsHeaderLengthAndLogsIt)
         return request == kline::extendedDiagnostics() ? cuts.fetch_add(1) % kCuts : -1;
     };
     h.start();
-    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= kCuts; }, 60000)) << h.diagCount();
+    ASSERT_TRUE(waitFor([&] { return h.diagCount() >= kCuts; }, 60000)) << h.diagCount();
     h.requestStop();
-    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }));
+    ASSERT_TRUE(waitFor([&] { return h.state() == State::Idle; }));
 
     // Every answer was taken once, whole: the values of answer i are those
     // of data seed i, never of the noise or of the second answer.
@@ -212,9 +212,9 @@ TEST_P(GasReceiverNoise, TakesEveryAnswerAtItsHeaderLengthAndLogsIt)
     // The last diagnostics frame held for the engine+gas log tells how far
     // the link has got.
     const int want = 60;
-    ASSERT_TRUE(LinkHarness::waitFor([&] { return logs.gasDiag().frame() == gasDiagFrame(want); }, 60000));
+    ASSERT_TRUE(waitFor([&] { return logs.gasDiag().frame() == gasDiagFrame(want); }, 60000));
     rig.link->stop();
-    ASSERT_TRUE(LinkHarness::waitFor([&] { return logs.gasLogPath().isEmpty() && !rig.port.load()->isOpen(); }));
+    ASSERT_TRUE(waitFor([&] { return logs.gasLogPath().isEmpty() && !rig.port.load()->isOpen(); }));
 
     // One record per answer, each the whole answer and nothing else.
     const QByteArray log = readLog(dir.path(), u"gbo_*.log9"_s);
@@ -251,11 +251,11 @@ TEST_P(CombinedLogNoise, RecordsStayAlignedWithNoiseOnBothLines)
     };
     GasRig gas(row.noise, h.logs, 17);
     gas.start();
-    ASSERT_TRUE(h.waitFor([&] { return h.logs.gasDiag().sessionRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return h.logs.gasDiag().sessionRunning(); }));
     h.start();
-    ASSERT_TRUE(h.waitFor([&] { return h.diagCount() >= 60; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return h.diagCount() >= 60; }, 60000));
     h.requestStop();
-    ASSERT_TRUE(h.waitFor([&] { return h.state() == State::Idle; }));
+    ASSERT_TRUE(waitFor([&] { return h.state() == State::Idle; }));
     gas.link->stop();
 
     // Records of 116 + 2 + 40 + 2 bytes: the engine data of consecutive

@@ -1,7 +1,8 @@
 // The gas link against the simulated gas controller of src/sim (the one
 // `ventrak --demo` and ventrak-sim serve), paced by the baud rate.
 #include "core/gas/GasLink.h"
-#include "unit/gas/GasLinkDriver.h"
+#include "support/GasLinkDriver.h"
+#include "support/WaitFor.h"
 #include "core/gas/GasMemoryImages.h"
 #include "sim/GasControllerSim.h"
 #include "sim/SimBench.h"
@@ -13,22 +14,10 @@
 
 using namespace ventrak;
 using namespace ventrak::sim;
+using namespace ventrak::testing;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 8000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 struct SimRig {
     explicit SimRig(SimFaults faults = {}, bool extended = true)
@@ -69,7 +58,7 @@ TEST(GasLinkSim, NegotiatesReadsThePassportAndPollsBothKinds)
     for (bool extended : {true, false}) {
         SimRig rig({}, extended);
         rig.start(2);
-        ASSERT_TRUE(waitUntil([&] { return rig.frames.size() >= 3; })) << extended;
+        ASSERT_TRUE(waitFor([&] { return rig.frames.size() >= 3; })) << extended;
         EXPECT_EQ(rig.baud, 38400);
         EXPECT_EQ(rig.passport, u" Блок керування ГБО: \"GBO-4\" Версія ПЗ: 2.7"_s);
         EXPECT_EQ(rig.shared.gasPressureAxisStart.load(), 155);
@@ -85,11 +74,11 @@ TEST(GasLinkSim, ParameterPageReadIntoTheImages)
     QObject::connect(rig.link->worker(), &GasLink::memoryReceived, &images, &GasMemoryImages::applyMemoryAnswer);
     images.paramsWindowOpen = true;
     rig.start(4);
-    ASSERT_TRUE(waitUntil([&] { return !rig.frames.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !rig.frames.isEmpty(); }));
     GasCommand c;
     c.command = gascmd::Params;
     rig.link->queueCommand(c);
-    ASSERT_TRUE(waitUntil([&] { return !rig.memories.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !rig.memories.isEmpty(); }));
     QCoreApplication::processEvents();
     const GasParamValues expected = decodeGasParamPage(GasControllerSim::defaultMemory().left(kGasParamPageSize));
     EXPECT_EQ(images.params(), expected);
@@ -118,9 +107,9 @@ TEST(GasLinkSim, KeepsPollingThroughDroppedBadAndSplitAnswers)
         rig.start(2);
         // A dropped or spoilt speed answer leaves the link negotiating; that
         // is the designed behaviour, so only a confirmed link must go on.
-        if (!waitUntil([&] { return rig.baud != 0; }, 2000))
+        if (!waitFor([&] { return rig.baud != 0; }, 2000))
             continue;
-        EXPECT_TRUE(waitUntil([&] { return rig.frames.size() >= 5; }, 10000)) << c.what;
+        EXPECT_TRUE(waitFor([&] { return rig.frames.size() >= 5; }, 10000)) << c.what;
     }
 }
 

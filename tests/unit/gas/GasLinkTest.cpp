@@ -1,7 +1,8 @@
-#include "FakeGasPort.h"
+#include "support/FakeGasPort.h"
+#include "support/WaitFor.h"
 
 #include "core/gas/GasLink.h"
-#include "unit/gas/GasLinkDriver.h"
+#include "support/GasLinkDriver.h"
 #include "core/gas/GasMemoryImages.h"
 #include "core/logs/DiagnosticLogs.h"
 #include "core/text/TextCodec.h"
@@ -17,34 +18,12 @@
 
 using namespace ventrak;
 using namespace ventrak::test;
+using namespace ventrak::testing;
 using namespace Qt::StringLiterals;
 
 namespace {
 
 QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text)); }
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-}
 
 // A gas link on a scripted controller, with short timings.
 struct Rig {
@@ -109,7 +88,7 @@ TEST_P(GasLinkSpeed, RequestAt9600AndSwitchToTheAnsweredSpeed)
     script.speedAnswerCode = c.answerCode;
     Rig rig(script);
     rig.start(c.requested);
-    ASSERT_TRUE(waitUntil([&] { return !rig.bauds.isEmpty() && rig.diags.size() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return !rig.bauds.isEmpty() && rig.diags.size() >= 2; }));
     const auto writes = rig.writes();
     ASSERT_GE(writes.size(), 3);
     EXPECT_EQ(writes[0], *gasSpeedRequest(c.requested));
@@ -135,7 +114,7 @@ TEST(GasLink, SpeedCodeOutsideTheTableWritesNothingAndNeverConnects)
 {
     Rig rig;
     rig.start(7);
-    ASSERT_TRUE(waitUntil([&] { return rig.link->sessionRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return rig.link->sessionRunning(); }));
     settle(100);
     EXPECT_TRUE(rig.writes().isEmpty());
     EXPECT_TRUE(rig.bauds.isEmpty());
@@ -148,7 +127,7 @@ TEST(GasLink, UnknownAnswerCodeLeavesTheSpeedUnconfirmed)
     script.speedAnswerCode = 0x07;
     Rig rig(script);
     rig.start(0);
-    ASSERT_TRUE(waitUntil([&] { return rig.writes().size() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return rig.writes().size() >= 2; }));
     EXPECT_TRUE(rig.bauds.isEmpty());
     EXPECT_EQ(rig.p()->writeBauds()[1], 9600);
 }
@@ -162,7 +141,7 @@ TEST(GasLink, BadChecksumOnTheSpeedAnswerKeepsThePollIdle)
     script.corruptSpeedAnswer = true;
     Rig rig(script, true, &logs);
     rig.start(2);
-    ASSERT_TRUE(waitUntil([&] { return rig.link->sessionRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return rig.link->sessionRunning(); }));
     settle(150);
     EXPECT_EQ(rig.writes().size(), 1);
     EXPECT_TRUE(rig.bauds.isEmpty());
@@ -180,7 +159,7 @@ TEST(GasLink, BadChecksumAfterTheSpeedReleasesTheNextTurn)
     script.corruptAnswers = 1; // the first answer after the speed: the passport's
     Rig rig(script);
     rig.start(0);
-    ASSERT_TRUE(waitUntil([&] { return rig.diags.size() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return rig.diags.size() >= 2; }));
     EXPECT_TRUE(rig.passports.isEmpty());
     EXPECT_EQ(rig.p()->opens(), 1); // released by the answer, not by a time-out
 }
@@ -191,7 +170,7 @@ TEST(GasLink, SplitAnswersAreProcessedOnce)
     script.splitAnswers = true;
     Rig rig(script, false);
     rig.start(0);
-    ASSERT_TRUE(waitUntil([&] { return rig.diags.size() >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return rig.diags.size() >= 3; }));
     ASSERT_EQ(rig.passports.size(), 1);
     EXPECT_EQ(rig.passports.first().statusText(), u" Блок керування ГБО: \"GBO-4\" Версія ПЗ: 2.7"_s);
     EXPECT_EQ(rig.shared.gasPressureAxisStart.load(), 155);
@@ -205,7 +184,7 @@ TEST(GasLink, TimeOutReopensThePortAndGoesOnWithTheNextTurn)
     script.silentAnswers = 1; // the passport read is never answered
     Rig rig(script);
     rig.start(0);
-    ASSERT_TRUE(waitUntil([&] { return rig.diags.size() >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return rig.diags.size() >= 1; }));
     EXPECT_EQ(rig.p()->opens(), 2);
     EXPECT_GE(rig.p()->closes(), 1);
     const auto writes = rig.writes();
@@ -218,7 +197,7 @@ TEST(GasLink, QueuedCommandCarriesTheValuesTakenWhenQueued)
 {
     Rig rig;
     rig.start(0);
-    ASSERT_TRUE(waitUntil([&] { return rig.diags.size() >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return rig.diags.size() >= 1; }));
     GasCommand c;
     c.command = gascmd::PressureMap;
     c.write = true;
@@ -227,8 +206,8 @@ TEST(GasLink, QueuedCommandCarriesTheValuesTakenWhenQueued)
     c.mapPoint = 5;
     rig.link->queueCommand(c);
     c.mapValues[5] = 0.0; // a later change in the window does not reach the request
-    ASSERT_TRUE(waitUntil([&] { return rig.writes().contains(gasline::withChecksum(hex("8710F13101003C020005"))); }));
-    ASSERT_TRUE(waitUntil([&] { return !rig.memories.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return rig.writes().contains(gasline::withChecksum(hex("8710F13101003C020005"))); }));
+    ASSERT_TRUE(waitFor([&] { return !rig.memories.isEmpty(); }));
     EXPECT_EQ(rig.p()->memory(0x3C, 2), hex("0005"));
 }
 
@@ -244,7 +223,7 @@ TEST_P(GasLinkWriteCheck, MapWriteUpdatesTheWorkingCurveOnlyWhenTheAnswerMatches
     QObject::connect(rig.link->worker(), &GasLink::memoryReceived, &images, &GasMemoryImages::applyMemoryAnswer);
     images.openMap = GasMap::pressureMap;
     rig.start(0);
-    ASSERT_TRUE(waitUntil([&] { return rig.diags.size() >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return rig.diags.size() >= 1; }));
 
     GasMemoryImages::MapCurves edited = images.curves(GasMap::pressureMap);
     edited.working = QVector<double>(32, 1.5);
@@ -254,7 +233,7 @@ TEST_P(GasLinkWriteCheck, MapWriteUpdatesTheWorkingCurveOnlyWhenTheAnswerMatches
     c.write = true;
     c.mapValues = edited.working;
     rig.link->queueCommand(c);
-    ASSERT_TRUE(waitUntil([&] { return !rig.memories.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !rig.memories.isEmpty(); }));
     settle(20);
     const auto &curves = images.curves(GasMap::pressureMap);
     EXPECT_EQ(curves.reference, QVector<double>(32, 0.0));
@@ -270,7 +249,7 @@ TEST_P(GasLinkWriteCheck, MapWriteUpdatesTheWorkingCurveOnlyWhenTheAnswerMatches
     c.write = false;
     const int before = rig.memories.size();
     rig.link->queueCommand(c);
-    ASSERT_TRUE(waitUntil([&] { return rig.memories.size() > before; }));
+    ASSERT_TRUE(waitFor([&] { return rig.memories.size() > before; }));
     EXPECT_EQ(images.curves(GasMap::pressureMap).reference, QVector<double>(32, 0.0));
     EXPECT_EQ(images.curves(GasMap::pressureMap).working, images.curves(GasMap::pressureMap).controller);
 }
@@ -281,16 +260,16 @@ TEST(GasLink, StopClosesThePortAndALaterStartNegotiatesAgain)
 {
     Rig rig;
     rig.start(3);
-    ASSERT_TRUE(waitUntil([&] { return !rig.bauds.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !rig.bauds.isEmpty(); }));
     rig.link->stop();
     EXPECT_FALSE(rig.link->sessionRunning());
-    ASSERT_TRUE(waitUntil([&] { return !rig.p()->isOpen(); }));
+    ASSERT_TRUE(waitFor([&] { return !rig.p()->isOpen(); }));
     const int written = rig.writes().size();
     settle(50);
     EXPECT_EQ(rig.writes().size(), written);
     rig.bauds.clear();
     rig.start(3);
-    ASSERT_TRUE(waitUntil([&] { return !rig.bauds.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !rig.bauds.isEmpty(); }));
     const auto writes = rig.writes();
     EXPECT_EQ(writes[written], *gasSpeedRequest(3));
     EXPECT_EQ(rig.p()->writeBauds()[written], 9600);
@@ -301,20 +280,20 @@ TEST(GasLink, RestartAfterAStopWithARequestInFlightNegotiatesCleanly)
     FakeGasScript script;
     Rig rig(script);
     rig.start(2);
-    ASSERT_TRUE(waitUntil([&] { return !rig.bauds.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !rig.bauds.isEmpty(); }));
     script.silentAnswers = 1000; // everything after the speed goes unanswered
     rig.p()->setScript(script);
     const int before = rig.writes().size();
-    ASSERT_TRUE(waitUntil([&] { return rig.writes().size() > before; }));
+    ASSERT_TRUE(waitFor([&] { return rig.writes().size() > before; }));
     rig.link->stop(); // a request is waiting for its answer
-    ASSERT_TRUE(waitUntil([&] { return !rig.p()->isOpen(); }));
+    ASSERT_TRUE(waitFor([&] { return !rig.p()->isOpen(); }));
     QThread::msleep(100); // well past gasTimeoutMs
     script.silentAnswers = 0;
     rig.p()->setScript(script);
     rig.bauds.clear();
     const int opens = rig.p()->opens();
     rig.start(2);
-    ASSERT_TRUE(waitUntil([&] { return !rig.bauds.isEmpty() && rig.passports.size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return !rig.bauds.isEmpty() && rig.passports.size() == 1; }));
     EXPECT_EQ(rig.bauds.first(), 38400);
     EXPECT_EQ(rig.p()->opens(), opens + 1); // no reopening by a stale time-out
 }
@@ -331,7 +310,7 @@ TEST(GasLink, StopTextComesAfterEveryTextSentBeforeIt)
         QThread::msleep(2);
     ASSERT_GE(rig.writes().size(), 2);
     rig.link->stop();
-    ASSERT_TRUE(waitUntil([&] { return !rig.p()->isOpen(); }));
+    ASSERT_TRUE(waitFor([&] { return !rig.p()->isOpen(); }));
     settle(30);
     ASSERT_FALSE(rig.statuses.isEmpty());
     EXPECT_TRUE(rig.statuses.contains(u"COM7: GBO Speed 38400 Ok!"_s));
@@ -344,7 +323,7 @@ TEST(GasLink, PortThatCannotBeOpenedEndsTheStart)
     script.failOpen = true;
     Rig rig(script);
     rig.start(0);
-    ASSERT_TRUE(waitUntil([&] { return !rig.failures.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !rig.failures.isEmpty(); }));
     settle(30);
     EXPECT_FALSE(rig.link->sessionRunning());
     EXPECT_TRUE(rig.writes().isEmpty());
@@ -357,13 +336,13 @@ TEST(GasLink, GasOnlyLogAndLastFrameForTheCombinedLog)
     logs.setGasLog(true);
     Rig rig({}, true, &logs);
     rig.start(0);
-    ASSERT_TRUE(waitUntil([&] { return rig.diags.size() >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return rig.diags.size() >= 3; }));
     EXPECT_TRUE(logs.gasDiag().sessionRunning());
     const QString path = logs.gasLogPath();
     ASSERT_TRUE(path.endsWith(u".log9"_s)) << path.toStdString();
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(u"gbo_"_s));
     rig.link->stop();
-    ASSERT_TRUE(waitUntil([&] { return logs.gasLogPath().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return logs.gasLogPath().isEmpty(); }));
     EXPECT_FALSE(logs.gasDiag().sessionRunning());
     EXPECT_EQ(logs.gasDiag().frame(), rig.p()->lastDiag());
     QFile f(path);

@@ -1,5 +1,6 @@
 #include "core/serial/QtSerialPort.h"
 #include "sim/PseudoTerminal.h"
+#include "support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace ventrak;
+using namespace ventrak::testing;
 
 namespace {
 
@@ -26,28 +28,6 @@ struct PortSpy {
     QList<std::pair<SerialPort::Error, QString>> errors;
     int ready = 0;
 };
-
-void ensureApp()
-{
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char arg0[] = "unit_serial";
-        static char *argv[] = {arg0, nullptr};
-        new QCoreApplication(argc, argv);
-    }
-}
-
-// Runs the event loop until pred() holds or the time is up.
-template <typename Pred> bool spinUntil(Pred pred, int ms = 2000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return pred();
-}
 
 QByteArray readMaster(int fd, int waitMs = 300)
 {
@@ -69,7 +49,6 @@ class QtSerialPortTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ensureApp();
         ASSERT_TRUE(pty.create()) << pty.errorString().toStdString();
     }
     sim::PseudoTerminal pty;
@@ -135,7 +114,7 @@ TEST_F(QtSerialPortTest, ReadPicksUpBytesWithoutAnEventLoop)
     EXPECT_EQ(spy.ready, 0);
     // Event-driven delivery still signals.
     ASSERT_EQ(::write(pty.masterFd(), "\x01", 1), 1);
-    EXPECT_TRUE(spinUntil([&] { return spy.ready > 0; }));
+    EXPECT_TRUE(waitFor([&] { return spy.ready > 0; }));
     EXPECT_EQ(port.readAll(), "\x01"_ba);
 }
 
@@ -156,8 +135,8 @@ TEST_F(QtSerialPortTest, LostPortIsReportedOnceAndTheObjectCanOpenAgain)
     ASSERT_TRUE(port.open());
     const QString lostPath = pty.slavePath();
     pty.close();
-    ASSERT_TRUE(spinUntil([&] { return !spy.errors.isEmpty(); }));
-    spinUntil([] { return false; }, 200); // nothing more may follow
+    ASSERT_TRUE(waitFor([&] { return !spy.errors.isEmpty(); }));
+    settle(200); // nothing more may follow
     ASSERT_EQ(spy.errors.size(), 1);
     EXPECT_EQ(spy.errors.at(0).first, SerialPort::Error::Lost);
     EXPECT_TRUE(spy.errors.at(0).second.contains(lostPath)) << spy.errors.at(0).second.toStdString();

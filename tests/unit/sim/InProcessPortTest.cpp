@@ -1,4 +1,5 @@
-#include "SimTestUtil.h"
+#include "support/SimTestUtil.h"
+#include "support/WaitFor.h"
 
 #include "sim/SimBench.h"
 
@@ -13,29 +14,9 @@ using namespace Qt::StringLiterals;
 using namespace ventrak;
 using namespace ventrak::sim;
 using namespace ventrak::sim::test;
+using namespace ventrak::testing;
 
 namespace {
-
-void ensureApp()
-{
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char arg0[] = "unit_sim";
-        static char *argv[] = {arg0, nullptr};
-        new QCoreApplication(argc, argv);
-    }
-}
-
-template <typename Pred> bool spinUntil(Pred pred, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return pred();
-}
 
 // Reads on the calling thread until `count` bytes have come.
 QByteArray readBytes(SerialPort &port, qsizetype count, int ms = 2000)
@@ -54,7 +35,6 @@ QByteArray readBytes(SerialPort &port, qsizetype count, int ms = 2000)
 
 TEST(InProcessPortTest, ALinkWorkerThreadTalksToTheEcuThreadWithLineTiming)
 {
-    ensureApp();
     auto bench = SimBench::create();
     std::unique_ptr<SerialPort> port = bench->enginePort(EcuModel::M113);
     SerialPort *p = port.get();
@@ -87,7 +67,7 @@ TEST(InProcessPortTest, ALinkWorkerThreadTalksToTheEcuThreadWithLineTiming)
         clock.start();
         p->write(hex("81 10 F1 81 03"));
     });
-    ASSERT_TRUE(spinUntil([&] { return received().size() >= 12; }));
+    ASSERT_TRUE(waitFor([&] { return received().size() >= 12; }));
     // 12 bytes at 10400 baud plus the ECU's pause cannot come sooner.
     EXPECT_GE(clock.elapsed(), 20);
     EXPECT_EQ(show(received()), "81 10 F1 81 03 83 F1 10 C1 EF 8F C3");
@@ -97,14 +77,14 @@ TEST(InProcessPortTest, ALinkWorkerThreadTalksToTheEcuThreadWithLineTiming)
         got.clear();
         p->write(hex("83 10 F1 10 81 39 4E"));
     });
-    ASSERT_TRUE(spinUntil([&] { return received().size() >= 13; }));
+    ASSERT_TRUE(waitFor([&] { return received().size() >= 13; }));
     onWorker([&] {
         p->setBaudRate(57600);
         QMutexLocker lock(&mutex);
         got.clear();
         p->write(hex("82 10 F1 21 E1 85"));
     });
-    ASSERT_TRUE(spinUntil([&] { return received().size() >= 129; }));
+    ASSERT_TRUE(waitFor([&] { return received().size() >= 129; }));
     const QByteArray frame = received();
     EXPECT_EQ(frame.size(), 129);
     EXPECT_TRUE(checksumOk(frame.mid(6)));
@@ -116,7 +96,6 @@ TEST(InProcessPortTest, ALinkWorkerThreadTalksToTheEcuThreadWithLineTiming)
 
 TEST(InProcessPortTest, LostPortIsReportedOnceAndCannotBeOpenedAgain)
 {
-    ensureApp();
     auto bench = SimBench::create();
     SimFaults faults;
     faults.loseAfterMs = 150;
@@ -125,8 +104,8 @@ TEST(InProcessPortTest, LostPortIsReportedOnceAndCannotBeOpenedAgain)
     QObject::connect(port.get(), &SerialPort::errorOccurred, port.get(),
                      [&](SerialPort::Error e, const QString &t) { errors.append({e, t}); });
     ASSERT_TRUE(port->open());
-    ASSERT_TRUE(spinUntil([&] { return !errors.isEmpty(); }));
-    spinUntil([] { return false; }, 200);
+    ASSERT_TRUE(waitFor([&] { return !errors.isEmpty(); }));
+    settle(200);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors.at(0).first, SerialPort::Error::Lost);
     EXPECT_TRUE(errors.at(0).second.contains(u"COM7"_s));
@@ -137,7 +116,6 @@ TEST(InProcessPortTest, LostPortIsReportedOnceAndCannotBeOpenedAgain)
 
 TEST(InProcessPortTest, DemoPortsShareOneCar)
 {
-    ensureApp();
     auto engine = makeDemoEnginePort(3);
     auto gas = makeDemoGasPort();
     ASSERT_TRUE(engine->open());

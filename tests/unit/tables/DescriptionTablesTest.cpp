@@ -1,6 +1,6 @@
 #include "core/tables/DescriptionTables.h"
 
-#include "TablesTestUtil.h"
+#include "support/TableLines.h"
 #include "core/text/TextCodec.h"
 
 #include <QDir>
@@ -12,22 +12,6 @@ using namespace ventrak::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString liveLine(const QString &name, const QString &units, const QString &start, const QString &count,
-                 const QString &code, const QString &bit, const QString &bg, const QString &fg, const QString &full)
-{
-    return LineBuilder{}
-        .at(1, name)
-        .at(8, units)
-        .at(18, start)
-        .at(22, count)
-        .at(24, code)
-        .at(27, bit)
-        .at(29, bg)
-        .at(32, fg)
-        .at(35, full)
-        .line;
-}
 
 class TablesDir : public ::testing::Test {
 protected:

@@ -2,7 +2,7 @@
 #include "core/tables/DescriptionTables.h"
 #include "core/tables/TableCheck.h"
 
-#include "TablesTestUtil.h"
+#include "support/TableLines.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

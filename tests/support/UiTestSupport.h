@@ -14,6 +14,8 @@
 
 #include <functional>
 
+#include "support/WaitFor.h"
+
 #include "core/app/Workbench.h"
 #include "core/settings/AppPaths.h"
 #include "ui/app/MainWindow.h"
@@ -63,20 +65,6 @@ inline QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Runs the event loop until `done` holds or `ms` have passed.
-inline bool waitFor(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
 }
 
 // A main window over a Workbench of its own, for tests that need no other

@@ -1,6 +1,7 @@
 #pragma once
-// What the end-to-end tests share: an application object for QProcess and
-// the serial backend, and ventrak-sim running for the length of one test.
+// What the end-to-end tests share: ventrak-sim running for the length of one
+// test (the application object QProcess and the serial backend want comes
+// from QtAppEnvironment.cpp).
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,16 +12,6 @@
 #include <sys/types.h>
 
 namespace ventrak::e2e {
-
-inline void ensureApp()
-{
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char arg0[] = "e2e_tests";
-        static char *argv[] = {arg0, nullptr};
-        new QCoreApplication(argc, argv);
-    }
-}
 
 // ventrak-sim running for one test, with the paths it announced.
 class SimProcess {

@@ -26,4 +26,23 @@ struct LineBuilder {
     }
 };
 
+// One line of a live parameter table (the engine's Table<N>.cfg, the gas
+// TableGBO.cfg), each field's text at the column the file gives it.
+inline QString liveLine(const QString &name, const QString &units, const QString &start, const QString &count,
+                        const QString &code, const QString &bit, const QString &bg, const QString &fg,
+                        const QString &full)
+{
+    return LineBuilder{}
+        .at(1, name)
+        .at(8, units)
+        .at(18, start)
+        .at(22, count)
+        .at(24, code)
+        .at(27, bit)
+        .at(29, bg)
+        .at(32, fg)
+        .at(35, full)
+        .line;
+}
+
 } // namespace ventrak::test

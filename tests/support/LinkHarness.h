@@ -3,7 +3,8 @@
 #include "core/common/LinkThread.h"
 #include "core/engine/EngineLink.h"
 #include "core/logs/DiagnosticLogs.h"
-#include "unit/engine/FakeEcuPort.h"
+#include "support/FakeEcuPort.h"
+#include "support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -19,21 +20,6 @@
 namespace ventrak::testing {
 
 using namespace Qt::StringLiterals;
-
-// Link tests need an application object for the worker's event loop; the
-// signals are taken directly in the worker thread, under a mutex.
-class QtApp : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "unit_engine";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
-        QLocale::setDefault(QLocale(QLocale::Ukrainian, QLocale::Ukraine));
-    }
-};
 
 struct Recorded {
     std::mutex mutex;
@@ -188,17 +174,6 @@ struct LinkHarness {
     EngineLink *link() const { return thread->worker(); }
 
     EngineLink::State state() { return thread->worker()->state(); }
-
-    static bool waitFor(const std::function<bool()> &pred, int ms = 5000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            if (pred())
-                return true;
-            QThread::msleep(2);
-        }
-        return pred();
-    }
 
     bool waitPolling() { return waitFor([this] { return state() == EngineLink::State::Polling; }); }
     int diagCount() { return rec.with([&] { return int(rec.diag.size()); }); }

@@ -1,0 +1,44 @@
+#pragma once
+// The one way a test waits: the test thread's event loop keeps running, so
+// queued signals, timers and port notifications arrive while it waits.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <functional>
+
+namespace ventrak::testing {
+
+// A ceiling, not a pace: waits end as soon as their condition holds, so a
+// generous bound costs nothing on a quick machine and spares a loaded one.
+inline constexpr int kWaitMs = 8000;
+
+// Runs the event loop until `done` holds or `ms` have passed; one last look
+// after the deadline, so a condition met in the final slice still counts.
+inline bool waitFor(const std::function<bool()> &done, int ms = kWaitMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Runs the event loop for `ms` whatever happens: for checks that something
+// does not follow.
+inline void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}
+
+} // namespace ventrak::testing
