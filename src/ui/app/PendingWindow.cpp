@@ -1,5 +1,7 @@
 #include "ui/app/PendingWindow.h"
 
+#include "ui/app/WindowRegistry.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -19,6 +21,12 @@ PendingWindow::PendingWindow(QWidget *parent) : QDialog(parent)
 QString PendingWindow::notBuiltText()
 {
     return u"Ця функція ще не реалізована."_s;
+}
+
+void WindowRegistry::addPending(QWidget *parent, std::initializer_list<Pending> windows)
+{
+    for (const Pending &p : windows)
+        add(new PendingWindow(parent), p.name, QString::fromUtf16(p.caption));
 }
 
 } // namespace ventrak

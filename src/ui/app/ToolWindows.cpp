@@ -3,7 +3,6 @@
 #include "core/app/Workbench.h"
 #include "ui/ObjectNames.h"
 #include "ui/app/MainWindow.h"
-#include "ui/app/PendingWindow.h"
 #include "ui/app/SettingsDialog.h"
 
 using namespace Qt::StringLiterals;
@@ -20,19 +19,12 @@ SettingsDialog *createToolWindows(MainWindow &main)
 
     // Still to come: the firmware editor and its dialogs, the log explorer
     // and its export.
-    const struct {
-        const QString &name;
-        const char16_t *caption;
-    } pending[] = {
-        {names::fmProshivka, u"Вибір типу прошивки"},
-        {names::fmExplorer, u"Редактор прошивок"},
-        {names::fmLogExplorer, u"Дослідник логів"},
-        {names::fmEditGrafik2D, u"Редагування графіка"},
-        {names::fmEditParam, u"Редагування значення параметру"},
-        {names::fmLogExport, u"Експорт логфайлу"},
-    };
-    for (const auto &p : pending)
-        windows.add(new PendingWindow(&main), p.name, QString::fromUtf16(p.caption));
+    windows.addPending(&main, {{names::fmProshivka, u"Вибір типу прошивки"},
+                               {names::fmExplorer, u"Редактор прошивок"},
+                               {names::fmLogExplorer, u"Дослідник логів"},
+                               {names::fmEditGrafik2D, u"Редагування графіка"},
+                               {names::fmEditParam, u"Редагування значення параметру"},
+                               {names::fmLogExport, u"Експорт логфайлу"}});
     return settings;
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <initializer_list>
+
 namespace ventrak {
 
 // The program's windows, each registered once by the subsystem that creates
@@ -27,6 +29,14 @@ public:
         m_entries.append({name, window});
         return window;
     }
+
+    // Windows still to be built: each stands in as a PendingWindow under its
+    // name and caption, so the name is taken and its item says so.
+    struct Pending {
+        const QString &name;
+        const char16_t *caption;
+    };
+    void addPending(QWidget *parent, std::initializer_list<Pending> windows);
 
     const QList<Entry> &entries() const { return m_entries; }
     // A window by its objectName (command-line options name windows this way).

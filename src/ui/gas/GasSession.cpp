@@ -6,7 +6,6 @@
 #include "ui/ObjectNames.h"
 #include "ui/app/LinkMenuStates.h"
 #include "ui/app/MainWindow.h"
-#include "ui/app/PendingWindow.h"
 #include "ui/gas/GasDiagnosticsWindow.h"
 
 #include <QAction>
@@ -21,32 +20,18 @@ GasSession::GasSession(MainWindow &main, QObject *parent) : QObject(parent), m_m
     Workbench &bench = main.bench();
     WindowRegistry &windows = main.windows();
 
+    m_window = windows.add(new GasDiagnosticsWindow(&main), names::fmGBODiagn, u"Діагностика газоблока"_s);
     // The settings, control and map windows of the gas controller are still
     // to come; they will view bench.gasImages() and queue through
     // bench.queueGasCommand().
-    const struct {
-        const QString &name;
-        const char16_t *caption;
-    } pending[] = {
-        {names::fmGBOKomplekt, u"Комплектація/Опції"},
-        {names::fmGBOEditGrafik, u"Редагування графіка"},
-    };
-    for (const auto &p : pending)
-        windows.add(new PendingWindow(&main), p.name, QString::fromUtf16(p.caption));
-    m_window = windows.add(new GasDiagnosticsWindow(&main), names::fmGBODiagn, u"Діагностика газоблока"_s);
-    const struct {
-        const QString &name;
-        const char16_t *caption;
-    } pendingAfter[] = {
-        {names::fmGBOParam, u"Параметри"},
-        {names::fmGBOKerForce1, u"Керування форсунками"},
-        {names::fmGBOKerOnOff, u"Керування"},
-        {names::fmGBOEditKoef, u"-"},
-        {names::fmGBOError, u"Помилки в ЕЕПРОМ"},
-        {names::fmAuto, u"Параметри автокорегування"},
-    };
-    for (const auto &p : pendingAfter)
-        windows.add(new PendingWindow(&main), p.name, QString::fromUtf16(p.caption));
+    windows.addPending(&main, {{names::fmGBOKomplekt, u"Комплектація/Опції"},
+                               {names::fmGBOEditGrafik, u"Редагування графіка"},
+                               {names::fmGBOParam, u"Параметри"},
+                               {names::fmGBOKerForce1, u"Керування форсунками"},
+                               {names::fmGBOKerOnOff, u"Керування"},
+                               {names::fmGBOEditKoef, u"-"},
+                               {names::fmGBOError, u"Помилки в ЕЕПРОМ"},
+                               {names::fmAuto, u"Параметри автокорегування"}});
     m_window->setDiagnostics(&bench.gasDiagnostics(), bench.iniPath());
 
     if (GasLink *link = bench.gasLink()) {
