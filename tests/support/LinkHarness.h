@@ -105,6 +105,8 @@ struct LinkHarness {
     std::atomic<FakeEcuPort *> port{nullptr};
     QObject context;
     std::unique_ptr<LinkThread<EngineLink>> thread;
+    // The link's clock; a test that jumps time sets a JumpClock before make().
+    const Clock *clock = &SteadyClock::instance();
 
     LinkHarness()
     {
@@ -129,7 +131,7 @@ struct LinkHarness {
                 port.store(p.get());
                 return std::unique_ptr<SerialPort>(std::move(p));
             },
-            [this] { return settings; }, [this](int, int) { return tables; }, SteadyClock::instance());
+            [this] { return settings; }, [this](int, int) { return tables; }, *clock);
         EngineLink *link = thread->worker();
         link->setTimings(timings);
         const auto d = Qt::DirectConnection;

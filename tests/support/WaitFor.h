@@ -29,6 +29,20 @@ inline bool waitFor(const std::function<bool()> &done, int ms = kWaitMs)
     return true;
 }
 
+// Waits for `done` WITHOUT running this thread's event loop: for tests that
+// need signals sent meanwhile to stay queued, unread, for now.
+inline bool waitHoldingEvents(const std::function<bool()> &done, int ms = kWaitMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return done();
+        QThread::msleep(1);
+    }
+    return true;
+}
+
 // Runs the event loop for `ms` whatever happens: for checks that something
 // does not follow.
 inline void settle(int ms)

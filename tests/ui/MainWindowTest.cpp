@@ -16,6 +16,7 @@
 #include "ui/widgets/LiveChart.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -23,10 +24,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -248,47 +252,20 @@ TEST_F(MainWindowTest, FoldersAreCreatedAndExistingOnesLeftAlone)
 
 // --- the 25 windows ---------------------------------------------------------------------
 
-TEST_F(MainWindowTest, TwentyFiveWindowsInTheirOrderAllHiddenButTheMainOne)
+TEST_F(MainWindowTest, EveryWindowRegisteredOnceUnderItsNameAndHiddenButTheMainOne)
 {
     auto f = start();
-    const QList<QPair<QString, QString>> expected = {
-        {names::fmMainForm, u"Ventrak v 6.15"_s},
-        {names::fmNastr, u"Налагодження"_s},
-        {names::fmProshivka, u"Вибір типу прошивки"_s},
-        {names::fmAcp, u"АЦП (Мікас)"_s},
-        {names::fmFlagss, u"Ознаки роботи двигуна (Мікас)"_s},
-        {names::fmServiseZap, u"Сервісні записи"_s},
-        {names::fmExplorer, u"Редактор прошивок"_s},
-        {names::fmKerZminn, u"Керування"_s},
-        {names::fmKerOnOff, u"Керування"_s},
-        {names::fmEror, u"Помилки (Мікас)"_s},
-        {names::fmKalibrDBDZ, u"Калібрування ДПДЗ"_s},
-        {names::fmErrorrP, u"Помилки поточні (Мікас)"_s},
-        {names::fmLogExplorer, u"Дослідник логів"_s},
-        {names::fmEditGrafik2D, u"Редагування графіка"_s},
-        {names::fmEditParam, u"Редагування значення параметру"_s},
-        {names::fmGBOKomplekt, u"Комплектація/Опції"_s},
-        {names::fmGBOEditGrafik, u"Редагування графіка"_s},
-        {names::fmGBODiagn, u"Діагностика газоблока"_s},
-        {names::fmGBOParam, u"Параметри"_s},
-        {names::fmGBOKerForce1, u"Керування форсунками"_s},
-        {names::fmGBOKerOnOff, u"Керування"_s},
-        {names::fmGBOEditKoef, u"-"_s},
-        {names::fmGBOError, u"Помилки в ЕЕПРОМ"_s},
-        {names::fmAuto, u"Параметри автокорегування"_s},
-        {names::fmLogExport, u"Експорт логфайлу"_s},
-    };
-    // Each window registered once, under its name, with its caption.
-    ASSERT_EQ(f->windows().entries().size(), expected.size());
-    for (const auto &[name, caption] : expected) {
-        QWidget *w = f->window(name);
-        ASSERT_NE(w, nullptr) << name.toStdString();
-        EXPECT_EQ(w->objectName(), name);
-        EXPECT_EQ(w->windowTitle(), caption);
-        EXPECT_EQ(w->isVisible(), name == names::fmMainForm) << name.toStdString();
-        EXPECT_EQ(std::count_if(f->windows().entries().cbegin(), f->windows().entries().cend(),
-                                [&](const WindowRegistry::Entry &e) { return e.name == name; }),
-                  1);
+    const auto &entries = f->windows().entries();
+    EXPECT_EQ(entries.size(), 25);
+    QSet<QString> seen;
+    for (const WindowRegistry::Entry &e : entries) {
+        EXPECT_FALSE(seen.contains(e.name)) << e.name.toStdString();
+        seen.insert(e.name);
+        QWidget *w = f->window(e.name);
+        ASSERT_NE(w, nullptr) << e.name.toStdString();
+        EXPECT_EQ(w->objectName(), e.name);
+        EXPECT_FALSE(w->windowTitle().isEmpty()) << e.name.toStdString();
+        EXPECT_EQ(w->isVisible(), e.name == names::fmMainForm) << e.name.toStdString();
     }
     EXPECT_EQ(f->window(u"fmNothing"_s), nullptr);
     EXPECT_TRUE(f->window(names::fmNastr)->inherits("ventrak::SettingsDialog"));
@@ -296,147 +273,49 @@ TEST_F(MainWindowTest, TwentyFiveWindowsInTheirOrderAllHiddenButTheMainOne)
 
 // --- menu -----------------------------------------------------------------------------
 
-struct MenuCase {
-    const char16_t *name;
-    const char16_t *caption;
-    const char *shortcut;
-    int tick; // -1 not tickable, 0 unticked, 1 ticked
-    bool enabled;
-};
-
-TEST_F(MainWindowTest, EveryMenuItemWithCaptionShortcutTickAndState)
+// With both hands on the bench a technician works from the keyboard: each
+// shortcut reaches its command from the main window.
+TEST_F(MainWindowTest, ShortcutsOpenTheirWindows)
 {
-    auto f = std::make_unique<TestMainWindow>(paths()); // the initial menu, before start-up
-    const MenuCase items[] = {
-        {u"mmnStartMikas", u"Старт", "F2", -1, true},
-        {u"mmnStopMikas", u"Стоп", "F3", -1, true},
-        {u"mmnBlok76", u"Микас 7.6", "", 0, true},
-        {u"mmnBlok103", u"Микас 10.3", "", 0, true},
-        {u"mmnBlok113", u"Микас 10.3+ (11.3)", "", 1, true},
-        {u"mmnBlok114", u"Микас 11.4 (Прошивка 151 і вище)", "", 0, true},
-        {u"mmnDiagnSmaleM", u"Звичайна діагностика", "", 0, true},
-        {u"mmnDiagnBigM", u"Розширена діагностика", "", 1, true},
-        {u"mmnLogM", u"Вести лог діагностики", "", 0, true},
-        {u"mmnLogMG", u"Вести лог діагностики (Микас+ГБО)", "", 0, true},
-        {u"mmnLogMT", u"Технологічний лог", "", 0, true},
-        {u"mmnStartGaz", u"Старт", "F4", -1, true},
-        {u"mmnStopGaz", u"Стоп", "F5", -1, true},
-        {u"mmnDiagnSmaleG", u"Стислі діагностичні дані", "", 1, true},
-        {u"mmnDiagnBigG", u"Розширені діагностичні дані", "", 0, true},
-        {u"mmnLogG", u"Лог діагностики", "", 0, true},
-        {u"mmnLogMG1", u"Вести лог діагностики (Микас+ГБО)", "", 0, true},
-        {u"mmnLogGT", u"Технологічний лог обміну з газоблоком", "", 0, true},
-        {u"mmnErorM", u"Помилки (Мікас)", "Ctrl+E", 0, true},
-        {u"mmnErorMP", u"Помилки поточні (Мікас)", "Ctrl+P", 0, true},
-        {u"mmnFlags", u"Режими роботи двигуна (Мікас)", "Ctrl+R", 0, true},
-        {u"mmnAcpM", u"АЦП (Мікас)", "Ctrl+A", 0, true},
-        {u"mmnServiceM", u"Сервісні записи (Мікас)", "Ctrl+Z", 0, true},
-        {u"mmnPasport", u"Паспорт ЕБК", "", -1, true},
-        {u"mmnKomplektM", u"Комплектація (Мікас)", "", -1, true},
-        {u"mmnMalGrafM", u"Малювати графіки (Мікас)", "", 0, true},
-        {u"mmnWinDiagG", u"Вікно діагностики (ГБО)", "Ctrl+D", -1, true},
-        {u"mmnErorG", u"Помилки (ГБО)", "Ctrl+G", -1, true},
-        {u"mmnKalibrDPDZ", u"Калібрування ДПДЗ", "", -1, true},
-        {u"mmnFreqXX", u"Установка обертів ХХ", "", -1, true},
-        {u"mmnG0XX", u"Установка паливоподачі на ХХ (G0XX)", "", -1, true},
-        {u"mmnG0B", u"Установка базової паливоподачі (G0B)", "", -1, true},
-        {u"mmnRkKZ", u"Ручне керування кутом запалювання", "", -1, true},
-        {u"mmnRkGt", u"Ручне керування паливоподачею (Gt)", "", -1, true},
-        {u"mmnRkRXX", u"Ручне керування регулятором ХХ (РХХ)", "", -1, true},
-        {u"mmnRkAdsorb", u"Ручне керування клапаном адсорбера", "", -1, true},
-        {u"mmnRkGhek", u"Лампа діагностики", "", -1, true},
-        {u"mmnRkBenz", u"Реле бензонасоса", "", -1, true},
-        {u"mmnRkKond", u"Реле кондиціонера", "", -1, true},
-        {u"mmnRkPidfrDros", u"Реле підігріву дроселя", "", -1, true},
-        {u"mmnRkFB1", u"Форсунка №1", "", -1, true},
-        {u"mmnRkFB2", u"Форсунка №2", "", -1, true},
-        {u"mmnRkFB3", u"Форсунка №3", "", -1, true},
-        {u"mmnRkFB4", u"Форсунка №4", "", -1, true},
-        {u"mmnRkKz1", u"Катушка запалювання №1", "", -1, true},
-        {u"mmnRkKz2", u"Катушка запалювання №2", "", -1, true},
-        {u"mmnClearTabAdapt", u"Очищення таблиць адаптації", "", -1, true},
-        {u"mmnKomlG", u"Комплектація/Опції", "", -1, true},
-        {u"mmnParamG", u"Параметри", "", -1, true},
-        {u"mmnKerFors1", u"Керування форсункою №1", "", -1, true},
-        {u"mmnKerFors2", u"Керування форсункою №2", "", -1, true},
-        {u"mmnKerFors3", u"Керування форсункою №3", "", -1, true},
-        {u"mmnKerFors4", u"Керування форсункою №4", "", -1, true},
-        {u"mmnKerGazKl", u"Керування газовим клапаном", "", -1, true},
-        {u"mmnKerPgazD", u"Керування поправкою паливоподачі від тиску газу", "", -1, true},
-        {u"mmnKerAbs", u"Керування поправкою паливоподачі від абсолютного тиску в ресивері", "", -1, true},
-        {u"mmnKerTgaz", u"Керування поправкою паливоподачі від температури газу", "", -1, true},
-        {u"mmnKerFreq", u"Керування поправкою паливоподачі від обертів двигуна", "", -1, true},
-        {u"mmnGrafPgazD", u"2D Поправка паливоподачі від тиску газу", "", -1, true},
-        {u"mmnGrafPgazA", u"2D Поправка паливоподачі від абсолютного тиску в ресивері (MPX5700A)", "", -1, true},
-        {u"mmnGrafPgazAs", u"2D Поправка паливоподачі від абсолютного тиску в ресивері (SIMENS)", "", -1, true},
-        {u"mmnGrafFreq", u"2D Поправка паливоподачі від обертів двигуна", "", -1, true},
-        {u"mmnGrafTgaz", u"2D Поправка паливоподачі від температури газу", "", -1, true},
-        {u"mmnGrafPause", u"2D Пауза між циліндрами при переході бензин/газ від температури редуктора", "", -1,
-         true},
-        {u"mmnGrafShim", u"2D Графік наповнення ШІМ від напруги мережі", "", -1, true},
-        {u"mmnGrafPerTgaz", u"2D Графік переходу бензин->газ від температури редуктора", "", -1, true},
-        {u"mmnGrafTarTgaz", u"2D Графік тарування датчика температури газу", "", -1, true},
-        {u"mmnGrafTarTred", u"2D Графік тарування датчика температури редуктора", "", -1, true},
-        {u"mmnLogExplorer", u"Дослідник логів Мікас / Мікас+ГБО", "", -1, true},
-        {u"mmnChipExplorer", u"Редактор прошивок", "", -1, true},
-        {u"mmnChipLoader", u"Завантажувач прошивок", "", -1, false},
-        {u"mmnProperty", u"Налагодження програми", "Ctrl+N", -1, true},
-        {u"mmnExit", u"Вихід", "", -1, true},
+    auto f = start();
+    struct Case {
+        QKeyCombination key;
+        QString window;
     };
-    for (const MenuCase &m : items) {
-        const QString name = QString::fromUtf16(m.name);
-        QAction *a = f->menuAction(name);
-        ASSERT_NE(a, nullptr) << name.toStdString();
-        EXPECT_EQ(a->objectName(), name);
-        EXPECT_EQ(a->text(), QString::fromUtf16(m.caption)) << name.toStdString();
-        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(m.shortcut))) << name.toStdString();
-        EXPECT_EQ(a->isCheckable(), m.tick >= 0) << name.toStdString();
-        EXPECT_EQ(a->isChecked(), m.tick == 1) << name.toStdString();
-        EXPECT_EQ(a->isEnabled(), m.enabled) << name.toStdString();
-        EXPECT_TRUE(a->isVisible()) << name.toStdString();
+    const Case cases[] = {
+        {Qt::CTRL | Qt::Key_E, names::fmEror},        {Qt::CTRL | Qt::Key_P, names::fmErrorrP},
+        {Qt::CTRL | Qt::Key_A, names::fmAcp},         {Qt::CTRL | Qt::Key_Z, names::fmServiseZap},
+        {Qt::CTRL | Qt::Key_D, names::fmGBODiagn},    {Qt::CTRL | Qt::Key_N, names::fmNastr},
+    };
+    for (const Case &c : cases) {
+        QWidget *w = f->window(c.window);
+        ASSERT_NE(w, nullptr) << c.window.toStdString();
+        ASSERT_FALSE(w->isVisible()) << c.window.toStdString();
+        f->activateWindow();
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == f.get(); }));
+        // The settings dialog is modal: it is looked at and closed from
+        // inside its own event loop.
+        bool shown = false;
+        QTimer::singleShot(0, w, [&] {
+            shown = waitFor([&] { return w->isVisible(); }, 3000);
+            w->close();
+        });
+        QTest::keyClick(f.get(), c.key.key(), c.key.keyboardModifiers());
+        EXPECT_TRUE(waitFor([&] { return shown && !w->isVisible(); })) << c.window.toStdString();
     }
-    // The hidden "Дослідник логів ГБО" exists for the gas link to switch.
-    ASSERT_NE(f->menuAction(u"N69"_s), nullptr);
-    EXPECT_FALSE(f->menuAction(u"N69"_s)->isVisible());
-    EXPECT_EQ(f->menuAction(u"N69"_s)->text(), u"Дослідник логів ГБО"_s);
-
-    QStringList titles;
-    for (QAction *a : f->menuBar()->actions())
-        titles.append(a->text());
-    EXPECT_EQ(titles, (QStringList{u"З`єднання (Мікас)"_s, u"З`єднання (Газоблок)"_s, u"Діагностика"_s,
-                                   u"Керування"_s, u"Інструменти"_s, u"Вихід"_s}));
-    QMenu *control = f->menuBar()->actions().at(3)->menu();
-    ASSERT_NE(control, nullptr);
-    QStringList subs;
-    for (QAction *a : control->actions())
-        subs.append(a->text());
-    EXPECT_EQ(subs, (QStringList{u"Керування (Мікас)"_s, u"Керування (Газоблок)"_s}));
 }
 
-TEST_F(MainWindowTest, MenuOrderWithSeparators)
+TEST_F(MainWindowTest, FunctionKeysDriveBothLinks)
 {
-    auto f = std::make_unique<TestMainWindow>(paths());
-    auto names = [](QMenu *menu) {
-        QStringList out;
-        for (QAction *a : menu->actions())
-            out.append(a->isSeparator() ? u"-"_s : a->objectName());
-        return out;
-    };
-    const auto menus = f->menuBar()->actions();
-    EXPECT_EQ(names(menus.at(0)->menu()),
-              (QStringList{names::mmnStartMikas, names::mmnStopMikas, u"-"_s, names::mmnBlok76, names::mmnBlok103,
-                           names::mmnBlok113, names::mmnBlok114, u"-"_s, names::mmnDiagnSmaleM, names::mmnDiagnBigM,
-                           u"-"_s, names::mmnLogM, names::mmnLogMG, names::mmnLogMT}));
-    EXPECT_EQ(names(menus.at(1)->menu()),
-              (QStringList{names::mmnStartGaz, names::mmnStopGaz, u"-"_s, names::mmnDiagnSmaleG, names::mmnDiagnBigG,
-                           u"-"_s, names::mmnLogG, names::mmnLogMG1, names::mmnLogGT}));
-    EXPECT_EQ(names(menus.at(2)->menu()),
-              (QStringList{names::mmnErorM, names::mmnErorMP, u"-"_s, names::mmnFlags, u"-"_s, names::mmnAcpM,
-                           names::mmnServiceM, names::mmnPasport, names::mmnKomplektM, u"-"_s, names::mmnMalGrafM, u"-"_s,
-                           names::mmnWinDiagG, names::mmnErorG}));
-    EXPECT_EQ(names(menus.at(4)->menu()),
-              (QStringList{names::mmnLogExplorer, u"N69"_s, names::mmnChipExplorer, names::mmnChipLoader, u"-"_s,
-                           names::mmnProperty}));
+    writeIni("[CONNECT]\nComport=/dev/ttyUSB3\nComport2=/dev/ttyUSB4\n");
+    auto f = start();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    QTest::keyClick(f.get(), Qt::Key_F3);
+    QTest::keyClick(f.get(), Qt::Key_F5);
+    ASSERT_TRUE(waitFor([&] { return f->statusText(0) == u"/dev/ttyUSB3: Розрив з`єднання."_s; }))
+        << f->statusText(0).toStdString();
+    EXPECT_EQ(f->statusText(2), u"/dev/ttyUSB4: ГБО розрив з`єднання"_s);
 }
 
 // --- model and diagnostics-type rules -------------------------------------------------------

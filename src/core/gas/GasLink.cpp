@@ -171,6 +171,11 @@ void GasLink::queueCommand(const GasCommand &command)
         runPoll();
 }
 
+void GasLink::poke()
+{
+    QMetaObject::invokeMethod(this, [this] { runPoll(); }, Qt::QueuedConnection);
+}
+
 void GasLink::runPoll()
 {
     if (!m_running || m_reopening || !m_port)

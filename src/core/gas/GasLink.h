@@ -58,6 +58,9 @@ public:
     // Exit: the port closes without a word to the controller.
     void shutdown();
     void queueCommand(const ventrak::GasCommand &command);
+    // The poll step looks again now rather than at its next wake-up: for a
+    // clock that has moved on by more than the timer knows. Any thread.
+    void poke();
 
 signals:
     // Third status panel; an empty text clears it.

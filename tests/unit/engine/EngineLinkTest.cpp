@@ -2,6 +2,7 @@
 #include "core/tables/DecodeCodes.h"
 #include "core/tables/TextHelpers.h"
 #include "core/text/TextCodec.h"
+#include "support/JumpClock.h"
 #include "support/LinkHarness.h"
 
 #include <QDir>
@@ -227,10 +228,22 @@ INSTANTIATE_TEST_SUITE_P(Idents, Model114,
 TEST(EngineLink, FourthTimeoutReconnectsWithoutIdentification)
 {
     LinkHarness h;
+    JumpClock clock;
+    h.clock = &clock;
+    h.shared.timeoutMs = 60000; // only the jumps below run a request out
     h.start();
     ASSERT_TRUE(h.waitPolling());
     ASSERT_TRUE(waitFor([&] { return h.diagCount() >= 2; }));
     h.ecu.silent = true;
+    // Each jump runs the unanswered request out; the fourth time-out ends the link.
+    for (int jumps = 0; jumps < 10 && !h.rec.hasStatus(u"З`єднання розірвано."_s); ++jumps) {
+        const int sent = h.line.count(kline::extendedDiagnostics());
+        clock.jump(60001);
+        h.link()->poke();
+        ASSERT_TRUE(waitFor([&] {
+            return h.line.count(kline::extendedDiagnostics()) > sent || h.rec.hasStatus(u"З`єднання розірвано."_s);
+        })) << jumps;
+    }
     ASSERT_TRUE(waitFor([&] { return h.rec.hasStatus(u"З`єднання розірвано."_s); }));
     EXPECT_TRUE(h.rec.hasStatus(u"COM9: Розрив з`єднання."_s));
     h.ecu.silent = false;

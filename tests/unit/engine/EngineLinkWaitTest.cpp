@@ -124,12 +124,7 @@ TEST(EngineLinkStatus, StopTextComesAfterTheTextsSentBeforeIt)
     h.startAgain();
     ASSERT_TRUE(waitFor([&] { return h.state() == State::Idle && h.rec.with([&] { return h.rec.messages.size() == 1; }); }));
     h.requestStop();
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 3000 && !shown.contains(u"COM9: Розрив з`єднання."_s)) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
+    ASSERT_TRUE(waitFor([&] { return shown.contains(u"COM9: Розрив з`єднання."_s); }));
     QCoreApplication::processEvents();
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.last(), u"COM9: Розрив з`єднання."_s) << shown.join(u" | "_s).toStdString();

@@ -3,6 +3,7 @@
 
 #include "core/gas/GasLink.h"
 #include "support/GasLinkDriver.h"
+#include "support/JumpClock.h"
 #include "core/gas/GasMemoryImages.h"
 #include "core/logs/DiagnosticLogs.h"
 #include "core/text/TextCodec.h"
@@ -27,7 +28,8 @@ QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text));
 
 // A gas link on a scripted controller, with short timings.
 struct Rig {
-    explicit Rig(FakeGasScript script = {}, bool extended = true, DiagnosticLogs *logs = nullptr)
+    explicit Rig(FakeGasScript script = {}, bool extended = true, DiagnosticLogs *logs = nullptr,
+                 const Clock &clock = SteadyClock::instance())
     {
         shared.gasDiagType = extended ? 1 : 0;
         shared.gasVzMs = 5;
@@ -38,7 +40,7 @@ struct Rig {
                 port.store(p.get());
                 return p;
             },
-            shared, logs);
+            shared, logs, clock);
         QObject::connect(link->worker(), &GasLink::statusText, &link->context, [this](const QString &t) { statuses << t; });
         QObject::connect(link->worker(), &GasLink::speedConfirmed, &link->context, [this](int b) { bauds << b; });
         QObject::connect(link->worker(), &GasLink::passportReceived, &link->context,
@@ -182,8 +184,14 @@ TEST(GasLink, TimeOutReopensThePortAndGoesOnWithTheNextTurn)
 {
     FakeGasScript script;
     script.silentAnswers = 1; // the passport read is never answered
-    Rig rig(script);
+    JumpClock clock;
+    Rig rig(script, true, nullptr, clock);
+    rig.shared.gasTimeoutMs = 60000; // only the jump runs the read out
     rig.start(0);
+    ASSERT_TRUE(waitFor([&] { return rig.writes().size() >= 2; }));
+    EXPECT_EQ(rig.p()->opens(), 1);
+    clock.jump(60001);
+    rig.link->worker()->poke();
     ASSERT_TRUE(waitFor([&] { return rig.diags.size() >= 1; }));
     EXPECT_EQ(rig.p()->opens(), 2);
     EXPECT_GE(rig.p()->closes(), 1);
@@ -278,7 +286,9 @@ TEST(GasLink, StopClosesThePortAndALaterStartNegotiatesAgain)
 TEST(GasLink, RestartAfterAStopWithARequestInFlightNegotiatesCleanly)
 {
     FakeGasScript script;
-    Rig rig(script);
+    JumpClock clock;
+    Rig rig(script, true, nullptr, clock);
+    rig.shared.gasTimeoutMs = 60000; // only the jump below runs it out
     rig.start(2);
     ASSERT_TRUE(waitFor([&] { return !rig.bauds.isEmpty(); }));
     script.silentAnswers = 1000; // everything after the speed goes unanswered
@@ -287,7 +297,7 @@ TEST(GasLink, RestartAfterAStopWithARequestInFlightNegotiatesCleanly)
     ASSERT_TRUE(waitFor([&] { return rig.writes().size() > before; }));
     rig.link->stop(); // a request is waiting for its answer
     ASSERT_TRUE(waitFor([&] { return !rig.p()->isOpen(); }));
-    QThread::msleep(100); // well past gasTimeoutMs
+    clock.jump(120000); // well past the time-out of that request
     script.silentAnswers = 0;
     rig.p()->setScript(script);
     rig.bauds.clear();
@@ -304,11 +314,7 @@ TEST(GasLink, StopTextComesAfterEveryTextSentBeforeIt)
     rig.start(2);
     // The speed is confirmed in the worker while its texts wait, unread, for
     // this thread; then "Стоп".
-    QElapsedTimer t;
-    t.start();
-    while (rig.writes().size() < 2 && t.elapsed() < 3000)
-        QThread::msleep(2);
-    ASSERT_GE(rig.writes().size(), 2);
+    ASSERT_TRUE(waitHoldingEvents([&] { return rig.writes().size() >= 2; }));
     rig.link->stop();
     ASSERT_TRUE(waitFor([&] { return !rig.p()->isOpen(); }));
     settle(30);
