@@ -97,6 +97,8 @@ protected:
     {
         session->start();
         ASSERT_TRUE(waitFor([this] { return session->linkUp(); }));
+        // Start queues the passport read; every test begins after it.
+        ASSERT_TRUE(waitSent(framed("8210F10101")));
     }
     QList<QByteArray> sent()
     {
@@ -396,7 +398,7 @@ TEST_P(GasCoefficientWindowTest, TickStepKeyAndCloseSendTheServiceForms)
     EXPECT_FALSE(child<QLineEdit>(w, names::edKoef)->isEnabled());
     // Opening sends nothing.
     settle(150);
-    EXPECT_TRUE(commands().isEmpty());
+    EXPECT_TRUE(commands().isEmpty()) << commands().constFirst().toHex(' ').toStdString();
 
     child<QCheckBox>(w, names::cbOnOff)->setChecked(true);
     ASSERT_TRUE(waitSent(req("010000")));
@@ -411,6 +413,7 @@ TEST_P(GasCoefficientWindowTest, TickStepKeyAndCloseSendTheServiceForms)
     EXPECT_EQ(child<QLineEdit>(w, names::edKoef)->text(), u"1,010"_s);
 
     // The step buttons never go below zero.
+    child<QLineEdit>(w, names::edKoef)->setText(u"0,5"_s);
     child<UpDownButtons>(w, names::UpDownPrefix + u"1"_s)->step(-1);
     ASSERT_TRUE(waitSent(req("020000")));
     EXPECT_EQ(child<QLineEdit>(w, names::edKoef)->text(), u"0,000"_s);
