@@ -244,6 +244,18 @@ TEST_F(GasControlWindowsTest, ParametersReadClampedWrittenAndReadBack)
     EXPECT_EQ(edit(w, "edTRedStart")->text(), u"-40"_s);
 }
 
+TEST_F(GasControlWindowsTest, WindowOpenedRightAfterStartGetsItsAnswer)
+{
+    session->start();
+    menu(names::mmnParamG);
+    auto *w = session->parametersWindow();
+    // The window's read replaces the passport read that Start queued.
+    ASSERT_TRUE(waitSent(framed("8510F1310000001A")));
+    ASSERT_TRUE(waitDone(w));
+    EXPECT_TRUE(edit(w, "edPStart")->isEnabled());
+    EXPECT_EQ(edit(w, "edPStart")->text(), u"155"_s);
+}
+
 TEST_F(GasControlWindowsTest, ParametersWithoutTheLinkStayPendingAndWriteNothing)
 {
     auto *w = session->parametersWindow();
