@@ -159,13 +159,13 @@ TEST_F(GasControlWindowsTest, ConfigurationWrittenReadsBackAndTicksExactlyItsBox
     EXPECT_TRUE(main->menuAction(names::mmnKomlG)->isChecked());
     ASSERT_TRUE(waitSent(framed("8510F13100001B02")));
     ASSERT_TRUE(waitDone(w));
-    EXPECT_TRUE(child<QPushButton>(w, names::btnWriteData)->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(w, names::BitBtn1)->isEnabled());
 
     // 0x05 0x42: reducer and gas temperature sensors, Siemens sensor, adaptation without PWM.
     for (int n = 0; n < kGasConfigBits; ++n)
         box(w, n)->setChecked(n == 0 || n == 2 || n == 9 || n == 14);
-    child<QPushButton>(w, names::btnWriteData)->click();
-    EXPECT_FALSE(child<QGroupBox>(w, names::gbDevices)->isEnabled());
+    child<QPushButton>(w, names::BitBtn1)->click();
+    EXPECT_FALSE(child<QGroupBox>(w, names::GroupBox1)->isEnabled());
     ASSERT_TRUE(waitSent(framed("8710F13101001B820542")));
     ASSERT_TRUE(waitDone(w));
     w->close();
@@ -186,7 +186,7 @@ TEST_F(GasControlWindowsTest, ConfigurationWrittenReadsBackAndTicksExactlyItsBox
     // Only "Тахометр" and "3D".
     for (int n = 0; n < kGasConfigBits; ++n)
         box(w, n)->setChecked(box(w, n)->text() == u"Тахометр"_s || box(w, n)->text() == u"3D"_s);
-    child<QPushButton>(w, names::btnWriteData)->click();
+    child<QPushButton>(w, names::BitBtn1)->click();
     EXPECT_TRUE(waitSent(framed("8710F13101001B820028")));
 }
 
@@ -217,7 +217,7 @@ TEST_F(GasControlWindowsTest, ParametersReadClampedWrittenAndReadBack)
     }
     edit(w, "edKf1")->setText(u"1,5"_s);
     forget();
-    child<QPushButton>(w, names::btnWriteData)->click();
+    child<QPushButton>(w, names::BitBtn1)->click();
     EXPECT_FALSE(edit(w, "edKf1")->isEnabled());
     ASSERT_TRUE(waitFor([&] { return !commands().isEmpty(); }));
     const QByteArray page = commands().constFirst();
@@ -231,14 +231,14 @@ TEST_F(GasControlWindowsTest, ParametersReadClampedWrittenAndReadBack)
     type(edit(w, "edPGazNom"), u"2,55"_s);
     type(edit(w, "edTRedStart"), u"-40"_s);
     forget();
-    child<QPushButton>(w, names::btnWriteData)->click();
+    child<QPushButton>(w, names::BitBtn1)->click();
     ASSERT_TRUE(waitFor([&] { return !commands().isEmpty(); }));
     const QByteArray second = commands().constFirst();
     ASSERT_EQ(second.size(), 35);
     EXPECT_EQ(quint8(second.at(8 + 15)), 255);
     EXPECT_EQ(quint8(second.at(8 + 16)), 0);
     ASSERT_TRUE(waitDone(w));
-    child<QPushButton>(w, names::btnReadData)->click();
+    child<QPushButton>(w, names::BitBtn5)->click();
     ASSERT_TRUE(waitDone(w));
     EXPECT_EQ(edit(w, "edPGazNom")->text(), u"2,55"_s);
     EXPECT_EQ(edit(w, "edTRedStart")->text(), u"-40"_s);
@@ -264,7 +264,7 @@ TEST_F(GasControlWindowsTest, ParametersWithoutTheLinkStayPendingAndWriteNothing
     EXPECT_EQ(stripText(w), u"Обмін даними з блоком керування!!!"_s);
     for (const GasParamField &f : gasParamFields())
         EXPECT_FALSE(edit(w, f.control)->isEnabled()) << f.control;
-    EXPECT_FALSE(child<QPushButton>(w, names::btnWriteData)->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(w, names::BitBtn1)->isEnabled());
     // Even forced, the window's defaults never become a write.
     w->writeData();
     EXPECT_FALSE(workbench->lastGasCommand().write);
@@ -282,8 +282,8 @@ TEST_F(GasControlWindowsTest, ErrorsReadAndCleared)
     ASSERT_TRUE(waitDone(w));
     // The simulated controller remembers a differential-pressure fault.
     EXPECT_TRUE(box(w, 2)->isChecked());
-    EXPECT_FALSE(child<QGroupBox>(w, names::gbErrors)->isEnabled());
-    auto *clear = child<QPushButton>(w, names::btnWriteData);
+    EXPECT_FALSE(child<QGroupBox>(w, names::GroupBox1)->isEnabled());
+    auto *clear = child<QPushButton>(w, names::BitBtn1);
     EXPECT_EQ(clear->text(), u"Очистити помилки"_s);
     clear->click();
     EXPECT_FALSE(clear->isEnabled());

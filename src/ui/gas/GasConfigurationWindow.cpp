@@ -22,9 +22,9 @@ GasConfigurationWindow::GasConfigurationWindow(Workbench &bench, QWidget *parent
     setCentredOnParent(true);
     m_strip = new GasExchangeStrip(this);
     m_devices = new QGroupBox(u"Пристрої"_s, this);
-    m_devices->setObjectName(names::gbDevices);
+    m_devices->setObjectName(names::GroupBox1);
     m_options = new QGroupBox(u"Опції"_s, this);
-    m_options->setObjectName(names::gbOptions);
+    m_options->setObjectName(names::GroupBox2);
     auto *devices = new QVBoxLayout(m_devices);
     auto *options = new QVBoxLayout(m_options);
     const auto &boxes = gasConfigBoxes();
@@ -41,11 +41,11 @@ GasConfigurationWindow::GasConfigurationWindow(Workbench &bench, QWidget *parent
     options->addStretch(1);
 
     m_write = new QPushButton(u"Передати дані"_s, this);
-    m_write->setObjectName(names::btnWriteData);
+    m_write->setObjectName(names::BitBtn1);
     auto *read = new QPushButton(u"Отримати дані"_s, this);
-    read->setObjectName(names::btnReadData);
+    read->setObjectName(names::BitBtn5);
     auto *close = new QPushButton(u"Закрити вікно"_s, this);
-    close->setObjectName(names::btnCloseWindow);
+    close->setObjectName(names::BitBtn6);
     for (QPushButton *b : {m_write, read, close})
         b->setAutoDefault(false);
 

@@ -22,7 +22,7 @@ GasErrorsWindow::GasErrorsWindow(Workbench &bench, QWidget *parent)
     setCentredOnParent(true);
     m_strip = new GasExchangeStrip(this);
     m_group = new QGroupBox(u"Помилки"_s, this);
-    m_group->setObjectName(names::gbErrors);
+    m_group->setObjectName(names::GroupBox1);
     // The boxes only show what the controller stored.
     m_group->setEnabled(false);
     auto *boxes = new QVBoxLayout(m_group);
@@ -34,11 +34,11 @@ GasErrorsWindow::GasErrorsWindow(Workbench &bench, QWidget *parent)
         m_boxes[static_cast<size_t>(n)] = box;
     }
     m_clear = new QPushButton(u"Очистити помилки"_s, this);
-    m_clear->setObjectName(names::btnWriteData);
+    m_clear->setObjectName(names::BitBtn1);
     auto *read = new QPushButton(u"Отримати дані"_s, this);
-    read->setObjectName(names::btnReadData);
+    read->setObjectName(names::BitBtn5);
     auto *close = new QPushButton(u"Закрити вікно"_s, this);
-    close->setObjectName(names::btnCloseWindow);
+    close->setObjectName(names::BitBtn6);
     for (QPushButton *b : {m_clear, read, close})
         b->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;

@@ -60,11 +60,11 @@ GasParametersWindow::GasParametersWindow(Workbench &bench, QWidget *parent) : Tr
     m_range->setObjectName(names::lbRange);
     m_range->setStyleSheet(u"QLabel { color: #b00000; }"_s);
     m_write = new QPushButton(u"Передати дані"_s, this);
-    m_write->setObjectName(names::btnWriteData);
+    m_write->setObjectName(names::BitBtn1);
     m_read = new QPushButton(u"Отримати дані"_s, this);
-    m_read->setObjectName(names::btnReadData);
+    m_read->setObjectName(names::BitBtn5);
     m_close = new QPushButton(u"Закрити вікно"_s, this);
-    m_close->setObjectName(names::btnCloseWindow);
+    m_close->setObjectName(names::BitBtn6);
     for (QPushButton *b : {m_write, m_read, m_close})
         b->setAutoDefault(false);
 
