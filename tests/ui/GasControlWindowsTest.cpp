@@ -474,6 +474,28 @@ TEST_F(GasControlWindowsTest, LosingThePortWhileHoldingAnInjectorLeavesNothingSw
     EXPECT_EQ(workbench->lastGasCommand().command, gascmd::ExternalControlOff);
 }
 
+TEST_F(GasControlWindowsTest, LosingThePortWithACoefficientImposedSwitchesItOffInVentrak)
+{
+    startLink();
+    auto *w = session->coefficientWindow();
+    menu(names::mmnKerFreq);
+    child<QCheckBox>(w, names::cbOnOff)->setChecked(true);
+    ASSERT_TRUE(waitFor([&] { return child<QLineEdit>(w, names::edKoef)->isEnabled(); }));
+    gasPort.load()->pull();
+    ASSERT_TRUE(waitFor([&] { return !session->linkUp(); }));
+    EXPECT_FALSE(w->controlOn());
+    EXPECT_FALSE(child<QLineEdit>(w, names::edKoef)->isEnabled());
+    EXPECT_EQ(child<QLineEdit>(w, names::edKoef)->text(), u"1,000"_s);
+    EXPECT_TRUE(stripText(w).contains(u"Немає зв`язку"_s)) << stripText(w).toStdString();
+    // What waits for the controller is the "off" form of the service.
+    const GasCommand &last = workbench->lastGasCommand();
+    EXPECT_EQ(last.command, gascmd::CoefRpm);
+    EXPECT_FALSE(last.coefficientOn);
+    const auto off = buildGasRequest(last);
+    ASSERT_TRUE(off);
+    EXPECT_EQ(off->bytes, framed("8410F191030000"));
+}
+
 TEST_F(GasControlWindowsTest, ClosingAControlWindowWithTheLinkDownSaysSo)
 {
     startLink();
