@@ -118,4 +118,36 @@ inline const QString mmnChipLoader = QStringLiteral("mmnChipLoader");
 inline const QString mmnProperty = QStringLiteral("mmnProperty");
 inline const QString mmnExit = QStringLiteral("mmnExit");
 
+
+// Controls of the gas controller's settings and control windows.
+inline const QString spStatus = QStringLiteral("spStatus");
+inline const QString lbStatus = QStringLiteral("lbStatus");
+inline const QString lbRange = QStringLiteral("lbRange");
+inline const QString PageControl1 = QStringLiteral("PageControl1");
+inline const QString CheckBoxPrefix = QStringLiteral("CheckBox"); // CheckBox0, CheckBox1, ...
+inline const QString SpeedButtonPrefix = QStringLiteral("SpeedButton"); // SpeedButton1 ... SpeedButton4
+inline const QString SpeedButton1 = QStringLiteral("SpeedButton1");
+inline const QString GroupBox1 = QStringLiteral("GroupBox1");
+inline const QString GroupBox2 = QStringLiteral("GroupBox2");
+inline const QString rbBenz = QStringLiteral("rbBenz");
+inline const QString rbGaz = QStringLiteral("rbGaz");
+inline const QString Button1 = QStringLiteral("Button1");
+inline const QString EditForce1Pr = QStringLiteral("EditForce1Pr");
+inline const QString UpDown1 = QStringLiteral("UpDown1");
+inline const QString UpDownPrefix = QStringLiteral("UpDown"); // UpDown1 ... UpDown4
+inline const QString CheckBox1 = QStringLiteral("CheckBox1");
+inline const QString BitBtn1 = QStringLiteral("BitBtn1");
+inline const QString BitBtn2 = QStringLiteral("BitBtn2");
+inline const QString BitBtn3 = QStringLiteral("BitBtn3");
+inline const QString BitBtn5 = QStringLiteral("BitBtn5");
+inline const QString BitBtn6 = QStringLiteral("BitBtn6");
+inline const QString edKoef = QStringLiteral("edKoef");
+inline const QString RadioGroup1 = QStringLiteral("RadioGroup1");
+inline const QString cbOnOff = QStringLiteral("cbOnOff");
+inline const QString stP = QStringLiteral("stP");
+inline const QString stT = QStringLiteral("stT");
+inline const QString stKlav = QStringLiteral("stKlav");
+inline const QString stUlambda = QStringLiteral("stUlambda");
+inline const QString gasControlReleasedBox = QStringLiteral("gasControlReleasedBox");
+
 } // namespace ventrak::names

@@ -99,6 +99,13 @@ void GasLink::start(const GasStartConfig &config, int priority)
     m_pollTimer.stop();
     m_running = false;
     m_reopening = false;
+    // The passport is read first once the speed is settled. Queued here, in
+    // the order of the calls, so a window opened right after "Старт" replaces
+    // it (as it would any queued command) instead of losing its own request
+    // when the port opens.
+    m_state.command = GasCommand{};
+    m_state.command.command = gascmd::Passport;
+    m_state.commandPending = true;
     m_reopenDelayMs = config.reopenDelayMs;
     const quint64 generation = ++m_generation;
     m_port->setPortName(config.portName);
@@ -135,9 +142,6 @@ void GasLink::finishStart(const GasStartConfig &config, quint64 generation)
         m_port->write(*request);
         emit requestWritten(*request);
     }
-    // The passport is read first once the speed is settled.
-    m_state.command.command = gascmd::Passport;
-    m_state.commandPending = true;
     m_running = true;
     setSessionRunning(true);
     emit started();

@@ -28,15 +28,20 @@ void GasMemoryImages::applyMemoryAnswer(const GasMemoryAnswer &answer)
 {
     storeRxData(answer.data);
     const QByteArray &d = answer.data;
-    if (configWindowOpen) {
+    // gasRxData ends with the frame's checksum; the block is what precedes it.
+    // An answer too short for a window's block is another window's (a read
+    // left queued when that one closed): taking it would fill the edits with
+    // bytes that are not theirs, and a later write would store them.
+    const qsizetype block = d.size() - 1;
+    if (configWindowOpen && block >= 2) {
         m_config = decodeGasConfig(d.left(2));
         emit configAnswered();
     }
-    if (errorsWindowOpen) {
+    if (errorsWindowOpen && block >= 1) {
         m_errors = decodeGasErrors(d.isEmpty() ? 0 : static_cast<std::uint8_t>(d.at(0)));
         emit errorsAnswered();
     }
-    if (paramsWindowOpen) {
+    if (paramsWindowOpen && block >= kGasParamPageSize) {
         m_params = decodeGasParamPage(d.left(kGasParamPageSize));
         m_shared.gasPressureAxisStart.store(d.size() > kGasAxisStartOffset
                                                 ? static_cast<std::uint8_t>(d.at(kGasAxisStartOffset))

@@ -6,7 +6,13 @@
 #include "ui/ObjectNames.h"
 #include "ui/app/LinkMenuStates.h"
 #include "ui/app/MainWindow.h"
+#include "ui/gas/GasCoefficientWindow.h"
+#include "ui/gas/GasConfigurationWindow.h"
 #include "ui/gas/GasDiagnosticsWindow.h"
+#include "ui/gas/GasErrorsWindow.h"
+#include "ui/gas/GasInjectorWindow.h"
+#include "ui/gas/GasParametersWindow.h"
+#include "ui/gas/GasValveWindow.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -21,16 +27,11 @@ GasSession::GasSession(MainWindow &main, QObject *parent) : QObject(parent), m_m
     WindowRegistry &windows = main.windows();
 
     m_window = windows.add(new GasDiagnosticsWindow(&main), names::fmGBODiagn, u"Діагностика газоблока"_s);
-    // The settings, control and map windows of the gas controller are still
-    // to come; they will view bench.gasImages() and queue through
-    // bench.queueGasCommand().
-    windows.addPending(&main, {{names::fmGBOKomplekt, u"Комплектація/Опції"},
-                               {names::fmGBOEditGrafik, u"Редагування графіка"},
-                               {names::fmGBOParam, u"Параметри"},
-                               {names::fmGBOKerForce1, u"Керування форсунками"},
-                               {names::fmGBOKerOnOff, u"Керування"},
-                               {names::fmGBOEditKoef, u"-"},
-                               {names::fmGBOError, u"Помилки в ЕЕПРОМ"},
+    createSettingsWindows();
+    createControlWindows();
+    // The map editor and the automatic correction are still to come; they
+    // will view bench.gasImages() and queue through bench.queueGasCommand().
+    windows.addPending(&main, {{names::fmGBOEditGrafik, u"Редагування графіка"},
                                {names::fmAuto, u"Параметри автокорегування"}});
     m_window->setDiagnostics(&bench.gasDiagnostics(), bench.iniPath());
 
@@ -39,7 +40,11 @@ GasSession::GasSession(MainWindow &main, QObject *parent) : QObject(parent), m_m
         connect(link, &GasLink::speedConfirmed, this, &GasSession::onSpeedConfirmed);
         connect(link, &GasLink::passportReceived, this,
                 [this](const GasPassport &p) { m_main.setStatusText(3, p.statusText()); });
-        connect(link, &GasLink::portFailed, this, [this](const QString &reason) { showError(reason); });
+        connect(link, &GasLink::portFailed, this, [this](const QString &reason) {
+            onLinkDown();
+            showError(reason);
+        });
+        connect(link, &GasLink::stopped, this, &GasSession::onLinkDown);
     }
     connect(&bench, &Workbench::gasStartFailed, this, [this](const QString &reason) { showError(reason); });
 
@@ -67,6 +72,108 @@ GasSession::GasSession(MainWindow &main, QObject *parent) : QObject(parent), m_m
 }
 
 GasSession::~GasSession() = default;
+
+void GasSession::tickWhileOpen(TrackedDialog *window, const QString &item)
+{
+    connect(window, &TrackedDialog::shown, this, [this, item] {
+        if (QAction *a = m_main.menuAction(item)) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
+    });
+    connect(window, &TrackedDialog::closed, this, [this, item] {
+        if (QAction *a = m_main.menuAction(item))
+            a->setChecked(false);
+    });
+}
+
+void GasSession::createSettingsWindows()
+{
+    Workbench &bench = m_main.bench();
+    WindowRegistry &windows = m_main.windows();
+    m_config = windows.add(new GasConfigurationWindow(bench, &m_main), names::fmGBOKomplekt, u"Комплектація/Опції"_s);
+    m_params = windows.add(new GasParametersWindow(bench, &m_main), names::fmGBOParam, u"Параметри"_s);
+    m_errors = windows.add(new GasErrorsWindow(bench, &m_main), names::fmGBOError, u"Помилки в ЕЕПРОМ"_s);
+    tickWhileOpen(m_config, names::mmnKomlG);
+    tickWhileOpen(m_params, names::mmnParamG);
+    tickWhileOpen(m_errors, names::mmnErorG);
+    m_main.setMenuHandler(names::mmnKomlG, [this] { m_config->openAndRead(); });
+    m_main.setMenuHandler(names::mmnParamG, [this] { m_params->openAndRead(); });
+    m_main.setMenuHandler(names::mmnErorG, [this] { m_errors->openAndRead(); });
+}
+
+void GasSession::createControlWindows()
+{
+    Workbench &bench = m_main.bench();
+    WindowRegistry &windows = m_main.windows();
+    m_injector = windows.add(new GasInjectorWindow(bench, &m_main), names::fmGBOKerForce1, u"Керування форсунками"_s);
+    m_valve = windows.add(new GasValveWindow(bench, &m_main), names::fmGBOKerOnOff, u"Керування"_s);
+    m_coefficient = windows.add(new GasCoefficientWindow(bench, &m_main), names::fmGBOEditKoef, u"-"_s);
+
+    const QString *injectorItems[4] = {&names::mmnKerFors1, &names::mmnKerFors2, &names::mmnKerFors3,
+                                       &names::mmnKerFors4};
+    for (int n = 1; n <= 4; ++n) {
+        const QString item = *injectorItems[n - 1];
+        m_main.setMenuHandler(item, [this, n, item] {
+            m_openItem = item;
+            if (QAction *a = m_main.menuAction(item)) {
+                a->setCheckable(true);
+                a->setChecked(true);
+            }
+            m_injector->openFor(n);
+        });
+    }
+    connect(m_injector, &TrackedDialog::closed, this, [this] {
+        if (QAction *a = m_main.menuAction(m_openItem))
+            a->setChecked(false);
+    });
+    m_main.setMenuHandler(names::mmnKerGazKl, [this] { m_valve->openAndQuery(); });
+
+    const struct {
+        const QString &item;
+        int command;
+    } coefficientItems[] = {{names::mmnKerPgazD, gascmd::CoefPressure},
+                            {names::mmnKerTgaz, gascmd::CoefGasTemp},
+                            {names::mmnKerAbs, gascmd::CoefAbsPressure},
+                            {names::mmnKerFreq, gascmd::CoefRpm}};
+    for (const auto &c : coefficientItems) {
+        const int command = c.command;
+        m_main.setMenuHandler(c.item, [this, command] { m_coefficient->openFor(command); });
+    }
+    for (TrackedDialog *w : {static_cast<TrackedDialog *>(m_injector), static_cast<TrackedDialog *>(m_valve),
+                             static_cast<TrackedDialog *>(m_coefficient)})
+        connect(w, &TrackedDialog::closed, this, &GasSession::controlWindowClosed);
+}
+
+QString GasSession::linkDownText()
+{
+    return u"Немає зв`язку з блоком керування! У Ventrak нічого не ввімкнено; "
+           u"стан виходів блоку перевірте, коли зв`язок відновиться."_s;
+}
+
+void GasSession::onLinkDown()
+{
+    const bool wasUp = m_linkUp;
+    m_linkUp = false;
+    if (!wasUp)
+        return;
+    const QString text = linkDownText();
+    m_injector->linkLost(text);
+    m_valve->linkLost(text);
+    m_coefficient->linkLost(text);
+}
+
+void GasSession::controlWindowClosed()
+{
+    if (m_linkUp)
+        return;
+    // The closing request waits in the queue; the technician must know the
+    // controller has not heard it yet.
+    auto *box = new QMessageBox(QMessageBox::Warning, m_main.windowTitle(), linkDownText(), QMessageBox::Ok, &m_main);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(names::gasControlReleasedBox);
+    box->open();
+}
 
 void GasSession::setStartItemsEnabled(bool started)
 {
@@ -100,10 +207,12 @@ void GasSession::stop()
     m_main.setStatusText(2, bench.gasPortName() + u": ГБО розрив з`єднання"_s);
     setStartItemsEnabled(false);
     bench.stopGas();
+    onLinkDown();
 }
 
 void GasSession::onSpeedConfirmed()
 {
+    m_linkUp = true;
     const Ini ini(m_main.iniPath());
     if (read(ini, keys::OutWindow))
         m_window->show();

@@ -4,8 +4,15 @@
 
 namespace ventrak {
 
+class GasCoefficientWindow;
+class GasConfigurationWindow;
 class GasDiagnosticsWindow;
+class GasErrorsWindow;
+class GasInjectorWindow;
+class GasParametersWindow;
+class GasValveWindow;
 class MainWindow;
+class TrackedDialog;
 
 // The gas link as the user drives it: the gas menu of the main window
 // ("Старт", "Стоп", "Лог діагностики", the technology log, the diagnostics
@@ -18,6 +25,15 @@ public:
     ~GasSession() override;
 
     GasDiagnosticsWindow *window() const { return m_window; }
+    GasParametersWindow *parametersWindow() const { return m_params; }
+    GasConfigurationWindow *configurationWindow() const { return m_config; }
+    GasErrorsWindow *errorsWindow() const { return m_errors; }
+    GasInjectorWindow *injectorWindow() const { return m_injector; }
+    GasValveWindow *valveWindow() const { return m_valve; }
+    GasCoefficientWindow *coefficientWindow() const { return m_coefficient; }
+    // The controller answered since the last Start and the link has not
+    // stopped or lost its port since.
+    bool linkUp() const { return m_linkUp; }
 
     // "Старт" / "Стоп" of the gas link menu.
     void start();
@@ -27,9 +43,24 @@ private:
     void setStartItemsEnabled(bool started);
     void showError(const QString &text);
     void onSpeedConfirmed();
+    void createSettingsWindows();
+    void createControlWindows();
+    // The menu item stays ticked while its window is open.
+    void tickWhileOpen(TrackedDialog *window, const QString &item);
+    void onLinkDown();
+    void controlWindowClosed();
+    static QString linkDownText();
 
     MainWindow &m_main;
     GasDiagnosticsWindow *m_window = nullptr;
+    GasParametersWindow *m_params = nullptr;
+    GasConfigurationWindow *m_config = nullptr;
+    GasErrorsWindow *m_errors = nullptr;
+    GasInjectorWindow *m_injector = nullptr;
+    GasValveWindow *m_valve = nullptr;
+    GasCoefficientWindow *m_coefficient = nullptr;
+    QString m_openItem; // the menu item that opened the injector or coefficient window
+    bool m_linkUp = false;
 };
 
 } // namespace ventrak

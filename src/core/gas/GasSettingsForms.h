@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/gas/GasMemoryLayout.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace ventrak {
+
+// What the settings and control windows of the gas controller show and
+// accept: the edits of the parameter page with their ranges, the captions of
+// the configuration and error bits, and the steps of the correction edits.
+
+// --- parameter page ---------------------------------------------------------------
+constexpr int kGasParamPages = 3;
+// "Форсунки", "Клапан газу", "Інше".
+QString gasParamPageTitle(int page);
+
+struct GasParamEdit {
+    int page;          // 0..2
+    const char16_t *label;
+    const char16_t *hint;
+    int decimals;
+    double minimum;
+    double maximum;
+    double defaultValue; // shown until the controller has answered
+};
+// In gasParamFields() order.
+const std::array<GasParamEdit, kGasParamCount> &gasParamEdits();
+// The edits of one page, in the order they stand on it.
+std::array<int, kGasParamCount> gasParamPageOrder(int page, int *count);
+
+// A value held at the edit's bounds.
+double clampGasParam(int index, double value);
+
+// The values the parameters window would write. A field is known once the
+// controller has reported it or the technician has typed it; the window's
+// defaults are never sent in place of what the controller holds.
+class GasParamDraft {
+public:
+    GasParamDraft();
+    const GasParamValues &values() const { return m_values; }
+    bool known(int index) const { return m_known[static_cast<size_t>(index)]; }
+    bool complete() const;
+    // A page read from the controller: every field known.
+    void setRead(const GasParamValues &values);
+    // A value typed into field `index`; returns what the field holds now
+    // (held at its bounds) and whether the bounds changed it.
+    double setTyped(int index, double value, bool *clamped = nullptr);
+    // The page to send, or nullopt while any field is still unknown.
+    std::optional<GasParamValues> forWrite() const;
+
+private:
+    GasParamValues m_values{};
+    std::array<bool, kGasParamCount> m_known{};
+};
+
+// --- configuration and errors -------------------------------------------------------
+enum class GasConfigGroup { Devices, Options };
+struct GasConfigBox {
+    GasConfigGroup group;
+    const char16_t *caption;
+    const char16_t *hint; // empty when none
+};
+// Box n is bit n of the configuration bytes (see decodeGasConfig).
+const std::array<GasConfigBox, kGasConfigBits> &gasConfigBoxes();
+// Box n is bit n of the error byte.
+const std::array<const char16_t *, kGasErrorBits> &gasErrorCaptions();
+
+// --- injector correction and online coefficients ------------------------------------
+// The injector correction is written into the parameter page (edKf1..edKf4)
+// and holds to their range.
+constexpr double kGasInjectorStep = 0.001;
+double clampGasInjectorCorrection(double value);
+double stepGasInjectorCorrection(double value, int direction);
+
+// Steps of the coefficient edit: the four step buttons and the three
+// "Множник" choices of the + and - keys.
+enum class GasCoefStep { One, Tenth, Hundredth, Unit };
+// "Множник" item 0, 1, 2 (1, 10, 100): 1/1024, 0.01, 0.1.
+GasCoefStep gasCoefKeyStep(int multiplierIndex);
+// value + direction x step, never below 0 nor beyond what the controller
+// stores (signed 16 bits of value x 1024); Unit moves the stored value by one.
+double stepGasCoefficient(double value, GasCoefStep step, int direction);
+double clampGasCoefficient(double value);
+
+struct GasCoefficientService {
+    int command;   // 15, 16, 19, 23
+    int service;   // 0x61, 0x71, 0x81, 0x91
+    const char16_t *caption;
+};
+const std::array<GasCoefficientService, 4> &gasCoefficientServices();
+const GasCoefficientService *gasCoefficientServiceFor(int command);
+
+} // namespace ventrak

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/gas/GasAnswers.h"
+#include "ui/widgets/TrackedDialog.h"
+
+#include <array>
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace ventrak {
+
+class GasExchangeStrip;
+class UpDownButtons;
+class Workbench;
+
+// "Керування форсунками": one injector under the tester's control, on petrol,
+// on gas or off, and its flow correction. Closing hands control back.
+class GasInjectorWindow : public TrackedDialog {
+    Q_OBJECT
+public:
+    explicit GasInjectorWindow(Workbench &bench, QWidget *parent = nullptr);
+
+    // "Керування форсункою №n": take injector n (1..4) under control.
+    void openFor(int injector);
+    int channel() const { return m_channel; }
+    bool outputOn() const { return m_outputOn; }
+    GasInjectorFuel fuel() const;
+    double correction() const { return m_correction; }
+    // The link went down while the window was open: nothing is held any more.
+    void linkLost(const QString &text);
+
+public slots:
+    void chooseInjector(int injector);
+    void readData();
+    void toggleOutput();
+    void sendCorrection();
+    void stepCorrection(int direction);
+
+private:
+    void setPending(bool injectorButtonsToo);
+    void setReady();
+    void chooseFuel();
+    void applyAnswer(const GasOutputAnswer &answer);
+    void applyCorrection();
+    void showCorrection();
+    void setFuelSilently(GasInjectorFuel fuel);
+
+    Workbench &m_bench;
+    int m_channel = 1;
+    bool m_outputOn = false;
+    double m_correction = 1.0;
+    GasExchangeStrip *m_strip = nullptr;
+    std::array<QToolButton *, 4> m_injectors{};
+    QGroupBox *m_group = nullptr;
+    QRadioButton *m_petrol = nullptr;
+    QRadioButton *m_gas = nullptr;
+    QButtonGroup *m_fuel = nullptr;
+    QPushButton *m_switch = nullptr;
+    QLineEdit *m_edit = nullptr;
+    UpDownButtons *m_upDown = nullptr;
+    QCheckBox *m_sendEachStep = nullptr;
+    QPushButton *m_transmit = nullptr;
+};
+
+} // namespace ventrak
