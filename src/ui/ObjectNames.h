@@ -118,4 +118,10 @@ inline const QString mmnChipLoader = QStringLiteral("mmnChipLoader");
 inline const QString mmnProperty = QStringLiteral("mmnProperty");
 inline const QString mmnExit = QStringLiteral("mmnExit");
 
+// The main window's notice bar: what it has to tell about the settings file
+// and the description tables, and its close button.
+inline const QString pnNotice = QStringLiteral("pnNotice");
+inline const QString lbNotice = QStringLiteral("lbNotice");
+inline const QString btnNoticeClose = QStringLiteral("btnNoticeClose");
+
 } // namespace ventrak::names
