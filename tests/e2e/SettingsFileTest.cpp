@@ -12,14 +12,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run {
+struct ProgramRun {
     bool finished = false;
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-Run runProgram(const QString &program, const QStringList &args, int timeoutMs = 60000)
+ProgramRun runProgram(const QString &program, const QStringList &args, int timeoutMs = 60000)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -27,7 +27,7 @@ Run runProgram(const QString &program, const QStringList &args, int timeoutMs = 
     env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
     p.setProcessEnvironment(env);
     p.start(QDir(QString::fromUtf8(VENTRAK_BIN_DIR)).filePath(program), args);
-    Run run;
+    ProgramRun run;
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished(3000);
@@ -80,7 +80,7 @@ TEST_F(SettingsFile, WindowStartsOnRandomBytesAndLeavesThemAlone)
 {
     const QByteArray noise = randomBytes(4096, 7);
     put(ini(), noise);
-    const Run run = runProgram(u"ventrak"_s, windowArgs());
+    const ProgramRun run = runProgram(u"ventrak"_s, windowArgs());
     ASSERT_TRUE(run.finished) << "ventrak did not quit by itself";
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(shots() + u"/fmMainForm.png"_s)) << run.out.toStdString();
@@ -92,7 +92,7 @@ TEST_F(SettingsFile, ResetSettingsKeepsTheBrokenFileBesideTheNewOne)
 {
     const QByteArray noise = randomBytes(4096, 11);
     put(ini(), noise);
-    const Run run = runProgram(u"ventrak"_s, windowArgs({u"--reset-settings"_s}));
+    const ProgramRun run = runProgram(u"ventrak"_s, windowArgs({u"--reset-settings"_s}));
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QStringList aside = QDir(data()).entryList({u"Ventrak-*.ini"_s}, QDir::Files);
@@ -105,7 +105,7 @@ TEST_F(SettingsFile, ResetSettingsKeepsTheBrokenFileBesideTheNewOne)
 
     // Once more: the new file goes aside too, the first one stays.
     put(ini(), "[CONNECT]\r\nTimeOut=900\r\n");
-    const Run again = runProgram(u"ventrak"_s, windowArgs({u"--reset-settings"_s}));
+    const ProgramRun again = runProgram(u"ventrak"_s, windowArgs({u"--reset-settings"_s}));
     ASSERT_TRUE(again.finished);
     EXPECT_EQ(QDir(data()).entryList({u"Ventrak-*.ini"_s}, QDir::Files).size(), 2);
     EXPECT_EQ(bytesOf(data() + u"/"_s + aside.first()), noise);
@@ -113,7 +113,7 @@ TEST_F(SettingsFile, ResetSettingsKeepsTheBrokenFileBesideTheNewOne)
 
 TEST_F(SettingsFile, HelpNamesResetSettings)
 {
-    const Run run = runProgram(u"ventrak"_s, {u"--help"_s});
+    const ProgramRun run = runProgram(u"ventrak"_s, {u"--help"_s});
     ASSERT_TRUE(run.finished);
     EXPECT_TRUE(run.out.contains(u"--reset-settings"_s)) << run.out.toStdString();
 }
@@ -121,7 +121,7 @@ TEST_F(SettingsFile, HelpNamesResetSettings)
 TEST_F(SettingsFile, RecorderStartsOnAFolderInPlaceOfTheFileAndSaysSo)
 {
     ASSERT_TRUE(QDir().mkpath(ini()));
-    const Run run = runProgram(u"ventrak-cli"_s, {u"record"_s, u"--data-dir"_s, data(), u"--engine"_s, u"--seconds"_s, u"1"_s});
+    const ProgramRun run = runProgram(u"ventrak-cli"_s, {u"record"_s, u"--data-dir"_s, data(), u"--engine"_s, u"--seconds"_s, u"1"_s});
     ASSERT_TRUE(run.finished);
     EXPECT_TRUE(run.err.contains(u"не розпізнано"_s)) << run.err.toStdString();
     EXPECT_TRUE(QFileInfo(ini()).isDir());
@@ -131,7 +131,7 @@ TEST_F(SettingsFile, RecorderWritesEachBadValueToTheTechnologyLog)
 {
     put(ini(), "[CONNECT]\r\nComport=/nonexistent/tty\r\nTimeOut=-5000\r\nVZ=abc\r\n[RECORD]\r\nEngineTechLog=1\r\n");
     const QByteArray before = bytesOf(ini());
-    const Run run = runProgram(u"ventrak-cli"_s, {u"record"_s, u"--data-dir"_s, data(), u"--engine"_s, u"--seconds"_s, u"1"_s});
+    const ProgramRun run = runProgram(u"ventrak-cli"_s, {u"record"_s, u"--data-dir"_s, data(), u"--engine"_s, u"--seconds"_s, u"1"_s});
     ASSERT_TRUE(run.finished);
     const QByteArray log = bytesOf(data() + u"/LOG/LOG.TXT"_s);
     EXPECT_EQ(log.count("TimeOut=-5000"), 1) << log.toStdString();

@@ -308,6 +308,7 @@ void MainWindow::buildCentral()
     });
     column->addWidget(m_indicatorRow);
     m_notices = new NoticeBar(central);
+    connect(m_notices, &NoticeBar::takenHeightChanged, this, &MainWindow::applyChartHeights);
     column->addWidget(m_notices);
 
     m_splitter = new QSplitter(Qt::Horizontal, central);
@@ -399,8 +400,8 @@ void MainWindow::refreshNotices()
         // The same lines as `ventrak-cli tables check`; the first few are enough
         // to find the file, the command lists them all.
         constexpr int kShown = 6;
-        QString text = u"Таблиці опису пошкоджено (%1): рядки, які неможливо розібрати, не показано; решта програми "
-                       u"працює."_s.arg(QDir::toNativeSeparators(paths().configDir()));
+        QString text = u"Таблиці опису в %1 пошкоджено або їх немає: чого в них не прочитати, того не показано; "
+                       u"решта програми працює."_s.arg(QDir::toNativeSeparators(paths().configDir()));
         for (qsizetype i = 0; i < faults.size() && i < kShown; ++i)
             text += u"\n"_s + formatFault(faults.at(i));
         if (faults.size() > kShown)
@@ -480,7 +481,9 @@ void MainWindow::replotDirtyCharts()
 
 void MainWindow::applyChartHeights()
 {
-    m_chartColumn->applyChartHeights(height(), statusBar()->height(), m_indicatorRow->height());
+    // The notice bar, while shown, takes its height from the charts.
+    m_chartColumn->applyChartHeights(height(), statusBar()->height(),
+                                      m_indicatorRow->height() + m_notices->takenHeight());
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

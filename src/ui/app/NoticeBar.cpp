@@ -3,6 +3,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +51,31 @@ void NoticeBar::setText(const QString &text)
 QString NoticeBar::text() const
 {
     return m_label->text();
+}
+
+int NoticeBar::takenHeight() const
+{
+    return isVisible() ? height() : 0;
+}
+
+void NoticeBar::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    emit takenHeightChanged();
+}
+
+void NoticeBar::hideEvent(QHideEvent *event)
+{
+    QFrame::hideEvent(event);
+    emit takenHeightChanged();
+}
+
+void NoticeBar::resizeEvent(QResizeEvent *event)
+{
+    const int before = event->oldSize().height();
+    QFrame::resizeEvent(event);
+    if (height() != before)
+        emit takenHeightChanged();
 }
 
 } // namespace ventrak

@@ -18,6 +18,17 @@ public:
 
     void setText(const QString &text);
     QString text() const;
+    // The height it takes from the window: 0 while hidden.
+    int takenHeight() const;
+
+signals:
+    // Shown, hidden or resized: what is left for the charts changed.
+    void takenHeightChanged();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QLabel *m_label = nullptr;
