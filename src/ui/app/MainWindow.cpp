@@ -86,7 +86,11 @@ MainWindow::MainWindow(Workbench &bench, QWidget *parent) : QMainWindow(parent),
     connect(&bench, &Workbench::tableFaultsChanged, this, &MainWindow::refreshNotices);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // Closing in ~QWidget hides the bar after this window's own part is gone.
+    m_notices->disconnect(this);
+}
 
 SharedState &MainWindow::sharedState() { return m_bench.state(); }
 const AppPaths &MainWindow::paths() const { return m_bench.paths(); }
