@@ -25,16 +25,17 @@ struct LineChecker {
         faults.append(TableFault{spec.file, line, field, reason, unusable});
     }
 
-    // A decimal integer, or a fault naming the field.
-    std::optional<int> number(const QString &text, const QString &field)
+    // A decimal integer, or a fault naming the field. `needed`: the row
+    // cannot be decoded without it (a heading row needs no count or code).
+    std::optional<int> number(const QString &text, const QString &field, bool needed = true)
     {
         if (text.isEmpty()) {
-            fault(field, u"порожнє поле, потрібне ціле число"_s, true);
+            fault(field, u"порожнє поле, потрібне ціле число"_s, needed);
             return std::nullopt;
         }
         const auto v = fieldToInt(text);
         if (!v)
-            fault(field, u"\"%1\" не є цілим числом"_s.arg(text), true);
+            fault(field, u"\"%1\" не є цілим числом"_s.arg(text), needed);
         return v;
     }
 
@@ -68,9 +69,12 @@ void checkLiveLine(LineChecker &c, const QString &text)
 {
     const GridRow row = parseLiveLine(text);
     const auto start = c.number(row[LiveCol::Start], u"позиція"_s);
-    const auto count = c.number(row[LiveCol::Count], u"кількість байтів"_s);
-    const auto code = c.number(row[LiveCol::Code], u"код"_s);
-    const auto bit = c.number(row[LiveCol::Bit], u"біт"_s);
+    // Headings (0 or less), fuel rows and, in engine tables, 222 and above
+    // show no decoded value.
+    const bool valueRow = start && *start > 0 && c.spec.kind != Kind::Fuel && !(c.spec.engine && *start >= 222);
+    const auto count = c.number(row[LiveCol::Count], u"кількість байтів"_s, valueRow);
+    const auto code = c.number(row[LiveCol::Code], u"код"_s, valueRow);
+    const auto bit = c.number(row[LiveCol::Bit], u"біт"_s, valueRow && code && *code == 10);
     c.optionalNumber(row[LiveCol::Background], u"тло"_s);
     c.optionalNumber(row[LiveCol::TextColor], u"колір тексту"_s);
     if (c.spec.kind == Kind::Fuel) {
@@ -87,13 +91,14 @@ void checkWindowLine(LineChecker &c, const QString &text, bool flags)
 {
     const GridRow row = parseWindowLine(text);
     const auto start = c.number(row[WindowCol::Start], u"позиція"_s);
+    const bool valueRow = start && *start > 0;
     if (flags) {
-        const auto bit = c.number(row[WindowCol::CountOrBit], u"біт"_s);
+        const auto bit = c.number(row[WindowCol::CountOrBit], u"біт"_s, valueRow);
         c.optionalNumber(row[WindowCol::Code], u"код"_s);
         c.checkValue(start, 1, std::nullopt, bit, false);
     } else {
-        const auto count = c.number(row[WindowCol::CountOrBit], u"кількість байтів"_s);
-        const auto code = c.number(row[WindowCol::Code], u"код"_s);
+        const auto count = c.number(row[WindowCol::CountOrBit], u"кількість байтів"_s, valueRow);
+        const auto code = c.number(row[WindowCol::Code], u"код"_s, valueRow);
         c.checkValue(start, count, code, std::nullopt, true);
     }
 }
@@ -102,7 +107,7 @@ void checkErrorLine(LineChecker &c, const QString &text)
 {
     const GridRow row = parseCurrentErrorLine(text);
     const auto position = c.number(row[ErrorCol::Position], u"позиція"_s);
-    const auto bit = c.number(row[ErrorCol::Bit], u"біт"_s);
+    const auto bit = c.number(row[ErrorCol::Bit], u"біт"_s, position && *position > 0);
     if (row[ErrorCol::Name].isEmpty())
         c.fault(u"назва"_s, u"порожня назва помилки"_s);
     c.checkValue(position, 1, std::nullopt, bit, false);
