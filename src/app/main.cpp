@@ -54,7 +54,10 @@ int main(int argc, char **argv)
     const QCommandLineOption tab(u"tab"_s, u"Tab index to select in the windows given by --show."_s, u"N"_s);
     const QCommandLineOption run(u"run"_s, u"Trigger these menu items (objectNames, comma-separated) after start-up, e.g. mmnStartMikas."_s, u"ITEMS"_s);
     const QCommandLineOption startupTime(u"startup-time"_s, u"Print the ms from launch to the shown main window."_s);
-    parser.addOptions({dataDir, demo, screenshot, screenshotAfter, show, tab, run, startupTime});
+    const QCommandLineOption resetSettings(
+        u"reset-settings"_s,
+        u"Move an existing Ventrak.ini aside (kept byte for byte, date and time in its name) and start with defaults."_s);
+    parser.addOptions({dataDir, demo, screenshot, screenshotAfter, show, tab, run, startupTime, resetSettings});
     parser.process(*app);
 
     AppPaths::init(QApplication::applicationDirPath(), parser.value(dataDir));
@@ -69,6 +72,14 @@ int main(int argc, char **argv)
         };
     }
     Workbench bench(AppPaths::get(), ports);
+    if (parser.isSet(resetSettings)) {
+        QString error;
+        const QString aside = bench.resetSettings(&error);
+        if (!aside.isEmpty())
+            std::fprintf(stderr, "ventrak: Ventrak.ini moved to %s\n", qPrintable(aside));
+        else if (!error.isEmpty())
+            std::fprintf(stderr, "ventrak: --reset-settings: %s\n", qPrintable(error));
+    }
     MainWindow form(bench);
 
     const bool printStartup = parser.isSet(startupTime) || qEnvironmentVariableIsSet("VENTRAK_STARTUP_TIME");

@@ -150,4 +150,10 @@ inline const QString stKlav = QStringLiteral("stKlav");
 inline const QString stUlambda = QStringLiteral("stUlambda");
 inline const QString gasControlReleasedBox = QStringLiteral("gasControlReleasedBox");
 
+// The main window's notice bar: what it has to tell about the settings file
+// and the description tables, and its close button.
+inline const QString pnNotice = QStringLiteral("pnNotice");
+inline const QString lbNotice = QStringLiteral("lbNotice");
+inline const QString btnNoticeClose = QStringLiteral("btnNoticeClose");
+
 } // namespace ventrak::names

@@ -665,9 +665,12 @@ TEST_F(MainWindowTest, ChartsFollowTheWindowHeight)
         f->showNormal();
         f->resize(816, h);
         QApplication::processEvents();
+        // No tables here: the notice bar saying so takes its height too.
+        const QWidget *notice = f->findChild<QWidget *>(names::pnNotice);
+        const int noticeHeight = notice && notice->isVisible() ? notice->height() : 0;
         const int expected = chartHeightFor(f->height(), f->statusBar()->height(),
                                             f->findChild<QWidget *>(u"Panel5"_s)->height(),
-                                            f->findChild<QWidget *>(u"Panel1"_s)->height());
+                                            f->findChild<QWidget *>(u"Panel1"_s)->height() + noticeHeight);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(f->chart(i)->height(), expected) << h;
     }

@@ -68,6 +68,8 @@ int runRecord(const QStringList &argsIn, Io &io)
     const AppPaths paths(QCoreApplication::applicationDirPath(), dataDir);
     Workbench bench(paths);
     bench.startUp();
+    if (const QString notice = bench.settingsFileNotice(); !notice.isEmpty())
+        io.err << notice << '\n';
     const Ini ini(paths.iniPath());
     SharedState &shared = bench.state();
     applyStartupSettings(ini, shared);

@@ -7,6 +7,9 @@
 #include "core/settings/SettingsKeys.h"
 #include "core/tables/DescriptionTables.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 using namespace Qt::StringLiterals;
 
 namespace ventrak {
@@ -40,10 +43,15 @@ Workbench::Workbench(AppPaths paths, PortFactory ports, QObject *parent)
     connect(gas, &GasLink::memoryReceived, &m_gasImages, &GasMemoryImages::applyMemoryAnswer);
     connect(gas, &GasLink::outputReceived, &m_gasImages, &GasMemoryImages::applyOutputAnswer);
     connect(gas, &GasLink::coefficientReceived, &m_gasImages, &GasMemoryImages::applyCoefficientAnswer);
+
+    // Whoever reads a setting (a window, a link's thread) reports here what
+    // it could not use as the file has it.
+    setSettingsNoteListener(this, [this](const QString &note) { noteSettings(note); });
 }
 
 Workbench::~Workbench()
 {
+    removeSettingsNoteListener(this);
     shutdown();
 }
 
@@ -63,11 +71,111 @@ void Workbench::startUp()
     m_paths.ensureFolders();
     // The gas link replaces this with the controller's own origin.
     m_state.gasPressureAxisStart = 155;
+    // Every key once, so that a value that cannot be used leaves its note
+    // now, not only when something first needs it.
+    const Ini ini(m_paths.iniPath());
+    for (const IntKey &k : allIntKeys())
+        read(ini, k);
+    for (const DoubleKey &k : allDoubleKeys())
+        read(ini, k);
+    for (const BoolKey &k : allBoolKeys())
+        read(ini, k);
     settingsChanged();
+}
+
+void Workbench::noteSettings(const QString &note)
+{
+    QMutexLocker locker(&m_notesMutex);
+    if (m_settingsNoteSet.contains(note))
+        return;
+    m_settingsNoteSet.insert(note);
+    m_settingsNotes.append(note);
+    m_logs.addNote(note);
+}
+
+QStringList Workbench::settingsNotes() const
+{
+    QMutexLocker locker(&m_notesMutex);
+    return m_settingsNotes;
+}
+
+void Workbench::checkSettingsFile()
+{
+    const Ini::Check c = Ini(m_paths.iniPath()).check();
+    QString problem;
+    if (c.state == Ini::State::Unparsable || c.state == Ini::State::Unreadable) {
+        problem = u"Файл налаштувань %1 не розпізнано (%2). Його не змінено: те, що вдалося прочитати, діє, "
+                  u"решта налаштувань типові. «Зберегти» у вікні «Налагодження» відкладе цей файл поруч "
+                  u"(з датою і часом у назві) і запише новий."_s.arg(QDir::toNativeSeparators(m_paths.iniPath()),
+                                                                      c.reason);
+        noteSettings(u"Ventrak.ini не розпізнано (%1); файл не змінюється"_s.arg(c.reason));
+    }
+    if (problem == m_settingsFileProblem)
+        return;
+    m_settingsFileProblem = problem;
+    emit settingsFileNoticeChanged();
+}
+
+QString Workbench::settingsFileNotice() const
+{
+    if (m_settingsResetNotice.isEmpty())
+        return m_settingsFileProblem;
+    if (m_settingsFileProblem.isEmpty())
+        return m_settingsResetNotice;
+    return m_settingsResetNotice + u"\n"_s + m_settingsFileProblem;
+}
+
+QString Workbench::resetSettings(QString *error)
+{
+    const QString path = m_paths.iniPath();
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return {};
+    const QString aside = Ini::moveAside(path, error);
+    if (aside.isEmpty())
+        return {};
+    m_settingsResetNotice = u"Налаштування скинуто до типових; попередній файл налаштувань збережено як %1."_s.arg(
+        QDir::toNativeSeparators(aside));
+    emit settingsFileNoticeChanged();
+    return aside;
+}
+
+void Workbench::checkTables()
+{
+    QStringList names;
+    const auto add = [&names](const QString &name) {
+        if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
+            names.append(name);
+    };
+    const int diagType = m_state.diagType.load();
+    add(diagType == 1 ? u"Table103.cfg"_s : u"Table103S.cfg"_s);
+    const EngineTableFiles files = engineTableFiles(m_state.ecuType.load(), diagType);
+    for (const QString &name : {files.live, files.adc, files.service, files.flags, files.currentErrors, files.catalogue})
+        add(name);
+    add(gasTableFile(m_state.gasDiagType.load() != 0));
+
+    QList<TableFault> faults;
+    for (const QString &name : std::as_const(names)) {
+        if (const auto spec = shippedTableSpec(name))
+            faults += checkTableFile(m_paths.configDir(), *spec);
+    }
+    const auto same = [](const QList<TableFault> &a, const QList<TableFault> &b) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (formatFault(a.at(i)) != formatFault(b.at(i)))
+                return false;
+        }
+        return true;
+    };
+    if (same(faults, m_tableFaults))
+        return;
+    m_tableFaults = faults;
+    emit tableFaultsChanged();
 }
 
 void Workbench::settingsChanged()
 {
+    checkSettingsFile();
     const Ini ini(m_paths.iniPath());
     applyLinkSettings(ini, m_state);
     // The status texts name the port even before the first "Старт".

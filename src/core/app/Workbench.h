@@ -10,8 +10,11 @@
 #include "core/gas/GasMemoryImages.h"
 #include "core/logs/DiagnosticLogs.h"
 #include "core/settings/AppPaths.h"
+#include "core/tables/TableCheck.h"
 
+#include <QMutex>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -63,6 +66,27 @@ public:
     // After the settings were saved: port names and link settings anew.
     void settingsChanged();
 
+    // --- settings file ----------------------------------------------------------
+    // What the window tells about Ventrak.ini, empty when there is nothing to
+    // tell: a file that could not be parsed or read (it is kept as it is), or
+    // one that resetSettings() moved aside.
+    QString settingsFileNotice() const;
+    // Each value of Ventrak.ini that was not used as the file has it, once,
+    // as the technology logs have it.
+    QStringList settingsNotes() const;
+    // Moves an existing Ventrak.ini aside, byte for byte, under a name with
+    // the date and time (Ini::moveAside), so everything starts from its
+    // default. Returns the new name of the old file; empty when there was no
+    // file or it could not be moved (`error` says why).
+    QString resetSettings(QString *error = nullptr);
+
+    // --- description tables ---------------------------------------------------
+    // Checks the tables the chosen model and diagnostics types use (the
+    // live table, the window tables, the error lists, the gas table); run at
+    // start-up and on a model or diagnostics-type change.
+    void checkTables();
+    QList<TableFault> tableFaults() const { return m_tableFaults; }
+
     // --- engine link ------------------------------------------------------------
     void startEngine();
     void stopEngine();
@@ -95,9 +119,13 @@ public:
 
 signals:
     void gasStartFailed(const QString &reason);
+    void settingsFileNoticeChanged();
+    void tableFaultsChanged();
 
 private:
     std::unique_ptr<SerialPort> makePort(Link link) const;
+    void checkSettingsFile();
+    void noteSettings(const QString &note);
 
     const AppPaths m_paths;
     const PortFactory m_ports;
@@ -113,6 +141,13 @@ private:
     QString m_gasPortName;
     bool m_gasActive = false;
     bool m_shutDown = false;
+
+    QString m_settingsFileProblem;
+    QString m_settingsResetNotice;
+    mutable QMutex m_notesMutex;
+    QStringList m_settingsNotes;
+    QSet<QString> m_settingsNoteSet;
+    QList<TableFault> m_tableFaults;
 };
 
 } // namespace ventrak

@@ -1,5 +1,7 @@
 #include "core/engine/EngineDiagnostics.h"
 
+#include "core/tables/TableCheck.h"
+
 #include "core/common/SharedState.h"
 #include "core/tables/DescriptionTables.h"
 #include "core/tables/ParamTableModel.h"
@@ -17,7 +19,8 @@ EngineDiagnostics::EngineDiagnostics(SharedState &state, QObject *parent)
 
 bool EngineDiagnostics::loadLiveTable(const QString &tablePath)
 {
-    const TableLoad load = ventrak::loadLiveTable(tablePath);
+    TableLoad load = ventrak::loadLiveTable(tablePath);
+    load.rows = usableRows(load.rows, tablePath);
     m_liveModel->applyLoad(load);
     return load.complete;
 }

@@ -1,6 +1,7 @@
 #include "core/engine/EngineTableLoad.h"
 
 #include "core/tables/DescriptionTables.h"
+#include "core/tables/TableCheck.h"
 
 namespace ventrak {
 
@@ -9,14 +10,16 @@ EngineTables loadEngineTables(const QString &configDir, int ecuType, int diagTyp
     const EngineTableFiles files = engineTableFiles(ecuType, diagType);
     const auto path = [&](const QString &name) { return findFileCaseInsensitive(configDir, name); };
     EngineTables t;
+    // Lines that cannot be decoded give no rows: a damaged table shows what
+    // it has that is whole, and the window names the rest.
     const TableLoad live = loadLiveTable(path(files.live));
-    t.live = live.rows;
+    t.live = usableRows(live.rows, path(files.live));
     t.liveTableLoaded = live.complete;
     t.normalTableLoaded = diagType != 1;
-    t.adc = loadWindowTable(path(files.adc)).rows;
-    t.service = loadWindowTable(path(files.service)).rows;
-    t.flags = loadWindowTable(path(files.flags)).rows;
-    t.currentErrors = loadCurrentErrorsList(path(files.currentErrors)).rows;
+    t.adc = usableRows(loadWindowTable(path(files.adc)).rows, path(files.adc));
+    t.service = usableRows(loadWindowTable(path(files.service)).rows, path(files.service));
+    t.flags = usableRows(loadWindowTable(path(files.flags)).rows, path(files.flags));
+    t.currentErrors = usableRows(loadCurrentErrorsList(path(files.currentErrors)).rows, path(files.currentErrors));
     loadTroubleCatalogue(path(files.catalogue), t.errorCatalogue);
     return t;
 }

@@ -90,7 +90,7 @@ bool DiagnosticLogs::setEngineTechLog(bool on, QString *error)
         m_engineTech.close();
         return true;
     }
-    return m_engineTech.open(QDir(m_logDir).filePath(u"LOG.TXT"_s), error);
+    return openTechLog(m_engineTech, u"LOG.TXT"_s, error);
 }
 
 bool DiagnosticLogs::setGasTechLog(bool on, QString *error)
@@ -99,7 +99,26 @@ bool DiagnosticLogs::setGasTechLog(bool on, QString *error)
         m_gasTech.close();
         return true;
     }
-    return m_gasTech.open(QDir(m_logDir).filePath(u"LOG_GAZ.TXT"_s), error);
+    return openTechLog(m_gasTech, u"LOG_GAZ.TXT"_s, error);
+}
+
+bool DiagnosticLogs::openTechLog(TechLog &log, const QString &name, QString *error)
+{
+    // Under the notes' lock, so that a note added meanwhile is written once.
+    std::lock_guard lock(m_notesMutex);
+    if (!log.open(QDir(m_logDir).filePath(name), error))
+        return false;
+    for (const QString &note : std::as_const(m_notes))
+        log.writeStamped(u" "_s + note);
+    return true;
+}
+
+void DiagnosticLogs::addNote(const QString &line)
+{
+    std::lock_guard lock(m_notesMutex);
+    m_notes.append(line);
+    m_engineTech.writeStamped(u" "_s + line);
+    m_gasTech.writeStamped(u" "_s + line);
 }
 
 bool DiagnosticLogs::toggleEngineTechLog(QString *error)

@@ -23,6 +23,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -94,6 +95,11 @@ public:
     bool setEngineTechLog(bool on, QString *error = nullptr);
     bool setGasTechLog(bool on, QString *error = nullptr);
 
+    // A line about the program itself (a setting that could not be used as
+    // it stands): written now to each technology log that is on, and kept,
+    // so that a technology log switched on later begins with it.
+    void addNote(const QString &line);
+
     // Engine receiver, after a diagnostics answer was decoded; rxBuffer is the
     // answer's frame. The first answer of a connection that is due for a
     // record opens the file instead. An engine part (or, in the engine+gas
@@ -115,6 +121,7 @@ public:
 
 private:
     bool openDiagFile(QFile &file, const QString &path);
+    bool openTechLog(TechLog &log, const QString &name, QString *error);
 
     QString m_logDir;
     Now m_now;
@@ -126,6 +133,9 @@ private:
     std::atomic<bool> m_engineLogOn{false};
     std::atomic<bool> m_combinedLogOn{false};
     std::atomic<bool> m_gasLogOn{false};
+
+    std::mutex m_notesMutex;
+    QStringList m_notes;
 
     mutable std::mutex m_engineMutex;
     QFile m_engineFile;

@@ -1,11 +1,13 @@
 #include "core/settings/Ini.h"
 
 #include "core/settings/IniDocument.h"
+#include "core/tables/TextHelpers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QDateTime>
 #include <QSaveFile>
 
 #include <utility>
@@ -47,27 +49,74 @@ bool Ini::parseInt(QStringView text, int &out)
     return true;
 }
 
-Ini::Load Ini::load(IniDocument &doc) const
+Ini::Load Ini::load(IniDocument &doc, QString *reason) const
 {
-    QFile file(m_path);
-    if (!file.exists())
+    const QFileInfo info(m_path);
+    if (!info.exists() && !info.isSymLink())
         return Load::Missing;
-    if (file.size() > kMaxFileSize || !file.open(QIODevice::ReadOnly))
+    const auto unreadable = [&](const QString &why) {
+        if (reason)
+            *reason = why;
         return Load::Unreadable;
+    };
+    if (info.isDir())
+        return unreadable(u"на його місці тека"_s);
+    if (!info.isFile())
+        return unreadable(u"це не звичайний файл"_s);
+    if (info.size() > kMaxFileSize)
+        return unreadable(u"файл більший за 8 МБ"_s);
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable(u"файл не читається: %1"_s.arg(file.errorString()));
     const QByteArray bytes = file.read(kMaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxFileSize)
-        return Load::Unreadable;
+    if (file.error() != QFileDevice::NoError)
+        return unreadable(u"файл не читається: %1"_s.arg(file.errorString()));
+    if (bytes.size() > kMaxFileSize)
+        return unreadable(u"файл більший за 8 МБ"_s);
     doc = IniDocument::parse(bytes);
+    if (!doc.problem().isEmpty()) {
+        if (reason)
+            *reason = doc.problem();
+        return Load::Unparsable;
+    }
     return Load::Ok;
+}
+
+Ini::Check Ini::check() const
+{
+    QMutexLocker locker(&fileLock());
+    IniDocument doc;
+    Check c;
+    switch (load(doc, &c.reason)) {
+    case Load::Missing:
+        c.state = State::Missing;
+        break;
+    case Load::Ok:
+        c.state = State::Parsed;
+        break;
+    case Load::Unparsable:
+        c.state = State::Unparsable;
+        break;
+    case Load::Unreadable:
+        c.state = State::Unreadable;
+        break;
+    }
+    return c;
+}
+
+std::optional<QString> Ini::value(QStringView section, QStringView key) const
+{
+    QMutexLocker locker(&fileLock());
+    IniDocument doc;
+    const Load l = load(doc);
+    if (l != Load::Ok && l != Load::Unparsable)
+        return std::nullopt;
+    return doc.value(section, key);
 }
 
 QString Ini::readString(QStringView section, QStringView key, const QString &def) const
 {
-    QMutexLocker locker(&fileLock());
-    IniDocument doc;
-    if (load(doc) != Load::Ok)
-        return def;
-    return doc.value(section, key).value_or(def);
+    return value(section, key).value_or(def);
 }
 
 int Ini::readInt(QStringView section, QStringView key, int def) const
@@ -84,9 +133,7 @@ bool Ini::readBool(QStringView section, QStringView key, bool def) const
 
 bool Ini::contains(QStringView section, QStringView key) const
 {
-    QMutexLocker locker(&fileLock());
-    IniDocument doc;
-    return load(doc) == Load::Ok && doc.value(section, key).has_value();
+    return value(section, key).has_value();
 }
 
 bool Ini::writeString(QStringView section, QStringView key, const QString &value)
@@ -106,18 +153,79 @@ bool Ini::writeBool(QStringView section, QStringView key, bool value)
 
 bool Ini::write(const QList<Entry> &entries)
 {
+    return writeLocked(entries, false, nullptr);
+}
+
+bool Ini::writeReplacingBroken(const QList<Entry> &entries, QString *movedTo)
+{
+    return writeLocked(entries, true, movedTo);
+}
+
+QString Ini::moveAside(const QString &path, QString *error)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        if (error)
+            *error = u"Файлу %1 немає"_s.arg(QDir::toNativeSeparators(path));
+        return {};
+    }
+    const QString stem = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : u"."_s + info.suffix();
+    const QString stamp = IND2(QDateTime::currentDateTime());
+    QString target;
+    for (int n = 0; n < 100; ++n) {
+        const QString name = stem + u"-"_s + stamp + (n ? u"-"_s + QString::number(n) : QString()) + suffix;
+        target = info.dir().filePath(name);
+        if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink())
+            break;
+        target.clear();
+    }
+    // rename() keeps the bytes, the mode and the owner: nothing is rewritten.
+    if (target.isEmpty() || !QDir().rename(path, target)) {
+        if (error)
+            *error = u"Не вдалося перейменувати %1"_s.arg(QDir::toNativeSeparators(path));
+        return {};
+    }
+    return target;
+}
+
+bool Ini::writeLocked(const QList<Entry> &entries, bool replaceBroken, QString *movedTo)
+{
     QMutexLocker locker(&fileLock());
     m_lastError.clear();
+    if (movedTo)
+        movedTo->clear();
     IniDocument doc;
-    if (load(doc) == Load::Unreadable) {
-        // Rewriting a file we could not read would throw its contents away.
-        m_lastError = u"Не вдалося прочитати файл налаштувань %1"_s.arg(QDir::toNativeSeparators(m_path));
-        return false;
+    QString reason;
+    const Load l = load(doc, &reason);
+    if (l == Load::Unparsable || l == Load::Unreadable) {
+        if (!replaceBroken) {
+            // Writing over a file we could not parse would lose what we did
+            // not understand; it stays as it is until the user saves.
+            m_lastError = u"Файл налаштувань %1 не розпізнано (%2); його не змінено."_s.arg(
+                QDir::toNativeSeparators(m_path), reason);
+            return false;
+        }
+        QString error;
+        const QString aside = moveAside(m_path, &error);
+        if (aside.isEmpty()) {
+            m_lastError = error;
+            return false;
+        }
+        if (movedTo)
+            *movedTo = aside;
+        doc = l == Load::Unparsable ? doc.salvaged() : IniDocument();
     }
     for (const Entry &e : entries)
         doc.setValue(e.section, e.key, e.value);
 
     const QFileInfo info(m_path);
+    const bool existed = l == Load::Ok;
+    // The "user" flags say what this process may do, not the file's mode:
+    // set back, they would add owner rights a mode-000 file never had.
+    const QFileDevice::Permissions mode =
+        existed ? QFile::permissions(m_path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser)
+                : QFileDevice::Permissions();
     QDir().mkpath(info.absolutePath());
     QSaveFile out(m_path);
     if (!out.open(QIODevice::WriteOnly)) {
@@ -130,6 +238,9 @@ bool Ini::write(const QList<Entry> &entries)
         m_lastError = u"Не вдалося записати файл налаштувань %1"_s.arg(QDir::toNativeSeparators(m_path));
         return false;
     }
+    // The replacing file is new: it takes the old one's mode, whatever it was.
+    if (existed)
+        QFile::setPermissions(m_path, mode);
     return true;
 }
 

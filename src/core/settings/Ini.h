@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 namespace ventrak {
 
 class IniDocument;
@@ -29,6 +31,19 @@ public:
 
     const QString &path() const { return m_path; }
 
+    // How the file stands. An unparsable or unreadable file is still read
+    // for what can be read, but only writeReplacingBroken() writes over it.
+    enum class State { Missing, Parsed, Unparsable, Unreadable };
+    struct Check {
+        State state = State::Missing;
+        QString reason; // Ukrainian, for the last two states
+    };
+    Check check() const;
+
+    // The value text of a key as the file holds it; nullopt when the file,
+    // section or key is missing.
+    std::optional<QString> value(QStringView section, QStringView key) const;
+
     QString readString(QStringView section, QStringView key, const QString &def) const;
     int readInt(QStringView section, QStringView key, int def) const;
     bool readBool(QStringView section, QStringView key, bool def) const;
@@ -38,8 +53,21 @@ public:
     bool writeString(QStringView section, QStringView key, const QString &value);
     bool writeInt(QStringView section, QStringView key, int value);
     bool writeBool(QStringView section, QStringView key, bool value);
-    // All entries reach the file in one replace: all of them or none.
+    // All entries reach the file in one replace: all of them or none. An
+    // existing file keeps its permissions. A file that did not parse (or
+    // could not be read) is never written over: false, with lastError().
     bool write(const QList<Entry> &entries);
+    // The user's own "save": a file that did not parse is first moved aside
+    // (moveAside), and the new one starts from the lines of it that did.
+    // `movedTo` receives the new name of the old file, empty when nothing
+    // was moved.
+    bool writeReplacingBroken(const QList<Entry> &entries, QString *movedTo);
+
+    // Renames an existing file (or folder) at `path` to a name beside it
+    // with the local date and time, e.g. Ventrak-2026-12-16-00-31-02.ini:
+    // its bytes and mode stay as they are. Returns the new path; empty with
+    // `error` set when it could not be renamed, or when nothing is there.
+    static QString moveAside(const QString &path, QString *error = nullptr);
 
     // Why the last write failed, in Ukrainian, for the window to show.
     const QString &lastError() const { return m_lastError; }
@@ -52,8 +80,9 @@ public:
     static bool parseInt(QStringView text, int &out);
 
 private:
-    enum class Load { Missing, Ok, Unreadable };
-    Load load(IniDocument &doc) const;
+    enum class Load { Missing, Ok, Unparsable, Unreadable };
+    Load load(IniDocument &doc, QString *reason = nullptr) const;
+    bool writeLocked(const QList<Entry> &entries, bool replaceBroken, QString *movedTo);
 
     QString m_path;
     QString m_lastError;

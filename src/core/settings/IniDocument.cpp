@@ -38,6 +38,32 @@ bool sameName(QStringView a, QStringView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Why one line is not a line of a settings file; empty when it is.
+QString lineProblem(QStringView line, bool cp1251)
+{
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if (cp1251 && u == 0xFFFD)
+            return u"байт 0x98 не є символом Windows-1251"_s;
+        if ((u < 0x20 && u != u'\t') || u == 0x7F)
+            return u"керівний символ 0x"_s + QString::number(int(u), 16).rightJustified(2, u'0').toUpper();
+    }
+    const QStringView t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(u';') || t.startsWith(u'#'))
+        return {};
+    if (t.startsWith(u'[')) {
+        const qsizetype close = t.indexOf(u']');
+        if (close < 0)
+            return u"заголовок розділу без «]»"_s;
+        if (t.mid(1, close - 1).trimmed().isEmpty())
+            return u"заголовок розділу без назви"_s;
+        return {};
+    }
+    if (keyOfLine(line))
+        return {};
+    return u"рядок не є ні розділом, ні ключем"_s;
+}
+
 QString defaultEol()
 {
 #ifdef Q_OS_WIN
@@ -65,6 +91,16 @@ IniDocument IniDocument::parse(const QByteArray &bytes)
         text = decodeCp1251(bytes);
     }
 
+    // A CR without its LF: Windows and Linux tools disagree on where such a
+    // line ends, so a write could not keep the file as it is.
+    qsizetype loneCr = -1;
+    for (qsizetype i = 0; i < text.size() && loneCr < 0; ++i) {
+        if (text.at(i) == u'\r' && (i + 1 == text.size() || text.at(i + 1) != u'\n'))
+            loneCr = i;
+    }
+    if (loneCr >= 0)
+        doc.m_problem = u"рядок %1: символ CR без LF"_s.arg(QStringView(text).first(loneCr).count(u'\n') + 1);
+
     if (text.contains(u"\r\n"_s))
         doc.m_eol = u"\r\n"_s;
     else if (text.contains(u'\n'))
@@ -80,6 +116,30 @@ IniDocument IniDocument::parse(const QByteArray &bytes)
     doc.m_finalEol = doc.m_lines.last().isEmpty();
     if (doc.m_finalEol)
         doc.m_lines.removeLast();
+
+    const bool cp1251 = doc.m_encoding == Encoding::Cp1251;
+    doc.m_lineParsed.reserve(doc.m_lines.size());
+    for (qsizetype i = 0; i < doc.m_lines.size(); ++i) {
+        const QString why = lineProblem(doc.m_lines.at(i), cp1251);
+        doc.m_lineParsed.append(why.isEmpty());
+        if (!why.isEmpty() && doc.m_problem.isEmpty())
+            doc.m_problem = u"рядок %1: %2"_s.arg(i + 1).arg(why);
+    }
+    if (doc.m_problem.isEmpty())
+        doc.m_lineParsed.clear();
+    return doc;
+}
+
+IniDocument IniDocument::salvaged() const
+{
+    IniDocument doc;
+    doc.m_encoding = m_encoding;
+    doc.m_eol = m_eol;
+    doc.m_finalEol = true;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        if (m_lineParsed.isEmpty() || m_lineParsed.at(i))
+            doc.m_lines.append(m_lines.at(i));
+    }
     return doc;
 }
 

@@ -20,21 +20,22 @@ struct LineChecker {
     int line;
     QList<TableFault> &faults;
 
-    void fault(const QString &field, const QString &reason)
+    void fault(const QString &field, const QString &reason, bool unusable = false)
     {
-        faults.append(TableFault{spec.file, line, field, reason});
+        faults.append(TableFault{spec.file, line, field, reason, unusable});
     }
 
-    // A decimal integer, or a fault naming the field.
-    std::optional<int> number(const QString &text, const QString &field)
+    // A decimal integer, or a fault naming the field. `needed`: the row
+    // cannot be decoded without it (a heading row needs no count or code).
+    std::optional<int> number(const QString &text, const QString &field, bool needed = true)
     {
         if (text.isEmpty()) {
-            fault(field, u"порожнє поле, потрібне ціле число"_s);
+            fault(field, u"порожнє поле, потрібне ціле число"_s, needed);
             return std::nullopt;
         }
         const auto v = fieldToInt(text);
         if (!v)
-            fault(field, u"\"%1\" не є цілим числом"_s.arg(text));
+            fault(field, u"\"%1\" не є цілим числом"_s.arg(text), needed);
         return v;
     }
 
@@ -51,13 +52,13 @@ struct LineChecker {
             return;
         bool countOk = true;
         if (count && *count != 1 && *count != 2) {
-            fault(u"кількість байтів"_s, u"%1: має бути 1 або 2"_s.arg(*count));
+            fault(u"кількість байтів"_s, u"%1: має бути 1 або 2"_s.arg(*count), true);
             countOk = false;
         }
         if (codeUsed && code && (*code < 0 || *code > kMaxDecodeCode))
-            fault(u"код"_s, u"%1: коди декодування 0..13"_s.arg(*code));
+            fault(u"код"_s, u"%1: коди декодування 0..13"_s.arg(*code), true);
         if (bit && (*bit < 0 || *bit > 7))
-            fault(u"біт"_s, u"%1: біт має бути 0..7"_s.arg(*bit));
+            fault(u"біт"_s, u"%1: біт має бути 0..7"_s.arg(*bit), true);
         const int last = *start + ((count && countOk) ? *count : 1) - 1;
         if (*start < spec.firstPosition || last > spec.lastPosition)
             fault(u"позиція"_s, u"%1: поза відповіддю (%2..%3)"_s.arg(*start).arg(spec.firstPosition).arg(spec.lastPosition));
@@ -68,9 +69,12 @@ void checkLiveLine(LineChecker &c, const QString &text)
 {
     const GridRow row = parseLiveLine(text);
     const auto start = c.number(row[LiveCol::Start], u"позиція"_s);
-    const auto count = c.number(row[LiveCol::Count], u"кількість байтів"_s);
-    const auto code = c.number(row[LiveCol::Code], u"код"_s);
-    const auto bit = c.number(row[LiveCol::Bit], u"біт"_s);
+    // Headings (0 or less), fuel rows and, in engine tables, 222 and above
+    // show no decoded value.
+    const bool valueRow = start && *start > 0 && c.spec.kind != Kind::Fuel && !(c.spec.engine && *start >= 222);
+    const auto count = c.number(row[LiveCol::Count], u"кількість байтів"_s, valueRow);
+    const auto code = c.number(row[LiveCol::Code], u"код"_s, valueRow);
+    const auto bit = c.number(row[LiveCol::Bit], u"біт"_s, valueRow && code && *code == 10);
     c.optionalNumber(row[LiveCol::Background], u"тло"_s);
     c.optionalNumber(row[LiveCol::TextColor], u"колір тексту"_s);
     if (c.spec.kind == Kind::Fuel) {
@@ -87,13 +91,14 @@ void checkWindowLine(LineChecker &c, const QString &text, bool flags)
 {
     const GridRow row = parseWindowLine(text);
     const auto start = c.number(row[WindowCol::Start], u"позиція"_s);
+    const bool valueRow = start && *start > 0;
     if (flags) {
-        const auto bit = c.number(row[WindowCol::CountOrBit], u"біт"_s);
+        const auto bit = c.number(row[WindowCol::CountOrBit], u"біт"_s, valueRow);
         c.optionalNumber(row[WindowCol::Code], u"код"_s);
         c.checkValue(start, 1, std::nullopt, bit, false);
     } else {
-        const auto count = c.number(row[WindowCol::CountOrBit], u"кількість байтів"_s);
-        const auto code = c.number(row[WindowCol::Code], u"код"_s);
+        const auto count = c.number(row[WindowCol::CountOrBit], u"кількість байтів"_s, valueRow);
+        const auto code = c.number(row[WindowCol::Code], u"код"_s, valueRow);
         c.checkValue(start, count, code, std::nullopt, true);
     }
 }
@@ -102,7 +107,7 @@ void checkErrorLine(LineChecker &c, const QString &text)
 {
     const GridRow row = parseCurrentErrorLine(text);
     const auto position = c.number(row[ErrorCol::Position], u"позиція"_s);
-    const auto bit = c.number(row[ErrorCol::Bit], u"біт"_s);
+    const auto bit = c.number(row[ErrorCol::Bit], u"біт"_s, position && *position > 0);
     if (row[ErrorCol::Name].isEmpty())
         c.fault(u"назва"_s, u"порожня назва помилки"_s);
     c.checkValue(position, 1, std::nullopt, bit, false);
@@ -200,6 +205,51 @@ QString formatFault(const TableFault &fault)
     if (!fault.field.isEmpty())
         text += fault.field + u": "_s;
     return text + fault.reason;
+}
+
+} // namespace ventrak
+
+namespace ventrak {
+
+std::optional<TableFileSpec> shippedTableSpec(const QString &fileName)
+{
+    for (const TableFileSpec &spec : shippedTableSpecs()) {
+        if (spec.file.compare(fileName, Qt::CaseInsensitive) == 0)
+            return spec;
+    }
+    return std::nullopt;
+}
+
+QList<QStringList> usableRows(const QList<QStringList> &rows, const TableFileSpec &spec,
+                              const QList<TableFault> &faults)
+{
+    const int firstLine = (spec.kind == Kind::Live || spec.kind == Kind::Fuel) ? 2 : 1;
+    QList<bool> drop(rows.size(), false);
+    bool any = false;
+    for (const TableFault &f : faults) {
+        const qsizetype row = f.line - firstLine;
+        if (f.rowUnusable && row >= 0 && row < rows.size()) {
+            drop[row] = true;
+            any = true;
+        }
+    }
+    if (!any)
+        return rows;
+    QList<QStringList> kept;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (!drop.at(i))
+            kept.append(rows.at(i));
+    }
+    return kept;
+}
+
+QList<QStringList> usableRows(const QList<QStringList> &rows, const QString &path)
+{
+    const QFileInfo info(path);
+    const auto spec = shippedTableSpec(info.fileName());
+    if (!spec || rows.isEmpty())
+        return rows;
+    return usableRows(rows, *spec, checkTableFile(info.absolutePath(), *spec));
 }
 
 } // namespace ventrak

@@ -2,6 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace ventrak {
 
@@ -23,6 +26,10 @@ struct TableFault {
     int line = 0;  // 1-based line of the file; 0 when the whole file is at fault
     QString field; // field name, empty for file faults
     QString reason;
+    // The row of this line cannot be decoded at all (a field that is not a
+    // number, a decode code, count or bit that does not exist): it is left
+    // out of the grid rather than shown as junk.
+    bool rowUnusable = false;
 };
 
 // Checks one file against its spec: numeric fields, decode code 0..13, count
@@ -34,5 +41,18 @@ QList<TableFault> checkTables(const QString &configDir);
 
 // "file:line: field: reason"
 QString formatFault(const TableFault &fault);
+
+// The spec of a shipped table by its file name (letter case ignored);
+// nullopt for a file that is not one of them.
+std::optional<TableFileSpec> shippedTableSpec(const QString &fileName);
+
+// The rows of a loaded table without those whose line cannot be decoded
+// (TableFault::rowUnusable). Rows count from the first line after the
+// heading of `spec`, as the loaders fill them.
+QList<QStringList> usableRows(const QList<QStringList> &rows, const TableFileSpec &spec,
+                              const QList<TableFault> &faults);
+// The same for a file found by its path: checks it when it is a shipped
+// table, else returns the rows as they are.
+QList<QStringList> usableRows(const QList<QStringList> &rows, const QString &path);
 
 } // namespace ventrak

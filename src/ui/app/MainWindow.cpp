@@ -8,6 +8,7 @@
 #include "ui/app/ChartColumn.h"
 #include "ui/app/GridColorDelegate.h"
 #include "ui/app/IndicatorRow.h"
+#include "ui/app/NoticeBar.h"
 #include "ui/app/SettingsDialog.h"
 #include "ui/app/ToolWindows.h"
 #include "ui/engine/EngineSession.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -80,9 +82,15 @@ MainWindow::MainWindow(Workbench &bench, QWidget *parent) : QMainWindow(parent),
     });
     connect(&engine, &EngineDiagnostics::fuelTextChanged, this, &MainWindow::setFuelText);
     connect(&engine, &EngineDiagnostics::indicatorBitsChanged, this, &MainWindow::setIndicatorBits);
+    connect(&bench, &Workbench::settingsFileNoticeChanged, this, &MainWindow::refreshNotices);
+    connect(&bench, &Workbench::tableFaultsChanged, this, &MainWindow::refreshNotices);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // Closing in ~QWidget hides the bar after this window's own part is gone.
+    m_notices->disconnect(this);
+}
 
 SharedState &MainWindow::sharedState() { return m_bench.state(); }
 const AppPaths &MainWindow::paths() const { return m_bench.paths(); }
@@ -303,6 +311,9 @@ void MainWindow::buildCentral()
         emit markerRequested();
     });
     column->addWidget(m_indicatorRow);
+    m_notices = new NoticeBar(central);
+    connect(m_notices, &NoticeBar::takenHeightChanged, this, &MainWindow::applyChartHeights);
+    column->addWidget(m_notices);
 
     m_splitter = new QSplitter(Qt::Horizontal, central);
     m_splitter->setObjectName(u"Splitter1"_s);
@@ -380,6 +391,35 @@ QAbstractItemModel *MainWindow::mainGridModel() const
     return m_grid->model();
 }
 
+// --- notices ----------------------------------------------------------------------
+
+void MainWindow::refreshNotices()
+{
+    QStringList parts;
+    const QString settings = m_bench.settingsFileNotice();
+    if (!settings.isEmpty())
+        parts.append(settings);
+    const QList<TableFault> faults = m_bench.tableFaults();
+    if (!faults.isEmpty()) {
+        // The same lines as `ventrak-cli tables check`; the first few are enough
+        // to find the file, the command lists them all.
+        constexpr int kShown = 6;
+        QString text = u"Таблиці опису в %1 пошкоджено або їх немає: чого в них не прочитати, того не показано; "
+                       u"решта програми працює."_s.arg(QDir::toNativeSeparators(paths().configDir()));
+        for (qsizetype i = 0; i < faults.size() && i < kShown; ++i)
+            text += u"\n"_s + formatFault(faults.at(i));
+        if (faults.size() > kShown)
+            text += u"\n… і ще %1 (усі: ventrak-cli tables check)"_s.arg(faults.size() - kShown);
+        parts.append(text);
+    }
+    m_notices->setText(parts.join(u"\n"_s));
+}
+
+QString MainWindow::noticeText() const
+{
+    return m_notices->text();
+}
+
 // --- windows --------------------------------------------------------------------
 
 QWidget *MainWindow::window(const QString &objectName) const
@@ -445,7 +485,9 @@ void MainWindow::replotDirtyCharts()
 
 void MainWindow::applyChartHeights()
 {
-    m_chartColumn->applyChartHeights(height(), statusBar()->height(), m_indicatorRow->height());
+    // The notice bar, while shown, takes its height from the charts.
+    m_chartColumn->applyChartHeights(height(), statusBar()->height(),
+                                      m_indicatorRow->height() + m_notices->takenHeight());
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -477,6 +519,8 @@ void MainWindow::blokCommand(int model)
     }
     small->setEnabled(rule.diagItemsEnabled);
     big->setEnabled(rule.diagItemsEnabled);
+    if (m_startedUp)
+        m_bench.checkTables();
 }
 
 void MainWindow::diagnCommand(int type)
@@ -501,6 +545,8 @@ void MainWindow::diagnCommand(int type)
         small->setChecked(true);
         state.diagType = 0;
     }
+    if (m_startedUp)
+        m_bench.checkTables();
 }
 
 void MainWindow::gasDiagnCommand(int type)
@@ -515,6 +561,8 @@ void MainWindow::gasDiagnCommand(int type)
     big->setChecked(type == 1);
     small->setChecked(type == 0);
     sharedState().gasDiagType = type == 1 ? 1 : 0;
+    if (m_startedUp)
+        m_bench.checkTables();
 }
 
 // --- start-up and shutdown ---------------------------------------------------------
@@ -565,8 +613,11 @@ void MainWindow::startUp()
     resetCharts();
     replotDirtyCharts();
 
-    // 9. The live table for the chosen diagnostics type.
+    // 9. The live table for the chosen diagnostics type, and what the window
+    // has to tell about the tables and the settings file.
     m_bench.loadLiveTable();
+    m_bench.checkTables();
+    refreshNotices();
     applyChartHeights();
     emit startUpFinished();
 }

@@ -28,6 +28,7 @@ class EngineSession;
 class GasSession;
 class IndicatorRow;
 class LogMarker;
+class NoticeBar;
 class ParamTableModel;
 class SettingsDialog;
 class Workbench;
@@ -82,6 +83,10 @@ public:
 
     void setFuelText(const QString &text);
 
+    // What the notice bar says (the settings file, the description tables);
+    // empty when it has nothing to tell.
+    QString noticeText() const;
+
     QTableView *mainGrid() const { return m_grid; }
     QAbstractItemModel *mainGridModel() const;
     // The live parameter rows of the main grid (the Workbench's model).
@@ -121,6 +126,7 @@ private:
     void openSettings();
     void shutdown();
     void applyChartHeights();
+    void refreshNotices();
     void replotDirtyCharts();
 
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption, const QString &shortcut = {},
@@ -138,6 +144,7 @@ private:
     GasSession *m_gasSession = nullptr;
 
     IndicatorRow *m_indicatorRow = nullptr;
+    NoticeBar *m_notices = nullptr;
     QSplitter *m_splitter = nullptr;
     QTableView *m_grid = nullptr;
     ChartColumn *m_chartColumn = nullptr;

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -39,11 +40,12 @@ QStringList priorityItems()
     return {u"середній"_s, u"низький"_s, u"дуже низький"_s, u"самий низький"_s};
 }
 
-QSpinBox *spin(QWidget *parent, const QString &name, int lo, int hi, const QString &hint)
+// The range is the key's own: what the dialog offers is what reading allows.
+QSpinBox *spin(QWidget *parent, const QString &name, const IntKey &key, const QString &hint)
 {
     auto *s = new QSpinBox(parent);
     s->setObjectName(name);
-    s->setRange(lo, hi);
+    s->setRange(key.lo, key.hi);
     s->setToolTip(hint);
     s->setMinimumWidth(90);
     return s;
@@ -119,9 +121,9 @@ void SettingsDialog::buildMikasTab(QWidget *page)
     m_speedEbk = list(page, u"cbSpeedEBK"_s, {u"10400 бод/сек."_s, u"38400 бод/сек."_s, u"57600 бод/сек."_s},
                       u"Швидкість обміну даними через діаностичну лінію."_s);
     addLabelled(left, page, u"Швидкість обміну з ЕБК Мікас"_s, m_speedEbk);
-    m_timeOut = spin(page, u"seTimeOut"_s, 500, 10000, u"500..10000"_s);
+    m_timeOut = spin(page, u"seTimeOut"_s, keys::TimeOut, u"500..10000"_s);
     addLabelled(left, page, u"TimeOut (мс)"_s, m_timeOut);
-    m_vz = spin(page, u"seVZ"_s, 10, 5000, u"100..5000"_s);
+    m_vz = spin(page, u"seVZ"_s, keys::VZ, u"100..5000"_s);
     addLabelled(left, page, u"Час між відповіддю та запитом (мс)"_s, m_vz);
 
     auto *init = new QGroupBox(u"Часові інтервали ініціалізації"_s, page);
@@ -139,7 +141,7 @@ void SettingsDialog::buildMikasTab(QWidget *page)
     initGrid->addWidget(m_twup, 1, 1);
     left->addWidget(init);
 
-    m_fors = spin(page, u"seFors"_s, 0, 500, u"Продуктивність форсунки, дли обчилсення миттєвої витрати пального."_s);
+    m_fors = spin(page, u"seFors"_s, keys::Fors, u"Продуктивність форсунки, дли обчилсення миттєвої витрати пального."_s);
     addLabelled(left, page, u"Продуктивність форсунки мл/хв"_s, m_fors);
     left->addStretch();
 
@@ -176,9 +178,9 @@ void SettingsDialog::buildGasTab(QWidget *page)
                       {u"9600 бод/сек."_s, u"19200 бод/сек."_s, u"38400 бод/сек."_s, u"57600 бод/сек."_s,
                        u"115200 бод/сек."_s});
     addLabelled(left, page, u"Швидкість обміну з ЕБК"_s, m_speedGas);
-    m_timeOut2 = spin(page, u"seTimeOut2"_s, 500, 10000, u"500..10000"_s);
+    m_timeOut2 = spin(page, u"seTimeOut2"_s, keys::TimeOut2, u"500..10000"_s);
     addLabelled(left, page, u"TimeOut (мс)"_s, m_timeOut2);
-    m_vz2 = spin(page, u"seVZ2"_s, 10, 5000, u"100..5000"_s);
+    m_vz2 = spin(page, u"seVZ2"_s, keys::VZ2, u"100..5000"_s);
     addLabelled(left, page, u"Час між відповіддю та запитом (мс)"_s, m_vz2);
     m_outWindow = new QCheckBox(u"Після з`єднання відкривати вікно діагностики"_s, page);
     m_outWindow->setObjectName(u"cbOutWindow"_s);
@@ -258,6 +260,12 @@ int SettingsDialog::execFromFile()
     return exec();
 }
 
+void SettingsDialog::tell(const QString &text)
+{
+    if (!m_quiet)
+        QMessageBox::information(this, windowTitle(), text);
+}
+
 void SettingsDialog::fail(const QString &text)
 {
     m_storeError = text;
@@ -268,10 +276,12 @@ void SettingsDialog::fail(const QString &text)
 bool SettingsDialog::store()
 {
     m_storeError.clear();
+    m_movedAside.clear();
     Ini ini(m_iniPath);
 
-    // 1. Ports, speeds and timings of both links.
-    if (!ini.write({entry(keys::OutWindow, m_outWindow->isChecked()),
+    // 1. Ports, speeds and timings of both links. This is the user's own
+    // save: a settings file that could not be parsed is moved aside first.
+    if (!ini.writeReplacingBroken({entry(keys::OutWindow, m_outWindow->isChecked()),
                     entry(keys::Comport, m_comPort->currentText()),
                     entry(keys::Comport2, m_comPort2->currentText()),
                     entry(keys::SpeedEBK, m_speedEbk->currentIndex()),
@@ -279,10 +289,13 @@ bool SettingsDialog::store()
                     entry(keys::TimeOut, m_timeOut->value()),
                     entry(keys::VZ, m_vz->value()),
                     entry(keys::TimeOut2, m_timeOut2->value()),
-                    entry(keys::VZ2, m_vz2->value())})) {
+                    entry(keys::VZ2, m_vz2->value())}, &m_movedAside)) {
         fail(ini.lastError());
         return false;
     }
+    if (!m_movedAside.isEmpty())
+        tell(u"Файл налаштувань %1 не було розпізнано; його збережено як %2, а налаштування записано в новий файл."_s.arg(
+            QDir::toNativeSeparators(m_iniPath), QDir::toNativeSeparators(m_movedAside)));
     // 2. A running link takes them from its next request on.
     m_state.timeoutMs = read(ini, keys::TimeOut);
     m_state.vzMs = read(ini, keys::VZ);

@@ -34,6 +34,9 @@ public:
     bool store();
     // Last failure of store(), as shown to the user.
     const QString &storeError() const { return m_storeError; }
+    // Where the last store() moved a settings file that could not be
+    // parsed; empty when it found none.
+    const QString &movedAside() const { return m_movedAside; }
     // Tests and scripts answer messages themselves.
     void setQuietMessages(bool quiet) { m_quiet = quiet; }
 
@@ -52,12 +55,14 @@ private:
     void buildMikasTab(QWidget *page);
     void buildGasTab(QWidget *page);
     void fail(const QString &text);
+    void tell(const QString &text);
     static void setPorts(QComboBox *combo, const QString &stored);
     static void setListIndex(QComboBox *combo, int index);
 
     SharedState &m_state;
     QString m_iniPath;
     QString m_storeError;
+    QString m_movedAside;
     bool m_quiet = false;
 
     QTabWidget *m_tabs = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -221,9 +222,18 @@ TEST_F(IniFile, BinaryGarbageNeverCrashes)
     Ini ini(path());
     EXPECT_EQ(ini.readInt(u"CONNECT", u"TimeOut", 500), 700);
     EXPECT_EQ(ini.readInt(u"CONNECT", u"VZ", 100), 100);
-    ASSERT_TRUE(ini.writeInt(u"CONNECT", u"VZ", 60));
+    EXPECT_EQ(ini.check().state, Ini::State::Unparsable);
+    // Not a settings file: never written over, only replaced by the user's save.
+    EXPECT_FALSE(ini.writeInt(u"CONNECT", u"VZ", 60));
+    EXPECT_EQ(bytes(), garbage);
+    QString aside;
+    ASSERT_TRUE(ini.writeReplacingBroken({{u"CONNECT"_s, u"VZ"_s, u"60"_s}}, &aside));
     EXPECT_EQ(ini.readInt(u"CONNECT", u"VZ", 100), 60);
     EXPECT_EQ(ini.readInt(u"CONNECT", u"TimeOut", 500), 700);
+    EXPECT_EQ(ini.check().state, Ini::State::Parsed);
+    QFile old(aside);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), garbage);
 }
 
 TEST_F(IniFile, OversizedFileReadsAsDefaultsAndIsNeverOverwritten)
@@ -292,4 +302,200 @@ TEST(IniDocument, RandomBytesNeverBreakReadingOrWriting)
         const IniDocument again = IniDocument::parse(doc.serialize());
         EXPECT_EQ(again.value(u"K", u"A").value_or(QString()), u"значення"_s) << round;
     }
+}
+
+// --- files that do not parse ------------------------------------------------------
+
+struct BrokenCase {
+    const char *name;
+    QByteArray bytes;
+    const char *reasonHas;
+};
+
+void PrintTo(const BrokenCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BrokenIni : public ::testing::TestWithParam<BrokenCase> {
+protected:
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(u"Ventrak.ini"_s); }
+    QByteArray bytes(const QString &p) const
+    {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_P(BrokenIni, IsReadButNeverWrittenOverUntilTheUserSaves)
+{
+    const BrokenCase &c = GetParam();
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+    }
+    Ini ini(path());
+    const Ini::Check check = ini.check();
+    EXPECT_EQ(check.state, Ini::State::Unparsable);
+    EXPECT_TRUE(check.reason.contains(QString::fromUtf8(c.reasonHas))) << check.reason.toStdString();
+
+    // What reads as a key still counts.
+    EXPECT_EQ(ini.readInt(u"CONNECT", u"TimeOut", 500), 700);
+
+    // A window closing, a chart chosen: refused, the file stays byte for byte.
+    EXPECT_FALSE(ini.writeInt(u"WINDOWS", u"AcpTop", 10));
+    EXPECT_TRUE(ini.lastError().contains(u"не розпізнано"_s)) << ini.lastError().toStdString();
+    EXPECT_EQ(bytes(path()), c.bytes);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Ventrak.ini"_s});
+
+    // The user's save: the old file is moved aside whole, the new one parses
+    // and keeps what the old one had that parsed.
+    QString aside;
+    ASSERT_TRUE(ini.writeReplacingBroken({{u"CONNECT"_s, u"VZ"_s, u"60"_s}}, &aside)) << ini.lastError().toStdString();
+    ASSERT_FALSE(aside.isEmpty());
+    EXPECT_EQ(QFileInfo(aside).dir(), QFileInfo(path()).dir());
+    EXPECT_TRUE(QFileInfo(aside).fileName().startsWith(u"Ventrak-"_s)) << aside.toStdString();
+    EXPECT_TRUE(QFileInfo(aside).fileName().endsWith(u".ini"_s)) << aside.toStdString();
+    EXPECT_EQ(bytes(aside), c.bytes);
+    EXPECT_EQ(ini.check().state, Ini::State::Parsed);
+    EXPECT_EQ(ini.readInt(u"CONNECT", u"VZ", 100), 60);
+    EXPECT_EQ(ini.readInt(u"CONNECT", u"TimeOut", 500), 700);
+    // From now on the ordinary writes work.
+    EXPECT_TRUE(ini.writeInt(u"WINDOWS", u"AcpTop", 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenIni,
+    ::testing::Values(
+        BrokenCase{"LoneCr", QByteArray("[CONNECT]\r\nTimeOut=700\r\nVZ=50\rFors=1\r\n"), "рядок 3: символ CR без LF"},
+        BrokenCase{"ByteWithNoCharacter", QByteArray("[CONNECT]\r\nTimeOut=700\r\n[SYSTEM]\r\nLFile=\xCF\xF0\x98.bin\r\n"),
+                   "рядок 4: байт 0x98"},
+        BrokenCase{"HeaderWithoutBracket", QByteArray("[CONNECT]\nTimeOut=700\n[WINDOWS\nAcpTop=5\n"),
+                   "рядок 3: заголовок розділу без «]»"},
+        BrokenCase{"LineOfNeither", QByteArray("[CONNECT]\nTimeOut=700\nthis is not a key\n"), "рядок 3"},
+        BrokenCase{"NulBytes", QByteArray("[CONNECT]\nTimeOut=700\n\x00\x01\x02\n", 26), "керівний символ 0x00"},
+        BrokenCase{"Utf16", QByteArray("\xFF\xFE[\x00""A\x00]\x00\n\x00\n[CONNECT]\nTimeOut=700\n", 33),
+                   "рядок 1: керівний символ"}));
+
+TEST(IniBroken, RandomBytesAreKeptAside)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Ventrak.ini"_s);
+    QByteArray noise;
+    quint32 seed = 99;
+    for (int i = 0; i < 4096; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        noise.append(char(seed >> 24));
+    }
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(noise);
+    }
+    Ini ini(path);
+    EXPECT_EQ(ini.check().state, Ini::State::Unparsable);
+    EXPECT_FALSE(ini.writeString(u"SYSTEM", u"LFile", u"x.bin"_s));
+    QString aside;
+    ASSERT_TRUE(ini.writeReplacingBroken({{u"SYSTEM"_s, u"LFile"_s, u"x.bin"_s}}, &aside));
+    QFile old(aside);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), noise);
+    EXPECT_EQ(ini.readString(u"SYSTEM", u"LFile", {}), u"x.bin"_s);
+    EXPECT_EQ(ini.check().state, Ini::State::Parsed);
+}
+
+TEST(IniBroken, AFolderInItsPlaceIsUnreadableAndMovedAsideOnSave)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Ventrak.ini"_s);
+    ASSERT_TRUE(QDir().mkpath(path + u"/inside"_s));
+    Ini ini(path);
+    const Ini::Check c = ini.check();
+    EXPECT_EQ(c.state, Ini::State::Unreadable);
+    EXPECT_TRUE(c.reason.contains(u"тека"_s)) << c.reason.toStdString();
+    EXPECT_EQ(ini.readInt(u"CONNECT", u"TimeOut", 500), 500);
+    EXPECT_FALSE(ini.writeInt(u"CONNECT", u"TimeOut", 600));
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    QString aside;
+    ASSERT_TRUE(ini.writeReplacingBroken({{u"CONNECT"_s, u"TimeOut"_s, u"600"_s}}, &aside));
+    EXPECT_TRUE(QFileInfo(aside + u"/inside"_s).isDir());
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_EQ(ini.readInt(u"CONNECT", u"TimeOut", 500), 600);
+}
+
+TEST(IniBroken, TwoMovesInOneSecondGetTwoNames)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Ventrak.ini"_s);
+    QStringList names;
+    for (int i = 0; i < 3; ++i) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::number(i));
+        f.close();
+        names.append(Ini::moveAside(path));
+    }
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QFile f(names.at(i));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray::number(i));
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(Ini::moveAside(path).isEmpty());
+}
+
+TEST(IniModes, AWriteKeepsTheFileMode)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Ventrak.ini"_s);
+    const QFileDevice::Permissions modes[] = {
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+            QFileDevice::ReadOther,
+        QFileDevice::Permissions(),
+    };
+    for (const QFileDevice::Permissions mode : modes) {
+        QFile::remove(path);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("[CONNECT]\nTimeOut=700\n");
+        }
+        ASSERT_TRUE(QFile::setPermissions(path, mode));
+        Ini ini(path);
+        const bool readable = QFileInfo(path).isReadable();
+        const bool written = ini.writeInt(u"CONNECT", u"VZ", 60);
+        if (readable) {
+            // (Mode 000 is readable only to the superuser.)
+            EXPECT_TRUE(written) << int(mode);
+            EXPECT_EQ(ini.readInt(u"CONNECT", u"VZ", 100), 60);
+        } else {
+            EXPECT_FALSE(written);
+        }
+        EXPECT_EQ(QFile::permissions(path) & 0x7077, mode & 0x7077) << int(mode);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+TEST(IniGoodFile, KeepsEveryByteButTheChangedValue)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Ventrak.ini"_s);
+    const QString before = u"[CONNECT]\r\nComport=COM3\r\nTimeOut=700\r\nVZ=50\r\n\r\n; Коментар майстра\r\n"
+                           u"[SYSTEM]\r\nLFile=D:\\Прошивки\\j5.bin\r\nBlokTyp=1\r\n[WINDOWS]\r\nAcpTop=10\r\n"_s;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(encodeCp1251(before));
+    }
+    Ini ini(path);
+    EXPECT_EQ(ini.check().state, Ini::State::Parsed);
+    ASSERT_TRUE(ini.writeInt(u"CONNECT", u"VZ", 60));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), encodeCp1251(QString(before).replace(u"VZ=50"_s, u"VZ=60"_s)));
 }

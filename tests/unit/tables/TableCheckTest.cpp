@@ -181,3 +181,54 @@ TEST(TableCheck, CatalogueCodesMustBeUpperCaseHex)
 }
 
 } // namespace
+
+// Rows a grid can still show, and rows that cannot be decoded at all.
+TEST(TableRows, OnlyRowsThatCannotBeDecodedAreLeftOut)
+{
+    QTemporaryDir dir;
+    const auto line = [](const char *name, const char *start, const char *count, const char *code, const char *bit) {
+        // Fields at their columns: name 1-6, units 8-16, start 18-20, count 22, code 24-25, bit 27, full name 35-.
+        QString l = QString(134, u' ');
+        const auto put = [&l](int col, const char *text) {
+            const QString t = QString::fromLatin1(text);
+            l.replace(col - 1, t.size(), t);
+        };
+        put(1, name);
+        put(18, start);
+        put(22, count);
+        put(24, code);
+        put(27, bit);
+        put(35, name);
+        return l.trimmed();
+    };
+    const QStringList lines = {
+        u"heading"_s,
+        line("OK1", " 13", "1", " 0", "0"),  // a value row
+        line("HEAD", "  0", " ", "  ", " "), // a heading row: needs no count, code or bit
+        line("BADC", " 14", "x", " 0", "0"), // count is not a number
+        line("CODE", " 15", "1", "77", "0"), // no such decode code
+        line("NOBT", " 16", "1", " 1", " "), // code 1 needs no bit
+        line("BIT", " 17", "1", "10", " "),  // code 10 does
+        line("FAR", "200", "1", " 0", "0"),  // outside the answer: told, still shown
+        u"%$#@! junk junk junk"_s,           // junk
+    };
+    QFile f(dir.filePath(u"Table103S.cfg"_s));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(lines.join(u'\n').toUtf8() + '\n');
+    f.close();
+
+    const TableLoad load = loadLiveTable(f.fileName());
+    ASSERT_EQ(load.rows.size(), lines.size() - 1);
+    QStringList kept;
+    for (const QStringList &row : usableRows(load.rows, f.fileName()))
+        kept.append(row.at(LiveCol::Name));
+    EXPECT_EQ(kept, (QStringList{u"OK1"_s, u"HEAD"_s, u"NOBT"_s, u"FAR"_s}));
+    // The check itself still names every one of them.
+    const auto spec = shippedTableSpec(u"table103s.CFG"_s);
+    ASSERT_TRUE(spec.has_value());
+    QStringList faulty;
+    for (const TableFault &fault : checkTableFile(dir.path(), *spec))
+        faulty.append(QString::number(fault.line));
+    faulty.removeDuplicates();
+    EXPECT_EQ(faulty, (QStringList{u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s}));
+}
