@@ -215,19 +215,19 @@ QList<TableFault> checkFuelFields(const QString &configDir)
                 if (fieldToInt(row.value(LiveCol::Start)) != f.field.position)
                     continue;
                 const auto count = fieldToInt(row.value(LiveCol::Count));
-                if (count == f.field.count) {
+                // A count that is no count at all is reported by the line's own check.
+                if (count == f.field.count || (count != 1 && count != 2)) {
                     described = true;
                     break;
                 }
                 other = row.value(LiveCol::Name);
             }
-            if (!described)
-                faults.append(TableFault{
-                    file, 0, u"витрата палива"_s,
-                    other.isEmpty()
-                        ? u"поле %1 (%2 байт на позиції %3) не описане жодним рядком"_s.arg(f.what).arg(f.field.count).arg(f.field.position)
-                        : u"поле %1 читається як %2 байт на позиції %3, а рядок %4 описує там іншу кількість байтів"_s
-                              .arg(f.what).arg(f.field.count).arg(f.field.position).arg(other)});
+            // A field no row describes is not checked: only a row that reads
+            // the same bytes another way is a disagreement.
+            if (!described && !other.isEmpty())
+                faults.append(TableFault{file, 0, u"витрата палива"_s,
+                                         u"поле %1 читається як %2 байт на позиції %3, а рядок %4 описує там іншу "
+                                         "кількість байтів"_s.arg(f.what).arg(f.field.count).arg(f.field.position).arg(other)});
         }
     }
     return faults;
