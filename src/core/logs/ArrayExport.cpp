@@ -41,6 +41,7 @@ ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &ro
     const bool needsSwitch = fs.code == 11 || ff.code == 11 || fq.code == 11 || fv.code == 11 || f1.code == 11 ||
                              f2.code == 11 || f3.code == 11;
 
+    const int recordLength = log.kind().recordLength;
     std::vector<double> sum(result.table.cells.size(), 0.0);
     std::vector<int> count(result.table.cells.size(), 0);
     const qint64 total = std::max<qint64>(1, qint64(last) - first + 1);
@@ -61,17 +62,26 @@ ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &ro
             }
         }
         const bool sw = needsSwitch && decode11SwitchOf(log, r);
-        const int f = int(readField(log, r, ff, sw));
+        const unsigned char *rec = log.record(r);
+        // Fields inside the record are read from its bytes directly; others
+        // (reaching into a neighbour or past the file) the general way.
+        auto value = [&](const FieldSpec &fs) {
+            const int at = fs.position - 13;
+            const int raw = rec && fs.count >= 1 && fs.count <= 4 && at >= 0 && at + fs.count <= recordLength
+                                ? rawFromBytes(rec + at, fs.count)
+                                : readRaw(log, r, fs.position, fs.count);
+            return decodeLogValue(raw, fs, sw);
+        };
+        const int f = int(value(ff));
         if (f <= -400 || f >= 400)
             continue;
-        if (int(readField(log, r, f1, sw)) != 0 || int(readField(log, r, f2, sw)) != 0 ||
-            int(readField(log, r, f3, sw)) != 0)
+        if (int(value(f1)) != 0 || int(value(f2)) != 0 || int(value(f3)) != 0)
             continue;
-        const double v = readField(log, r, fv, sw);
+        const double v = value(fv);
         if (v == 1.0)
             continue;
-        const int i = arrRowOf(int(readField(log, r, fq, sw)));
-        const int j = arrColumnOf(int(readField(log, r, fs, sw)));
+        const int i = arrRowOf(int(value(fq)));
+        const int j = arrColumnOf(int(value(fs)));
         if (i < 0 || j < 0)
             continue;
         const std::size_t cell = std::size_t((i - ArrTable::kFirstRow) * ArrTable::kColumns + j);

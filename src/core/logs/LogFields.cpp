@@ -23,17 +23,7 @@ int readRaw(const LogFile &log, int record, int position, int count)
     const qint64 offset = qint64(record) * log.kind().recordLength + position - 13;
     if (offset < 0 || offset + count > log.fileSize())
         return 0;
-    const unsigned char *p = log.data() + offset;
-    int v = 0;
-    for (int i = 0; i < count; ++i) {
-        v |= p[i];
-        if (i + 1 < count)
-            v = int(unsigned(v) << 8);
-        // The live decoder's rule, applied inside the loop: FF FE also gives −1.
-        if (count == 2 && v >= 32768)
-            v -= 65535;
-    }
-    return v;
+    return rawFromBytes(log.data() + offset, count);
 }
 
 double decodeLogValue(int raw, const FieldSpec &f, bool decode11Switch)
@@ -49,7 +39,10 @@ double decodeLogValue(int raw, const FieldSpec &f, bool decode11Switch)
     default:
         break;
     }
-    return decodeRawValue(raw, f.code, f.bit, DecodeContext{decode11Switch, QLocale::c()}).value_or(0);
+    // Numbers need no locale: one context each, not one per value.
+    static const DecodeContext plain{false, QLocale::c()};
+    static const DecodeContext switched{true, QLocale::c()};
+    return decodeRawValue(raw, f.code, f.bit, decode11Switch ? switched : plain).value_or(0);
 }
 
 QString decodeLogText(int raw, const FieldSpec &f, bool decode11Switch, const QLocale &locale)

@@ -23,6 +23,21 @@ struct FieldSpec {
 // lies outside the file (a negative record index included).
 int readRaw(const LogFile &log, int record, int position, int count);
 
+// The raw value of `count` (1..4) bytes at p, by the same rule.
+inline int rawFromBytes(const unsigned char *p, int count)
+{
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        v |= p[i];
+        if (i + 1 < count)
+            v = int(unsigned(v) << 8);
+        // The live decoder's rule, applied inside the loop: FF FE also gives −1.
+        if (count == 2 && v >= 32768)
+            v -= 65535;
+    }
+    return v;
+}
+
 // The explorer's decoder: the live decode codes with its own differences
 // (code −1 a separator, code 8 below 44 written "0,00", code 11 by the
 // record's own formula switch with one decimal in its Siemens form, code 13
