@@ -352,11 +352,15 @@ void LogExplorerWindow::onRecordChanged(int current, int last)
     m_updatingScroll = false;
     Q_UNUSED(last);
     // The splitter shows a marked record in red.
-    m_splitter->setStyleSheet(m_model->currentMarked() ? u"QSplitter::handle { background: red; }"_s : QString());
+    // Restyled only when the mark changes: a style sheet set anew re-polishes
+    // every child, charts included.
+    const QString style = m_model->currentMarked() ? u"QSplitter::handle { background: red; }"_s : QString();
+    if (m_splitter->styleSheet() != style)
+        m_splitter->setStyleSheet(style);
     if (m_modes->isChecked() && flags() && !flags()->isVisible())
         flags()->show();
     m_grid->viewport()->update();
-    m_splitter->repaint();
+    m_splitter->handle(1)->update();
     refreshFlags();
     refreshCharts();
 }
@@ -383,7 +387,7 @@ void LogExplorerWindow::refreshCharts()
     for (int k = 1; k <= 5; ++k) {
         QCustomPlot *plot = chart(k);
         const QList<double> values = m_model->chartValues(k);
-        plot->graph(0)->setData(keys, QVector<double>(values.begin(), values.end()), true);
+        plot->graph(0)->setData(keys, values, true);
         AxisRange r = chartAxisRange(values, m_onlyUpper->isChecked());
         // A flat line still needs an axis with some height to be drawn on.
         if (r.max <= r.min) {
