@@ -1,6 +1,10 @@
 #include "core/app/Workbench.h"
 #include "sim/SimBench.h"
 #include "ui/app/MainWindow.h"
+#include "core/logs/LogExplorerModel.h"
+#include "ui/ObjectNames.h"
+#include "ui/logs/LogExplorerWindow.h"
+#include "ui/logs/LogExportDialog.h"
 #include "ui/app/SettingsDialog.h"
 #include "ui/app/Screenshots.h"
 #include "core/settings/AppPaths.h"
@@ -53,11 +57,12 @@ int main(int argc, char **argv)
     const QCommandLineOption show(u"show"_s, u"Show these windows (objectNames, comma-separated) after start-up."_s, u"NAMES"_s);
     const QCommandLineOption tab(u"tab"_s, u"Tab index to select in the windows given by --show."_s, u"N"_s);
     const QCommandLineOption run(u"run"_s, u"Trigger these menu items (objectNames, comma-separated) after start-up, e.g. mmnStartMikas."_s, u"ITEMS"_s);
+    const QCommandLineOption openLog(u"open-log"_s, u"Open this diagnostic log in the log explorer and show it."_s, u"FILE"_s);
     const QCommandLineOption startupTime(u"startup-time"_s, u"Print the ms from launch to the shown main window."_s);
     const QCommandLineOption resetSettings(
         u"reset-settings"_s,
         u"Move an existing Ventrak.ini aside (kept byte for byte, date and time in its name) and start with defaults."_s);
-    parser.addOptions({dataDir, demo, screenshot, screenshotAfter, show, tab, run, startupTime, resetSettings});
+    parser.addOptions({dataDir, demo, screenshot, screenshotAfter, show, tab, run, openLog, startupTime, resetSettings});
     parser.process(*app);
 
     AppPaths::init(QApplication::applicationDirPath(), parser.value(dataDir));
@@ -102,6 +107,14 @@ int main(int argc, char **argv)
             continue;
         }
         item->trigger();
+    }
+
+    if (parser.isSet(openLog)) {
+        if (auto *explorer = qobject_cast<LogExplorerWindow *>(form.window(names::fmLogExplorer))) {
+            explorer->show();
+            if (explorer->openLog(parser.value(openLog)))
+                explorer->exportDialog()->prepare(explorer->model()->last(), explorer->model()->log().kind().extension);
+        }
     }
 
     const QStringList toShow = parser.value(show).split(u',', Qt::SkipEmptyParts);

@@ -190,9 +190,17 @@ QByteArray EngineEcuSim::handle(quint8 sid, const QByteArray &data, Micros t)
         const QByteArray id(1, char(lid));
         switch (lid) {
         case 0xE1:
+            if (m_replay)
+                if (const auto recorded = m_replay->engineData(true, 0))
+                    return klineLongAnswer(0x61, id + *recorded);
             return klineLongAnswer(0x61, id + extendedDiagnosticsData(s, v, m_model));
-        case 0x01:
-            return klineShortAnswer(0x61, id + normalDiagnosticsData(s, v, m_model));
+        case 0x01: {
+            const QByteArray live = normalDiagnosticsData(s, v, m_model);
+            if (m_replay)
+                if (const auto recorded = m_replay->engineData(false, live.isEmpty() ? char(0) : live.at(0)))
+                    return klineShortAnswer(0x61, id + *recorded);
+            return klineShortAnswer(0x61, id + live);
+        }
         case 0xE2:
             return klineShortAnswer(0x61, id + adcData(s, m_model));
         case 0xF3:

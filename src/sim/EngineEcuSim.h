@@ -5,6 +5,7 @@
 #include "sim/SimCar.h"
 #include "sim/SimDevice.h"
 #include "sim/SimFaults.h"
+#include "sim/LogReplay.h"
 
 #include <memory>
 
@@ -34,6 +35,8 @@ public:
 
     // A negative answer (7F, conditionsNotCorrect) to every request of this service.
     void setRefusedService(int sid) { m_refusedService = sid; }
+    // Diagnostics answers carry a recorded log's data instead of the car's.
+    void setReplay(std::shared_ptr<LogReplay> replay) { m_replay = std::move(replay); }
     EcuModel model() const { return m_model; }
     bool inSession() const { return m_session; }
     struct TroubleCode {
@@ -42,6 +45,7 @@ public:
     QList<TroubleCode> storedCodes() const { return m_codes; }
 
 private:
+    std::shared_ptr<LogReplay> m_replay;
     QByteArray handle(quint8 sid, const QByteArray &data, Micros t);
     QByteArray control(const QByteArray &data, Micros t);
     EcuView view() const;

@@ -170,6 +170,9 @@ QByteArray GasControllerSim::handle(quint8 sid, const QByteArray &data, Micros t
             g.injectorMode[i] = o.gasInjectorMode[i].value_or(1);
         }
         g.totalCorrection = int(std::lround(o.gasMixture * 1024));
+        if (m_replay)
+            if (const auto recorded = m_replay->gasData(sub == 0x01))
+                return gasAnswer(0x21, QByteArray(1, char(sub)) + *recorded);
         return gasAnswer(0x21, QByteArray(1, char(sub)) + gasDiagnosticsData(s, g, sub == 0x01));
     }
     case 0x31:

@@ -2,6 +2,7 @@
 
 #include "sim/SimCar.h"
 #include "sim/SimDevice.h"
+#include "sim/LogReplay.h"
 
 #include <array>
 #include <memory>
@@ -31,6 +32,8 @@ public:
     QByteArray answer(const QByteArray &request, Micros t);
 
     void setRefusedService(int sid) { m_refusedService = sid; }
+    // Diagnostics answers carry a recorded log's data instead of the car's.
+    void setReplay(std::shared_ptr<LogReplay> replay) { m_replay = std::move(replay); }
     const QByteArray &memory() const { return m_memory; }
     // The factory settings: parameter page, configuration and the ten maps.
     static QByteArray defaultMemory();
@@ -49,6 +52,7 @@ private:
     QByteArray m_rx;
     Micros m_lastByteAt = 0;
     int m_refusedService = -1;
+    std::shared_ptr<LogReplay> m_replay;
     bool m_external = false;
     // Online coefficients by gas pressure, gas temperature, absolute pressure, engine speed.
     struct Coefficient {

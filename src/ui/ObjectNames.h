@@ -156,4 +156,42 @@ inline const QString pnNotice = QStringLiteral("pnNotice");
 inline const QString lbNotice = QStringLiteral("lbNotice");
 inline const QString btnNoticeClose = QStringLiteral("btnNoticeClose");
 
+// Controls of the log explorer and its export dialog.
+namespace logs {
+inline const QString BtnOpen = QStringLiteral("BtnOpen");
+inline const QString BtnSave = QStringLiteral("BtnSave");
+inline const QString BtnFirstRecord = QStringLiteral("BtnFirstRecord");
+inline const QString BtnSkipBackward = QStringLiteral("BtnSkipBackward");
+inline const QString BtnRewind = QStringLiteral("BtnRewind");
+inline const QString BtnMoveLeft = QStringLiteral("BtnMoveLeft");
+inline const QString BtnPlay = QStringLiteral("BtnPlay");
+inline const QString BtnPause = QStringLiteral("BtnPause");
+inline const QString BtnMoveRight = QStringLiteral("BtnMoveRight");
+inline const QString BtnFastForward = QStringLiteral("BtnFastForward");
+inline const QString BtnSkipForward = QStringLiteral("BtnSkipForward");
+inline const QString BtnLastRecord = QStringLiteral("BtnLastRecord");
+inline const QString Edit1 = QStringLiteral("Edit1");
+inline const QString Edit2 = QStringLiteral("Edit2");
+inline const QString CheckBox1 = QStringLiteral("CheckBox1");
+inline const QString cbMashtab = QStringLiteral("cbMashtab");
+inline const QString StringGrid1 = QStringLiteral("StringGrid1");
+inline const QString Splitter1 = QStringLiteral("Splitter1");
+inline const QString ScrollBar1 = QStringLiteral("ScrollBar1");
+inline const QString StatusBar1 = QStringLiteral("StatusBar1");
+inline const QString PopupMenu1 = QStringLiteral("PopupMenu1");
+inline const QString pbAll = QStringLiteral("pbAll");
+inline const QString pbProcess = QStringLiteral("pbProcess");
+inline const QString btnStopExport = QStringLiteral("btnStopExport");
+// Chart k (1..5), its inversion box and the pop-up items N<k>1 (blue), N<k>2 (red).
+inline QString chart(int k) { return QStringLiteral("Chart%1").arg(k); }
+inline QString cbInv(int k) { return QStringLiteral("cbInv%1").arg(k); }
+inline QString chartItem(int k, bool red) { return QStringLiteral("N%1%2").arg(k).arg(red ? 2 : 1); }
+// Export dialog.
+inline const QString rgExport = QStringLiteral("rgExport");
+inline const QString edBegin = QStringLiteral("edBegin");
+inline const QString edEnd = QStringLiteral("edEnd");
+inline const QString Button1 = QStringLiteral("Button1");
+inline const QString Button2 = QStringLiteral("Button2");
+} // namespace logs
+
 } // namespace ventrak::names

@@ -16,7 +16,9 @@ namespace ventrak::e2e {
 // ventrak-sim running for one test, with the paths it announced.
 class SimProcess {
 public:
-    explicit SimProcess(const QStringList &args)
+    // `lines`: how many "engine:"/"gas:" lines to wait for; by default one
+    // for each of --engine and --gas among the arguments.
+    explicit SimProcess(const QStringList &args, int lines = -1)
     {
         m_process.setProgram(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-sim"));
         m_process.setArguments(args);
@@ -25,7 +27,8 @@ public:
         QElapsedTimer t;
         t.start();
         QByteArray out;
-        const int wanted = int(args.contains(QStringLiteral("--gas"))) + int(args.contains(QStringLiteral("--engine")));
+        const int wanted = lines >= 0 ? lines
+                                      : int(args.contains(QStringLiteral("--gas"))) + int(args.contains(QStringLiteral("--engine")));
         while (t.elapsed() < 5000 && out.count('\n') < wanted) {
             m_process.waitForReadyRead(100);
             out += m_process.readAllStandardOutput();

@@ -31,6 +31,15 @@ const Command kCommands[] = {
      "  --engine        run the engine link\n"
      "  --gas           run the gas link\n"
      "  --seconds S     stop after S seconds\n"},
+    {u"log", runLog, u"log info|csv|xlsx|arr FILE [options]",
+     u"Reads a diagnostic log (never writes it) with the log explorer's own decoding.\n"
+     "  log info FILE                        kind code, record length, records, marked records\n"
+     "  log csv FILE [--from A] [--to B]     the grid's texts, one ';'-separated UTF-8 line per record\n"
+     "  log xlsx FILE OUT.xlsx [--from A] [--to B]\n"
+     "                                       the same as an Excel workbook\n"
+     "  log arr FILE --begin B --end E       averaged array of a .logs12 log into ARR/<name>.arr\n"
+     "  --from A, --to B  first and last record (default: the whole log)\n"
+     "  --data-dir DIR    folder of Ventrak.ini (injection settings), CONFIG and ARR\n"},
 };
 
 void printUsage(QTextStream &to)

@@ -63,14 +63,31 @@ int main(int argc, char **argv)
                                          u"NAME"_s, u"drive"_s);
     const QCommandLineOption seedOpt(u"seed"_s, u"Seed of the engine behaviour and the faults."_s, u"N"_s,
                                      u"7"_s);
-    parser.addOptions({engineOpt, gasOpt, enginePortOpt, gasPortOpt, faultsOpt, scenarioOpt, seedOpt});
+    const QCommandLineOption replayOpt(
+        u"replay"_s,
+        u"Answer the diagnostics requests with the records of this diagnostic log, one record per answer (the ECU "
+        "model and the devices served follow the log's kind unless given); other requests as usual."_s,
+        u"LOGFILE"_s);
+    const QCommandLineOption loopOpt(u"loop"_s, u"With --replay: start the log again after its last record."_s);
+    parser.addOptions({engineOpt, gasOpt, enginePortOpt, gasPortOpt, faultsOpt, scenarioOpt, seedOpt, replayOpt, loopOpt});
     parser.process(app);
 
-    const bool wantEngine = parser.isSet(engineOpt) || parser.isSet(enginePortOpt);
-    const bool wantGas = parser.isSet(gasOpt) || parser.isSet(gasPortOpt);
+    std::shared_ptr<LogReplay> replay;
+    if (parser.isSet(replayOpt)) {
+        replay = std::make_shared<LogReplay>();
+        QString error;
+        if (!replay->open(parser.value(replayOpt), parser.isSet(loopOpt), &error))
+            return fail(error);
+    }
+    const bool wantEngine = parser.isSet(engineOpt) || parser.isSet(enginePortOpt) || (replay && replay->hasEngine());
+    const bool wantGas = parser.isSet(gasOpt) || parser.isSet(gasPortOpt) || (replay && replay->hasGas());
     if (!wantEngine && !wantGas)
         return fail(u"nothing to serve: give --engine MODEL and/or --gas"_s);
-    const auto model = ecuModelFromName(parser.value(engineOpt).isEmpty() ? u"11.3"_s : parser.value(engineOpt));
+    static const char16_t *const kModelNames[] = {u"7.6", u"10.3", u"11.3", u"11.4"};
+    const QString modelName = !parser.value(engineOpt).isEmpty() ? parser.value(engineOpt)
+                              : replay && replay->ecuType() ? QString::fromUtf16(kModelNames[*replay->ecuType()])
+                                                            : u"11.3"_s;
+    const auto model = ecuModelFromName(modelName);
     if (!model)
         return fail(u"unknown ECU model %1 (7.6, 10.3, 11.3, 11.4)"_s.arg(parser.value(engineOpt)));
     QString why;
@@ -90,6 +107,7 @@ int main(int argc, char **argv)
     if (wantEngine) {
         auto ecu = std::make_unique<EngineEcuSim>(car, *model);
         ecu->setRefusedService(faults->engine.negativeService);
+        ecu->setReplay(replay);
         const bool ok = parser.isSet(enginePortOpt)
             ? server.addOnPort(u"engine"_s, parser.value(enginePortOpt), std::move(ecu), faults->engine, seed + 1, &why)
             : server.addOnPty(u"engine"_s, std::move(ecu), faults->engine, seed + 1, &why);
@@ -99,6 +117,7 @@ int main(int argc, char **argv)
     if (wantGas) {
         auto gas = std::make_unique<GasControllerSim>(car);
         gas->setRefusedService(faults->gas.negativeService);
+        gas->setReplay(replay);
         const bool ok = parser.isSet(gasPortOpt)
             ? server.addOnPort(u"gas"_s, parser.value(gasPortOpt), std::move(gas), faults->gas, seed + 2, &why)
             : server.addOnPty(u"gas"_s, std::move(gas), faults->gas, seed + 2, &why);

@@ -4,6 +4,8 @@
 #include "core/tables/NumberFormat.h"
 #include "core/tables/DescriptionTables.h"
 #include "core/text/TextCodec.h"
+#include "core/logs/LogFields.h"
+#include "core/logs/LogKinds.h"
 
 #include <QFileInfo>
 
@@ -188,11 +190,60 @@ QList<TableFault> checkTableFile(const QString &configDir, const TableFileSpec &
     return faults;
 }
 
+QList<TableFault> checkFuelFields(const QString &configDir)
+{
+    QList<TableFault> faults;
+    // The log explorer's fuel rows read these fields of a record; the table
+    // of the same answer must describe each of them alike, or the fuel
+    // figures of a log would mix in a neighbouring byte.
+    const struct {
+        const char16_t *file;
+        const char16_t *extension;
+    } tables[] = {{u"Table103.cfg", u".LOG1"}, {u"Table103S.cfg", u".LOG5"}, {u"Table76S.cfg", u".LOG4"}};
+    for (const auto &t : tables) {
+        const QString file = QString::fromUtf16(t.file);
+        const QString path = findFileCaseInsensitive(configDir, file);
+        if (!QFileInfo(path).isFile())
+            continue; // reported by the file's own check
+        const TableLoad load = loadLiveTable(path);
+        const FuelFields fuel = fuelFieldsOf(*logKindForExtension(QString::fromUtf16(t.extension)));
+        const struct {
+            FieldSpec field;
+            QString what;
+        } fields[] = {{fuel.speed, u"обертів двигуна"_s},
+                      {fuel.injection, u"тривалості впорскування"_s},
+                      {fuel.vehicleSpeed, u"швидкості автомобіля"_s}};
+        for (const auto &f : fields) {
+            bool described = false;
+            QString other;
+            for (const GridRow &row : load.rows) {
+                if (fieldToInt(row.value(LiveCol::Start)) != f.field.position)
+                    continue;
+                const auto count = fieldToInt(row.value(LiveCol::Count));
+                // A count that is no count at all is reported by the line's own check.
+                if (count == f.field.count || (count != 1 && count != 2)) {
+                    described = true;
+                    break;
+                }
+                other = row.value(LiveCol::Name);
+            }
+            // A field no row describes is not checked: only a row that reads
+            // the same bytes another way is a disagreement.
+            if (!described && !other.isEmpty())
+                faults.append(TableFault{file, 0, u"витрата палива"_s,
+                                         u"поле %1 читається як %2 байт на позиції %3, а рядок %4 описує там іншу "
+                                         "кількість байтів"_s.arg(f.what).arg(f.field.count).arg(f.field.position).arg(other)});
+        }
+    }
+    return faults;
+}
+
 QList<TableFault> checkTables(const QString &configDir)
 {
     QList<TableFault> faults;
     for (const TableFileSpec &spec : shippedTableSpecs())
         faults += checkTableFile(configDir, spec);
+    faults += checkFuelFields(configDir);
     return faults;
 }
 

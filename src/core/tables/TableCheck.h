@@ -36,6 +36,10 @@ struct TableFault {
 // 1 or 2, bit 0..7, value positions inside the answer, missing file.
 QList<TableFault> checkTableFile(const QString &configDir, const TableFileSpec &spec);
 
+// The fields the log explorer's fuel rows read (engine speed, injection time,
+// vehicle speed) against the rows of the engine tables that describe them.
+QList<TableFault> checkFuelFields(const QString &configDir);
+
 // Every shipped table of the folder.
 QList<TableFault> checkTables(const QString &configDir);
 

@@ -4,6 +4,10 @@
 #include "ui/ObjectNames.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/SettingsDialog.h"
+#include "core/logs/LogExplorerModel.h"
+#include "ui/engine/EngineGridWindow.h"
+#include "ui/logs/LogExplorerWindow.h"
+#include "ui/logs/LogExportDialog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,14 +21,27 @@ SettingsDialog *createToolWindows(MainWindow &main)
                                  u"Налагодження"_s);
     QObject::connect(settings, &SettingsDialog::stored, &bench, &Workbench::settingsChanged);
 
-    // Still to come: the firmware editor and its dialogs, the log explorer
-    // and its export.
+    // The log explorer works on files only: its model lives beside it.
+    const AppPaths &paths = bench.paths();
+    auto *logModel = new LogExplorerModel(paths.configDir(), bench.iniPath(), &main);
+    auto *explorer = windows.add(
+        new LogExplorerWindow(
+            logModel,
+            [&main] { return qobject_cast<EngineGridWindow *>(main.windows().find(names::fmFlagss)); },
+            {paths.logDir(), paths.arrDir(), paths.txtDir()}, &main),
+        names::fmLogExplorer, u"Дослідник логів"_s);
+    windows.add(explorer->exportDialog(), names::fmLogExport, u"Експорт логфайлу"_s);
+    main.setMenuHandler(names::mmnLogExplorer, [explorer] {
+        explorer->setWindowTitle(u"Дослідник логів"_s);
+        explorer->show();
+        explorer->raise();
+    });
+
+    // Still to come: the firmware editor and its dialogs.
     windows.addPending(&main, {{names::fmProshivka, u"Вибір типу прошивки"},
                                {names::fmExplorer, u"Редактор прошивок"},
-                               {names::fmLogExplorer, u"Дослідник логів"},
                                {names::fmEditGrafik2D, u"Редагування графіка"},
-                               {names::fmEditParam, u"Редагування значення параметру"},
-                               {names::fmLogExport, u"Експорт логфайлу"}});
+                               {names::fmEditParam, u"Редагування значення параметру"}});
     return settings;
 }
 

@@ -232,3 +232,24 @@ TEST(TableRows, OnlyRowsThatCannotBeDecodedAreLeftOut)
     faulty.removeDuplicates();
     EXPECT_EQ(faulty, (QStringList{u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s}));
 }
+
+// The log explorer's per-100-km row reads the vehicle speed of a normal answer
+// as one byte at 46: a table that describes it otherwise disagrees with it.
+TEST_F(BrokenTables, FuelFieldsMustAgreeWithTheVehicleSpeedRow)
+{
+    QFile f(dir.filePath(u"Table103S.cfg"_s));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u"\r\n"_s);
+    f.close();
+    int vLine = 0;
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(u"V      "_s))
+            vLine = i + 1;
+    ASSERT_GT(vLine, 1);
+    patch(u"Table103S.cfg"_s, vLine, 22, u"2"_s);
+    const QList<TableFault> faults = checkFuelFields(dir.path());
+    ASSERT_EQ(faults.size(), 1);
+    EXPECT_EQ(faults[0].file, u"Table103S.cfg"_s);
+    EXPECT_TRUE(faults[0].reason.contains(u"позиції 46"_s)) << faults[0].reason.toStdString();
+    EXPECT_EQ(checkTables(dir.path()).size(), 1);
+}

@@ -1,0 +1,165 @@
+#include "Commands.h"
+
+#include "core/logs/ArrayExport.h"
+#include "core/logs/ExportRange.h"
+#include "core/logs/LogExport.h"
+#include "core/logs/LogFile.h"
+#include "core/logs/LogRows.h"
+#include "core/settings/AppPaths.h"
+#include "core/settings/Ini.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace ventrak::cli {
+
+namespace {
+
+struct LogArgs {
+    QStringList positional;
+    std::optional<int> from, to, begin, end;
+};
+
+bool takeInt(const QStringList &args, int &i, std::optional<int> &into, Io &io)
+{
+    const QString opt = args.at(i);
+    bool ok = false;
+    const int v = i + 1 < args.size() ? args.at(i + 1).toInt(&ok) : 0;
+    if (!ok) {
+        io.err << "log: " << opt << " needs a record number\n";
+        return false;
+    }
+    into = v;
+    ++i;
+    return true;
+}
+
+std::optional<LogArgs> parseArgs(const QStringList &args, Io &io)
+{
+    LogArgs a;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &s = args.at(i);
+        bool ok = true;
+        if (s == u"--from"_s)
+            ok = takeInt(args, i, a.from, io);
+        else if (s == u"--to"_s)
+            ok = takeInt(args, i, a.to, io);
+        else if (s == u"--begin"_s)
+            ok = takeInt(args, i, a.begin, io);
+        else if (s == u"--end"_s)
+            ok = takeInt(args, i, a.end, io);
+        else if (s.startsWith(u"--"_s)) {
+            io.err << "log: unknown option '" << s << "'\n";
+            return std::nullopt;
+        } else
+            a.positional.append(s);
+        if (!ok)
+            return std::nullopt;
+    }
+    return a;
+}
+
+// The range --from/--to, checked against the log.
+bool recordRange(const LogArgs &a, const LogFile &log, int &first, int &last, Io &io)
+{
+    first = a.from.value_or(0);
+    last = a.to.value_or(log.lastRecord());
+    if (first < 0 || last > log.lastRecord() || first > last) {
+        io.err << "log: the range " << first << ".." << last << " is outside the records 0.." << log.lastRecord()
+               << " or empty\n";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int runLog(const QStringList &argsIn, Io &io)
+{
+    QStringList args = argsIn;
+    const QString dataDir = AppPaths::takeDataDirArg(args);
+    const AppPaths paths(QCoreApplication::applicationDirPath(), dataDir);
+    const auto parsed = parseArgs(args, io);
+    if (!parsed)
+        return 2;
+    const QStringList &pos = parsed->positional;
+    const QString sub = pos.value(0);
+    const int wanted = sub == u"xlsx"_s ? 3 : 2;
+    if ((sub != u"info"_s && sub != u"csv"_s && sub != u"xlsx"_s && sub != u"arr"_s) || pos.size() != wanted) {
+        io.err << "usage: ventrak-cli log info|csv|xlsx|arr FILE ... ('ventrak-cli log --help' tells more)\n";
+        return 2;
+    }
+    LogFile log;
+    QString error;
+    if (!log.open(pos.at(1), &error)) {
+        io.err << error << '\n';
+        return 1;
+    }
+    if (sub == u"info"_s) {
+        io.out << "file: " << QDir::toNativeSeparators(log.path()) << '\n'
+               << "kind: " << log.kind().kindCode << '\n'
+               << "record-length: " << log.kind().recordLength << '\n'
+               << "records: " << log.recordCount() << '\n'
+               << "last-record: " << log.lastRecord() << '\n'
+               << "marked: " << log.markedCount() << '\n'
+               << "trailing-bytes: " << log.fileSize() % log.kind().recordLength << '\n';
+        return 0;
+    }
+
+    const QList<LogRow> rows = buildLogRows(log.kind(), paths.configDir());
+    const Ini ini(paths.iniPath());
+    const FuelSettings fuel = readFuelSettings(ini);
+
+    if (sub == u"csv"_s) {
+        int first = 0, last = 0;
+        if (!recordRange(*parsed, log, first, last, io))
+            return 2;
+        io.out.flush();
+        QFile out;
+        if (!out.open(stdout, QIODevice::WriteOnly) || !writeLogCsv(out, log, rows, first, last, fuel)) {
+            io.err << "log csv: the output could not be written\n";
+            return 1;
+        }
+        return 0;
+    }
+    if (sub == u"xlsx"_s) {
+        int first = 0, last = 0;
+        if (!recordRange(*parsed, log, first, last, io))
+            return 2;
+        if (!writeLogXlsx(pos.at(2), log, rows, first, last, fuel, QLocale(), &error)) {
+            io.err << error << '\n';
+            return 1;
+        }
+        io.out << "OK: " << QDir::toNativeSeparators(pos.at(2)) << " (" << (last - first + 1) << " records)\n";
+        return 0;
+    }
+    // arr
+    if (!parsed->begin || !parsed->end) {
+        io.err << "log arr: --begin B and --end E are required\n";
+        return 2;
+    }
+    if (const auto refused =
+            checkExportRange(ExportTarget::Array, *parsed->begin, *parsed->end, log.lastRecord(), log.kind().extension)) {
+        io.err << *refused << '\n';
+        return 1;
+    }
+    const ArrayExportResult result = computeArrayExport(log, rows, *parsed->begin, *parsed->end);
+    if (!QDir().mkpath(paths.arrDir())) {
+        io.err << "log arr: the folder " << QDir::toNativeSeparators(paths.arrDir()) << " could not be created\n";
+        return 1;
+    }
+    const QString out = QDir(paths.arrDir()).filePath(log.baseName() + u".arr"_s);
+    if (!writeArrFile(out, result.table, QLocale(), &error)) {
+        io.err << error << '\n';
+        return 1;
+    }
+    io.out << "OK: " << QDir::toNativeSeparators(out) << " (" << result.samples << " samples)\n";
+    return 0;
+}
+
+} // namespace ventrak::cli

@@ -1,0 +1,108 @@
+#include "core/logs/ArrFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace ventrak {
+
+namespace {
+
+// A file much larger than a full table of long numbers is not an arr file.
+constexpr qint64 kMaxArrFileSize = 16 * 1024 * 1024;
+
+QString numberText(double v, const QLocale &locale)
+{
+    if (v == 0)
+        return u"0"_s;
+    QLocale l = locale;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(v, 'g', 15);
+}
+
+} // namespace
+
+QByteArray arrFileText(const ArrTable &table, const QLocale &locale)
+{
+    QString text;
+    text.reserve(ArrTable::kRows * ArrTable::kColumns * 4);
+    for (int i = ArrTable::kFirstRow; i <= ArrTable::kLastRow; ++i) {
+        for (int j = 0; j < ArrTable::kColumns; ++j) {
+            text += numberText(table.at(i, j), locale);
+            text += u';';
+        }
+        text += u"\r\n"_s;
+    }
+    return text.toUtf8();
+}
+
+bool writeArrFile(const QString &path, const ArrTable &table, const QLocale &locale, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = u"Не вдалося створити файл \"%1\": %2"_s.arg(QFileInfo(path).fileName(), file.errorString());
+        return false;
+    }
+    file.write(arrFileText(table, locale));
+    if (!file.commit()) {
+        if (error)
+            *error = u"Не вдалося записати файл \"%1\": %2"_s.arg(QFileInfo(path).fileName(), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+ArrRead parseArrText(const QByteArray &bytes, const QLocale &locale)
+{
+    ArrRead r;
+    r.opened = true;
+    const QString text = QString::fromUtf8(bytes);
+    const QStringList lines = text.split(u'\n');
+    int i = ArrTable::kFirstRow;
+    for (qsizetype k = 0; k < lines.size() && i <= ArrTable::kLastRow; ++k, ++i) {
+        QStringView line(lines.at(k));
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        // A trailing empty piece after the last line break is not a row.
+        if (k == lines.size() - 1 && line.isEmpty())
+            break;
+        for (int j = 0; j < ArrTable::kColumns; ++j) {
+            const qsizetype semi = line.indexOf(u';');
+            const QStringView field = semi < 0 ? line : line.left(semi);
+            line = semi < 0 ? QStringView() : line.mid(semi + 1);
+            bool ok = false;
+            double v = locale.toDouble(field.trimmed(), &ok);
+            if (!ok)
+                v = QLocale::c().toDouble(field.trimmed(), &ok);
+            if (!ok || !std::isfinite(v)) {
+                v = 0;
+                r.faults.append(u"ip=%1  ipf=%2"_s.arg(i).arg(j));
+            }
+            r.table.at(i, j) = v;
+        }
+    }
+    return r;
+}
+
+ArrRead readArrFile(const QString &path, const QLocale &locale)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ArrRead r;
+        r.error = u"Не вдалося відкрити файл \"%1\": %2"_s.arg(QFileInfo(path).fileName(), file.errorString());
+        return r;
+    }
+    if (file.size() > kMaxArrFileSize) {
+        ArrRead r;
+        r.error = u"Файл \"%1\" завеликий для масиву."_s.arg(QFileInfo(path).fileName());
+        return r;
+    }
+    return parseArrText(file.readAll(), locale);
+}
+
+} // namespace ventrak

@@ -1,0 +1,99 @@
+#include "core/logs/ArrayExport.h"
+
+#include "core/logs/LogFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace ventrak {
+
+int arrRowOf(int pressureKey)
+{
+    // nearbyint rounds halves to even in the default rounding mode.
+    const double i = std::nearbyint(pressureKey / 5.925 + 43);
+    if (i < ArrTable::kFirstRow || i > ArrTable::kLastRow)
+        return -1;
+    return int(i);
+}
+
+int arrColumnOf(int speedKey)
+{
+    const long long shifted = static_cast<long long>(speedKey) + 15;
+    if (shifted < 0)
+        return -1;
+    const long long j = shifted / 50;
+    if (shifted - 50 * j >= 31 || j >= ArrTable::kColumns)
+        return -1;
+    return int(j);
+}
+
+ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &rows, int first, int last,
+                                     const ArrayProgress &progress)
+{
+    ArrayExportResult result;
+    auto field = [&](int gridRow) {
+        return gridRow - 1 < rows.size() ? rows.at(gridRow - 1).field : FieldSpec{};
+    };
+    using R = ArrayExportRows;
+    const FieldSpec fs = field(R::Speed), ff = field(R::SpeedChange), fq = field(R::Pressure), fv = field(R::Value),
+                    f1 = field(R::Flag1), f2 = field(R::Flag2), f3 = field(R::Flag3);
+    const bool needsSwitch = fs.code == 11 || ff.code == 11 || fq.code == 11 || fv.code == 11 || f1.code == 11 ||
+                             f2.code == 11 || f3.code == 11;
+
+    const int recordLength = log.kind().recordLength;
+    std::vector<double> sum(result.table.cells.size(), 0.0);
+    std::vector<int> count(result.table.cells.size(), 0);
+    const qint64 total = std::max<qint64>(1, qint64(last) - first + 1);
+    // Reported about a thousand times over the run, and always at the end.
+    const qint64 stride = std::max<qint64>(1, total / 1000);
+    if (progress && !progress(0, 0)) {
+        result.cancelled = true;
+        return result;
+    }
+    for (int r = first; r <= last; ++r) {
+        const qint64 done = qint64(r) - first;
+        if (progress && done % stride == 0 && done > 0) {
+            const int all = int(done * 100 / total);
+            const int process = int((done * 10000 / total) % 100);
+            if (!progress(all, process)) {
+                result.cancelled = true;
+                return result;
+            }
+        }
+        const bool sw = needsSwitch && decode11SwitchOf(log, r);
+        const unsigned char *rec = log.record(r);
+        // Fields inside the record are read from its bytes directly; others
+        // (reaching into a neighbour or past the file) the general way.
+        auto value = [&](const FieldSpec &fs) {
+            const int at = fs.position - 13;
+            const int raw = rec && fs.count >= 1 && fs.count <= 4 && at >= 0 && at + fs.count <= recordLength
+                                ? rawFromBytes(rec + at, fs.count)
+                                : readRaw(log, r, fs.position, fs.count);
+            return decodeLogValue(raw, fs, sw);
+        };
+        const int f = int(value(ff));
+        if (f <= -400 || f >= 400)
+            continue;
+        if (int(value(f1)) != 0 || int(value(f2)) != 0 || int(value(f3)) != 0)
+            continue;
+        const double v = value(fv);
+        if (v == 1.0)
+            continue;
+        const int i = arrRowOf(int(value(fq)));
+        const int j = arrColumnOf(int(value(fs)));
+        if (i < 0 || j < 0)
+            continue;
+        const std::size_t cell = std::size_t((i - ArrTable::kFirstRow) * ArrTable::kColumns + j);
+        sum[cell] += v;
+        ++count[cell];
+        ++result.samples;
+    }
+    for (std::size_t c = 0; c < sum.size(); ++c)
+        result.table.cells[c] = count[c] > 0 ? sum[c] / count[c] : 0.0;
+    if (progress)
+        progress(100, 100);
+    return result;
+}
+
+} // namespace ventrak

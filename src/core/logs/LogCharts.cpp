@@ -1,0 +1,68 @@
+#include "core/logs/LogCharts.h"
+
+#include "core/logs/LogFile.h"
+#include "core/settings/Ini.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace ventrak {
+
+QString chartSection(int chart, const QString &kindCode)
+{
+    return (chart == 0 ? u"GRAFIK10"_s : u"GRAFIK"_s + QString::number(chart)) + kindCode;
+}
+
+ChartSource readChartSource(const Ini &ini, int chart, const QString &kindCode)
+{
+    const QString section = chartSection(chart, kindCode);
+    ChartSource s;
+    s.title = ini.readString(section, u"Gr1Title", QString());
+    s.field.position = ini.readInt(section, u"NumByte", 1);
+    s.field.count = ini.readInt(section, u"CntByte", 1);
+    s.field.code = ini.readInt(section, u"Algoritm", 1);
+    s.field.bit = ini.readInt(section, u"NumBit", 0);
+    return s;
+}
+
+bool writeChartSource(Ini &ini, int chart, const QString &kindCode, const ChartSource &source)
+{
+    const QString section = chartSection(chart, kindCode);
+    return ini.write({
+        {section, u"Gr1Title"_s, source.title},
+        {section, u"NumByte"_s, QString::number(source.field.position)},
+        {section, u"CntByte"_s, QString::number(source.field.count)},
+        {section, u"Algoritm"_s, QString::number(source.field.code)},
+        {section, u"NumBit"_s, QString::number(source.field.bit)},
+    });
+}
+
+AxisRange chartAxisRange(const QList<double> &values, bool onlyUpper)
+{
+    if (values.isEmpty())
+        return {};
+    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+    const double margin = (*hi - *lo) * 0.1;
+    return {onlyUpper ? 0.0 : *lo - margin, *hi + margin};
+}
+
+QList<int> chartHeights(int panelHeight)
+{
+    const int h = std::max(0, panelHeight - 18);
+    const int each = h / 5;
+    return {each, each, each, each, h - 4 * each};
+}
+
+QList<double> chartValues(const LogFile &log, int first, int n, const FieldSpec &field)
+{
+    QList<double> values;
+    values.reserve(n + 1);
+    for (int i = 0; i <= n; ++i) {
+        const int r = first + i;
+        values.append(readField(log, r, field, field.code == 11 && decode11SwitchOf(log, r)));
+    }
+    return values;
+}
+
+} // namespace ventrak

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/logs/LogFields.h"
+
+#include <QList>
+#include <QString>
+
+namespace ventrak {
+
+class Ini;
+class LogFile;
+
+// The parameter a chart plots, as kept per chart and log kind in the
+// settings file (section "GRAFIK" + chart + kind code).
+struct ChartSource {
+    QString title;
+    FieldSpec field{1, 1, 1, 0};
+};
+
+inline constexpr int kChartCount = 5;
+// Chart 0 is the red parameter of chart 1 ("GRAFIK10" + kind code).
+QString chartSection(int chart, const QString &kindCode);
+ChartSource readChartSource(const Ini &ini, int chart, const QString &kindCode);
+bool writeChartSource(Ini &ini, int chart, const QString &kindCode, const ChartSource &source);
+
+struct AxisRange {
+    double min = 0, max = 0;
+};
+// Value axis of a chart: the values' span widened by a tenth on each side;
+// onlyUpper (the "upper bound only" option) starts it at 0.
+AxisRange chartAxisRange(const QList<double> &values, bool onlyUpper);
+
+// Heights of the five charts in a panel of the given height: 18 pixels kept
+// for the scroll bar, charts 1..4 a fifth each, chart 5 the rest.
+QList<int> chartHeights(int panelHeight);
+
+// The N + 1 values of a chart from record `first` on (records outside the
+// file read 0). One read per record, with the formula switch of each record.
+QList<double> chartValues(const LogFile &log, int first, int n, const FieldSpec &field);
+
+} // namespace ventrak

@@ -1,0 +1,215 @@
+#include "core/logs/LogExplorerModel.h"
+
+#include "core/settings/Ini.h"
+#include "core/tables/NumberFormat.h"
+#include "core/tables/ParamTableModel.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace ventrak {
+
+LogExplorerModel::LogExplorerModel(QString configDir, QString iniPath, QObject *parent)
+    : QObject(parent), m_configDir(std::move(configDir)), m_iniPath(std::move(iniPath))
+{
+    m_grid = new ParamTableModel(LiveCol::CellCount, {u"Парам."_s, u"Знач."_s, u"Од.вим."_s, u"Назва параметру"_s}, this);
+    m_timer = new QTimer(this);
+    m_timer->setInterval(playbackIntervalMs(m_speed));
+    connect(m_timer, &QTimer::timeout, this, &LogExplorerModel::tick);
+}
+
+LogExplorerModel::~LogExplorerModel() = default;
+
+bool LogExplorerModel::openLog(const QString &path, QString *error)
+{
+    pause();
+    m_log.close();
+    m_current = 0;
+    if (!m_log.open(path, error)) {
+        emit logClosed();
+        return false;
+    }
+    m_fuel = readFuelSettings(Ini(m_iniPath));
+    m_rows = buildLogRows(m_log.kind(), m_configDir);
+    QList<GridRow> cells;
+    cells.reserve(m_rows.size());
+    for (const LogRow &r : m_rows)
+        cells.append(r.cells);
+    m_grid->setRows(cells);
+    readChartSettings();
+    emit logOpened();
+    refresh();
+    return true;
+}
+
+void LogExplorerModel::closeLog()
+{
+    pause();
+    m_log.close();
+    emit logClosed();
+}
+
+QString LogExplorerModel::statusText() const
+{
+    return QString::number(m_current) + u"/"_s + QString::number(last());
+}
+
+void LogExplorerModel::readChartSettings()
+{
+    const Ini ini(m_iniPath);
+    for (int k = 0; k <= kChartCount; ++k)
+        m_charts[std::size_t(k)] = readChartSource(ini, k, m_log.kind().kindCode);
+    for (int k = 1; k <= kChartCount; ++k)
+        emit chartChanged(k);
+}
+
+void LogExplorerModel::setWindowPoints(int n)
+{
+    m_points = std::clamp(n, kMinChartPoints, kMaxChartPoints);
+    if (m_log.isOpen())
+        refresh();
+}
+
+void LogExplorerModel::goTo(int record)
+{
+    m_current = record;
+    refresh();
+}
+
+void LogExplorerModel::act(NavAction action)
+{
+    if (!m_log.isOpen())
+        return;
+    const NavStep s = navigate(action, m_current, m_points, last());
+    if (s.stopPlayback)
+        pause();
+    goTo(s.index);
+}
+
+bool LogExplorerModel::previousMark()
+{
+    const int r = previousMarked(m_current, [this](int i) { return m_log.isMarked(i); });
+    if (r < 0)
+        return false;
+    pause();
+    goTo(r);
+    return true;
+}
+
+bool LogExplorerModel::nextMark()
+{
+    const int r = nextMarked(m_current, m_points, last(), [this](int i) { return m_log.isMarked(i); });
+    if (r < 0)
+        return false;
+    pause();
+    goTo(r);
+    return true;
+}
+
+bool LogExplorerModel::playing() const
+{
+    return m_timer->isActive();
+}
+
+void LogExplorerModel::play()
+{
+    if (!m_log.isOpen() || playing())
+        return;
+    m_timer->start();
+    emit playbackChanged(true);
+}
+
+void LogExplorerModel::pause()
+{
+    if (!playing())
+        return;
+    m_timer->stop();
+    emit playbackChanged(false);
+}
+
+void LogExplorerModel::setSpeed(int speed)
+{
+    m_speed = std::clamp(speed, 0, 100);
+    m_timer->setInterval(playbackIntervalMs(m_speed));
+}
+
+int LogExplorerModel::intervalMs() const
+{
+    return m_timer->interval();
+}
+
+void LogExplorerModel::tick()
+{
+    act(NavAction::StepForward);
+}
+
+void LogExplorerModel::refresh()
+{
+    m_switch = decode11SwitchOf(m_log, m_current);
+    QStringList values;
+    values.reserve(m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const auto v = rowValueText(m_log, m_rows.at(i), m_current, m_switch, m_fuel);
+        values.append(v ? *v : m_grid->cell(int(i), LiveCol::Value));
+    }
+    m_grid->setValues(values);
+    emit recordChanged(m_current, last());
+}
+
+bool LogExplorerModel::chooseChart(int k, int row, QString *error)
+{
+    if (k < 0 || k > kChartCount || row < 0 || row >= m_rows.size() || !m_log.isOpen())
+        return false;
+    const LogRow &r = m_rows.at(row);
+    ChartSource s;
+    s.title = r.description() + u" ("_s + r.unit() + u")"_s;
+    // Gas rows carry their offset already; separators store position 0.
+    s.field = r.isSeparator() ? FieldSpec{0, 0, -1, 0} : r.field;
+    Ini ini(m_iniPath);
+    const bool stored = writeChartSource(ini, k, m_log.kind().kindCode, s);
+    if (!stored && error)
+        *error = ini.lastError();
+    if (k == 0) {
+        // The red parameter: kept apart, only chart 1's title shows it.
+        m_charts[0] = s;
+        m_charts[1].title = s.title;
+        emit chartChanged(1);
+    } else {
+        m_charts[std::size_t(k)] = s;
+        emit chartChanged(k);
+    }
+    refresh();
+    return stored;
+}
+
+QList<double> LogExplorerModel::chartValues(int k) const
+{
+    return ventrak::chartValues(m_log, m_current, m_points, m_charts.at(std::size_t(k)).field);
+}
+
+QString LogExplorerModel::chartTitle(int k) const
+{
+    return m_charts.at(std::size_t(k)).title;
+}
+
+QList<std::optional<QString>> LogExplorerModel::flagValues(const QList<QStringList> &flagRows) const
+{
+    QList<std::optional<QString>> out;
+    out.reserve(flagRows.size());
+    for (const QStringList &row : flagRows) {
+        const auto pos = fieldToInt(row.value(WindowCol::Start));
+        const auto bit = fieldToInt(row.value(WindowCol::CountOrBit));
+        if (!pos || !bit || *pos <= 0) {
+            out.append(std::nullopt);
+            continue;
+        }
+        const int v = readRaw(m_log, m_current, *pos, 1);
+        out.append(((v >> *bit) & 1) && *bit >= 0 && *bit < 8 ? u"Так"_s : QString());
+    }
+    return out;
+}
+
+} // namespace ventrak

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/logs/LogCharts.h"
+#include "core/logs/LogFields.h"
+#include "core/logs/LogFile.h"
+#include "core/logs/LogNavigation.h"
+#include "core/logs/LogRows.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+
+class QTimer;
+
+namespace ventrak {
+
+class ParamTableModel;
+
+// The log explorer's state: the open log, its grid rows and their values for
+// the current record, the number of chart points, the five chart parameters
+// of the log's kind (kept in the settings file) and the playback timer. The
+// window shows it and forwards its controls here.
+class LogExplorerModel : public QObject {
+    Q_OBJECT
+public:
+    LogExplorerModel(QString configDir, QString iniPath, QObject *parent = nullptr);
+    ~LogExplorerModel() override;
+
+    ParamTableModel *grid() const { return m_grid; }
+    const LogFile &log() const { return m_log; }
+    const QList<LogRow> &rows() const { return m_rows; }
+    const QString &configDir() const { return m_configDir; }
+    const QString &iniPath() const { return m_iniPath; }
+
+    // Opens a log read-only and shows its record 0; on failure the previous
+    // log is closed, the model keeps no records and `error` says why.
+    bool openLog(const QString &path, QString *error = nullptr);
+    void closeLog();
+    bool hasLog() const { return m_log.isOpen(); }
+
+    int current() const { return m_current; }
+    int last() const { return m_log.isOpen() ? m_log.lastRecord() : -1; }
+    QString statusText() const;
+    bool currentMarked() const { return m_log.isMarked(m_current); }
+    bool decode11Switch() const { return m_switch; }
+
+    int windowPoints() const { return m_points; }
+    void setWindowPoints(int n);
+
+    // Navigation; each shows the record it ends on.
+    void goTo(int record);
+    void act(NavAction action);
+    // False when there is no marked record that way.
+    bool previousMark();
+    bool nextMark();
+
+    // Playback: a tick steps forward; the end of the log stops it.
+    bool playing() const;
+    void play();
+    void pause();
+    void setSpeed(int speed);
+    int speed() const { return m_speed; }
+    int intervalMs() const;
+    void tick();
+
+    // Chart k = 1..5 (0: the red parameter of chart 1).
+    const ChartSource &chartSource(int k) const { return m_charts.at(std::size_t(k)); }
+    // Makes grid row `row` (0-based) the parameter of chart k and stores it
+    // for the log's kind. False when the settings file could not be written.
+    bool chooseChart(int k, int row, QString *error = nullptr);
+    // The N + 1 points of chart k from the current record.
+    QList<double> chartValues(int k) const;
+    QString chartTitle(int k) const;
+
+    // Values of the engine-mode flags grid for the current record: "Так"
+    // when the bit of the row's byte is set; rows without a position keep
+    // their text (nullopt).
+    QList<std::optional<QString>> flagValues(const QList<QStringList> &flagRows) const;
+
+    void setFuelSettings(const FuelSettings &s) { m_fuel = s; }
+
+signals:
+    void logOpened();
+    void logClosed();
+    // After the grid values changed: the charts and marks follow.
+    void recordChanged(int current, int last);
+    void playbackChanged(bool playing);
+    void chartChanged(int k);
+
+private:
+    void refresh();
+    void readChartSettings();
+
+    QString m_configDir;
+    QString m_iniPath;
+    LogFile m_log;
+    QList<LogRow> m_rows;
+    ParamTableModel *m_grid = nullptr;
+    QTimer *m_timer = nullptr;
+    int m_current = 0;
+    int m_points = kDefaultChartPoints;
+    int m_speed = kDefaultPlaybackSpeed;
+    bool m_switch = false;
+    FuelSettings m_fuel;
+    std::array<ChartSource, kChartCount + 1> m_charts{};
+};
+
+} // namespace ventrak

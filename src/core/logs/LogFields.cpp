@@ -1,0 +1,144 @@
+#include "core/logs/LogFields.h"
+
+#include "core/logs/LogFile.h"
+#include "core/tables/DecodeCodes.h"
+#include "core/tables/FuelConsumption.h"
+#include "core/tables/NumberFormat.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ventrak {
+
+namespace {
+
+// The Siemens form of code 11 (as the live decoder computes it).
+constexpr long double kSiemensSlope = 0.84151785714285714287L;
+
+} // namespace
+
+int readRaw(const LogFile &log, int record, int position, int count)
+{
+    if (count < 1 || count > 4 || record < 0 || !log.isOpen())
+        return 0;
+    const qint64 offset = qint64(record) * log.kind().recordLength + position - 13;
+    if (offset < 0 || offset + count > log.fileSize())
+        return 0;
+    return rawFromBytes(log.data() + offset, count);
+}
+
+double decodeLogValue(int raw, const FieldSpec &f, bool decode11Switch)
+{
+    switch (f.code) {
+    case -1:
+    case 13:
+        return 0;
+    case 11:
+        if (decode11Switch)
+            return double(raw * kSiemensSlope + 77);
+        break;
+    default:
+        break;
+    }
+    // Numbers need no locale: one context each, not one per value.
+    static const DecodeContext plain{false, QLocale::c()};
+    static const DecodeContext switched{true, QLocale::c()};
+    return decodeRawValue(raw, f.code, f.bit, decode11Switch ? switched : plain).value_or(0);
+}
+
+QString decodeLogText(int raw, const FieldSpec &f, bool decode11Switch, const QLocale &locale)
+{
+    switch (f.code) {
+    case -1:
+        return u"-----"_s;
+    case 8:
+        if (raw < 44)
+            return formatFixed(0, 2, locale);
+        break;
+    case 11:
+        if (decode11Switch)
+            return formatFixed(raw * kSiemensSlope + 77, 1, locale);
+        break;
+    case 13:
+        return {};
+    default:
+        break;
+    }
+    return decodeRawText(raw, f.code, f.bit, DecodeContext{decode11Switch, locale});
+}
+
+double readField(const LogFile &log, int record, const FieldSpec &f, bool decode11Switch)
+{
+    return decodeLogValue(readRaw(log, record, f.position, f.count), f, decode11Switch);
+}
+
+QString readFieldText(const LogFile &log, int record, const FieldSpec &f, bool decode11Switch, const QLocale &locale)
+{
+    return decodeLogText(readRaw(log, record, f.position, f.count), f, decode11Switch, locale);
+}
+
+bool decode11SwitchOf(const LogFile &log, int record)
+{
+    if (!log.isOpen() || !log.kind().hasGas())
+        return false;
+    return (readRaw(log, record, 7 + log.kind().gasOffset, 1) >> 5) & 1;
+}
+
+FuelFields fuelFieldsOf(const LogKind &kind)
+{
+    switch (kind.family) {
+    case LogKind::Family::Extended:
+        return {{13, 2, 0, 0}, {19, 2, 2, 0}, {47, 2, 0, 0}};
+    case LogKind::Family::Normal:
+        // The vehicle speed of a normal answer is the one byte at 46 (47 is
+        // the engine load), as the live view reads it.
+        return {{28, 2, 0, 0}, {34, 2, 2, 0}, {46, 1, 0, 0}};
+    case LogKind::Family::GasOnly:
+        break;
+    }
+    return {};
+}
+
+namespace {
+
+struct FuelInputs {
+    int n = 0, t = 0, s = 0;
+};
+
+FuelInputs fuelInputs(const LogFile &log, int record)
+{
+    const FuelFields f = fuelFieldsOf(log.kind());
+    // The injection time is cut to whole milliseconds, as the live view does.
+    return {int(readField(log, record, f.speed, false)), int(readField(log, record, f.injection, false)),
+            int(readField(log, record, f.vehicleSpeed, false))};
+}
+
+} // namespace
+
+QString fuelPerHourText(const LogFile &log, int record, const FuelSettings &s, const QLocale &locale)
+{
+    if (!log.isOpen() || !log.kind().hasEngine())
+        return {};
+    const FuelInputs in = fuelInputs(log, record);
+    return RozhidG(in.n, s.injectionType, s.injectorFlow, in.t, locale);
+}
+
+QString fuelPer100KmText(const LogFile &log, int record, const FuelSettings &s, const QLocale &locale)
+{
+    if (!log.isOpen() || !log.kind().hasEngine())
+        return {};
+    const FuelInputs in = fuelInputs(log, record);
+    return RozhidS(in.n, in.s, s.injectorFlow, s.injectionType, in.t, locale);
+}
+
+} // namespace ventrak
+
+#include "core/settings/SettingsKeys.h"
+
+namespace ventrak {
+
+FuelSettings readFuelSettings(const Ini &ini)
+{
+    return {read(ini, keys::Vprysk), read(ini, keys::Fors)};
+}
+
+} // namespace ventrak

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+namespace ventrak {
+
+class LogFile;
+struct LogKind;
+
+// Where a value lies in a record and how it is decoded: the fields of a grid
+// row or of a chart's parameter. Position is the log position (byte p of
+// record i is file byte i·L + p − 13).
+struct FieldSpec {
+    int position = 0;
+    int count = 0;
+    int code = -1;
+    int bit = 0;
+};
+
+// Raw value of a field: `count` bytes, most significant first, with the
+// two-byte rule of the live decoder. 0 when the count is not 1..4 or any byte
+// lies outside the file (a negative record index included).
+int readRaw(const LogFile &log, int record, int position, int count);
+
+// The raw value of `count` (1..4) bytes at p, by the same rule.
+inline int rawFromBytes(const unsigned char *p, int count)
+{
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        v |= p[i];
+        if (i + 1 < count)
+            v = int(unsigned(v) << 8);
+        // The live decoder's rule, applied inside the loop: FF FE also gives −1.
+        if (count == 2 && v >= 32768)
+            v -= 65535;
+    }
+    return v;
+}
+
+// The explorer's decoder: the live decode codes with its own differences
+// (code −1 a separator, code 8 below 44 written "0,00", code 11 by the
+// record's own formula switch with one decimal in its Siemens form, code 13
+// and unknown codes nothing). A value that cannot be computed is 0 / empty.
+double readField(const LogFile &log, int record, const FieldSpec &f, bool decode11Switch);
+QString readFieldText(const LogFile &log, int record, const FieldSpec &f, bool decode11Switch,
+                      const QLocale &locale = QLocale());
+double decodeLogValue(int raw, const FieldSpec &f, bool decode11Switch);
+QString decodeLogText(int raw, const FieldSpec &f, bool decode11Switch, const QLocale &locale = QLocale());
+
+// Bit 5 of byte 7 of the gas answer recorded with the record (the gas
+// controller's Siemens-sensor flag); false in logs without a gas part.
+bool decode11SwitchOf(const LogFile &log, int record);
+
+// The injection settings the fuel rows use.
+struct FuelSettings {
+    int injectionType = 0; // 0 phased, 1 pairwise parallel
+    int injectorFlow = 128; // ml/min
+};
+
+// Fields the fuel rows read, by the log's family: engine speed and injection
+// time (per hour), and the vehicle speed (per 100 km). The gas-only kinds have
+// none (position 0).
+struct FuelFields {
+    FieldSpec speed, injection, vehicleSpeed;
+};
+FuelFields fuelFieldsOf(const LogKind &kind);
+
+// Texts of the fuel rows of a record ("%.3f"); empty for the gas-only kinds.
+QString fuelPerHourText(const LogFile &log, int record, const FuelSettings &s, const QLocale &locale = QLocale());
+QString fuelPer100KmText(const LogFile &log, int record, const FuelSettings &s, const QLocale &locale = QLocale());
+
+} // namespace ventrak
+
+namespace ventrak {
+class Ini;
+// "Vprysk" and "Fors" of the settings file.
+FuelSettings readFuelSettings(const Ini &ini);
+} // namespace ventrak

@@ -1,0 +1,576 @@
+#include "ui/logs/LogExplorerWindow.h"
+
+#include "core/logs/ArrayExport.h"
+#include "core/logs/LogExplorerModel.h"
+#include "core/logs/LogExport.h"
+#include "core/settings/Ini.h"
+#include "core/tables/ParamTableModel.h"
+#include "ui/ObjectNames.h"
+#include "ui/app/GridColorDelegate.h"
+#include "ui/engine/EngineGridWindow.h"
+#include "ui/logs/LogExportDialog.h"
+
+#include <qcustomplot.h>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+#include <QThread>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace ventrak {
+
+namespace {
+
+constexpr int kRowHeight = 13;
+constexpr int kSeparatorHeight = 5;
+
+} // namespace
+
+LogExplorerWindow::LogExplorerWindow(LogExplorerModel *model, std::function<EngineGridWindow *()> flagsWindow,
+                                     Folders folders, QWidget *parent)
+    : TrackedDialog(parent, Qt::Window), m_model(model), m_findFlags(std::move(flagsWindow)),
+      m_folders(std::move(folders))
+{
+    setWindowTitle(u"Дослідник логів"_s);
+    setModal(true);
+    resize(868, 638);
+    setCentredOnParent(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildToolBar(layout);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(names::logs::Splitter1);
+    m_splitter->setHandleWidth(6);
+    m_grid = new QTableView(m_splitter);
+    m_grid->setObjectName(names::logs::StringGrid1);
+    m_grid->setModel(m_model->grid());
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setWordWrap(false);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setMinimumSectionSize(kSeparatorHeight);
+    m_grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_grid->horizontalHeader()->setFixedHeight(kRowHeight + 4);
+    m_grid->setItemDelegate(new GridColorDelegate([] { return true; }, m_grid));
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, &LogExplorerWindow::showChartMenu);
+
+    m_chartPanel = new QWidget(m_splitter);
+    buildCharts(m_chartPanel);
+    m_splitter->addWidget(m_grid);
+    m_splitter->addWidget(m_chartPanel);
+    m_splitter->setSizes({185, 868 - 185});
+    m_splitter->setStretchFactor(1, 1);
+    layout->addWidget(m_splitter, 1);
+
+    auto *status = new QStatusBar(this);
+    status->setObjectName(names::logs::StatusBar1);
+    status->setSizeGripEnabled(false);
+    m_status = new QLabel(status);
+    m_status->setAlignment(Qt::AlignCenter);
+    status->addWidget(m_status, 1);
+    layout->addWidget(status);
+
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(names::logs::PopupMenu1);
+    for (int k = 1; k <= 5; ++k) {
+        for (bool red : {false, true}) {
+            QAction *a = m_popup->addAction(u"Графік №%1 (%2)"_s.arg(k).arg(red ? u"Червоний"_s : u"Синій"_s));
+            a->setObjectName(names::logs::chartItem(k, red));
+            // Only chart 1 has a red parameter; the other red items do nothing.
+            if (!red || k == 1)
+                connect(a, &QAction::triggered, this, [this, k, red] {
+                    const QModelIndex cur = m_grid->currentIndex();
+                    const int row = cur.isValid() ? cur.row() : 0;
+                    QString error;
+                    if (!m_model->chooseChart(red ? 0 : k, row, &error) && !error.isEmpty())
+                        inform(error);
+                });
+        }
+    }
+
+    m_exportDialog = new LogExportDialog(this);
+    m_exportDialog->setObjectName(names::fmLogExport);
+
+    chooseLog = [this] {
+        return QFileDialog::getOpenFileName(this, windowTitle(), m_folders.log, u"Всі логи (*.log* *.logs*)"_s);
+    };
+    chooseWorkbook = [this](const QString &suggested) {
+        return QFileDialog::getSaveFileName(this, m_exportDialog->windowTitle(), suggested,
+                                            u"Книга Excel (*.xlsx)"_s);
+    };
+    confirm = [this](const QString &q) {
+        return QMessageBox::question(this, windowTitle(), q, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    inform = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
+    openWorkbook = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+
+    connect(m_model, &LogExplorerModel::recordChanged, this, &LogExplorerWindow::onRecordChanged);
+    connect(m_model, &LogExplorerModel::logOpened, this, &LogExplorerWindow::onLogOpened);
+    connect(m_model, &LogExplorerModel::chartChanged, this, [this](int k) {
+        if (k >= 1 && k <= 5) {
+            auto *title = qobject_cast<QCPTextElement *>(chart(k)->plotLayout()->element(0, 0));
+            if (title)
+                title->setText(m_model->chartTitle(k));
+        }
+    });
+    connect(m_model, &LogExplorerModel::logClosed, this, [this] { setNavigationEnabled(false); });
+    setNavigationEnabled(false);
+}
+
+LogExplorerWindow::~LogExplorerWindow()
+{
+    cancelExport();
+}
+
+void LogExplorerWindow::buildToolBar(QVBoxLayout *layout)
+{
+    auto *bar = new QToolBar(this);
+    auto button = [&](const QString &name, QStyle::StandardPixmap icon, const QString &hint) {
+        auto *b = new QToolButton(bar);
+        b->setObjectName(name);
+        b->setIcon(style()->standardIcon(icon));
+        b->setToolTip(hint);
+        bar->addWidget(b);
+        return b;
+    };
+    namespace n = names::logs;
+    m_openButton = button(n::BtnOpen, QStyle::SP_DialogOpenButton, u"Відкрити логфайл"_s);
+    m_saveButton = button(n::BtnSave, QStyle::SP_DialogSaveButton, u"Експорт"_s);
+    bar->addSeparator();
+    auto *prevMark = button(n::BtnFirstRecord, QStyle::SP_ArrowUp, u"Попередня мітка"_s);
+    auto *start = button(n::BtnSkipBackward, QStyle::SP_MediaSkipBackward, u"Початок"_s);
+    auto *pageBack = button(n::BtnRewind, QStyle::SP_MediaSeekBackward, u"Попередня сторінка"_s);
+    auto *stepBack = button(n::BtnMoveLeft, QStyle::SP_ArrowLeft, u"Крок назад"_s);
+    auto *play = button(n::BtnPlay, QStyle::SP_MediaPlay, u"Старт"_s);
+    auto *pause = button(n::BtnPause, QStyle::SP_MediaPause, u"Пауза"_s);
+    auto *stepForward = button(n::BtnMoveRight, QStyle::SP_ArrowRight, u"Крок вперед"_s);
+    auto *pageForward = button(n::BtnFastForward, QStyle::SP_MediaSeekForward, u"Наступна сторінка"_s);
+    auto *end = button(n::BtnSkipForward, QStyle::SP_MediaSkipForward, u"Кінець"_s);
+    auto *nextMark = button(n::BtnLastRecord, QStyle::SP_ArrowDown, u"Наступна мітка"_s);
+    m_navButtons = {start, pageBack, stepBack, play, pause, stepForward, pageForward, end};
+    bar->addSeparator();
+
+    m_points = new QSpinBox(bar);
+    m_points->setObjectName(n::Edit1);
+    m_points->setRange(kMinChartPoints, kMaxChartPoints);
+    m_points->setValue(kDefaultChartPoints);
+    m_points->setToolTip(u"Кількість точок на осі абсциса (Х)"_s);
+    bar->addWidget(m_points);
+    m_speed = new QSpinBox(bar);
+    m_speed->setObjectName(n::Edit2);
+    m_speed->setRange(0, 100);
+    m_speed->setValue(kDefaultPlaybackSpeed);
+    m_speed->setToolTip(u"Швидкість прокручування графіку"_s);
+    bar->addWidget(m_speed);
+    m_modes = new QCheckBox(u"Режими"_s, bar);
+    m_modes->setObjectName(n::CheckBox1);
+    bar->addWidget(m_modes);
+    m_onlyUpper = new QCheckBox(u"Автомасштабування тільки верхньої границі"_s, bar);
+    m_onlyUpper->setObjectName(n::cbMashtab);
+    bar->addWidget(m_onlyUpper);
+    layout->addWidget(bar);
+
+    connect(m_openButton, &QToolButton::clicked, this, &LogExplorerWindow::onOpenClicked);
+    connect(m_saveButton, &QToolButton::clicked, this, &LogExplorerWindow::onSaveClicked);
+    connect(prevMark, &QToolButton::clicked, this, [this] { m_model->previousMark(); });
+    connect(nextMark, &QToolButton::clicked, this, [this] { m_model->nextMark(); });
+    connect(start, &QToolButton::clicked, this, [this] { m_model->act(NavAction::Start); });
+    connect(pageBack, &QToolButton::clicked, this, [this] { m_model->act(NavAction::PageBack); });
+    connect(stepBack, &QToolButton::clicked, this, [this] { m_model->act(NavAction::StepBack); });
+    connect(stepForward, &QToolButton::clicked, this, [this] { m_model->act(NavAction::StepForward); });
+    connect(pageForward, &QToolButton::clicked, this, [this] { m_model->act(NavAction::PageForward); });
+    connect(end, &QToolButton::clicked, this, [this] { m_model->act(NavAction::End); });
+    connect(play, &QToolButton::clicked, m_model, &LogExplorerModel::play);
+    connect(pause, &QToolButton::clicked, m_model, &LogExplorerModel::pause);
+    connect(m_points, &QSpinBox::valueChanged, this, [this](int n) {
+        m_scroll->setPageStep(n);
+        m_model->setWindowPoints(n);
+    });
+    connect(m_speed, &QSpinBox::valueChanged, m_model, &LogExplorerModel::setSpeed);
+    connect(m_modes, &QCheckBox::toggled, this, [this](bool on) {
+        if (on && flags())
+            flags()->show();
+    });
+    connect(m_onlyUpper, &QCheckBox::toggled, this, [this] { refreshCharts(); });
+}
+
+void LogExplorerWindow::buildCharts(QWidget *panel)
+{
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (int k = 1; k <= 5; ++k) {
+        auto *plot = new QCustomPlot(panel);
+        plot->setObjectName(names::logs::chart(k));
+        plot->setNoAntialiasingOnDrag(true);
+        plot->plotLayout()->insertRow(0);
+        auto *title = new QCPTextElement(plot, QString(), QFont(font().family(), 8, QFont::Bold));
+        title->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);
+        // Room on the left for the inversion box.
+        title->setMargins(QMargins(22, 2, 0, 0));
+        plot->plotLayout()->addElement(0, 0, title);
+        plot->plotLayout()->setRowSpacing(0);
+        plot->addGraph()->setPen(QPen(Qt::blue, 1));
+        plot->addGraph()->setPen(QPen(Qt::red, 1)); // the red series stays empty
+        plot->yAxis->setPadding(0);
+        plot->xAxis->setTickLabelFont(QFont(font().family(), 7));
+        plot->yAxis->setTickLabelFont(QFont(font().family(), 7));
+        plot->axisRect()->setAutoMargins(QCP::msLeft | QCP::msBottom);
+        plot->axisRect()->setMargins(QMargins(0, 0, 6, 0));
+        auto *inv = new QCheckBox(plot);
+        inv->setObjectName(names::logs::cbInv(k));
+        inv->setToolTip(u"Інвертувати"_s);
+        inv->move(2, 2);
+        connect(inv, &QCheckBox::toggled, this, [this, plot](bool on) {
+            plot->yAxis->setRangeReversed(on);
+            plot->replot(QCustomPlot::rpQueuedReplot);
+        });
+        m_charts[std::size_t(k - 1)] = plot;
+        m_invert[std::size_t(k - 1)] = inv;
+        column->addWidget(plot);
+    }
+    m_charts[0]->installEventFilter(this);
+
+    // Array export progress, shown over the first chart while it runs.
+    auto *bars = new QWidget(m_charts[0]);
+    auto *row = new QHBoxLayout(bars);
+    row->setContentsMargins(24, 2, 4, 2);
+    m_pbAll = new QProgressBar(bars);
+    m_pbAll->setObjectName(names::logs::pbAll);
+    m_pbProcess = new QProgressBar(bars);
+    m_pbProcess->setObjectName(names::logs::pbProcess);
+    m_stopExport = new QPushButton(u"Зупинити"_s, bars);
+    m_stopExport->setObjectName(names::logs::btnStopExport);
+    row->addWidget(m_pbAll, 2);
+    row->addWidget(m_pbProcess, 1);
+    row->addWidget(m_stopExport);
+    bars->resize(400, 28);
+    bars->move(30, 0);
+    m_pbAll->parentWidget()->hide();
+    connect(m_stopExport, &QPushButton::clicked, this, &LogExplorerWindow::cancelExport);
+
+    m_scroll = new QScrollBar(Qt::Horizontal, panel);
+    m_scroll->setObjectName(names::logs::ScrollBar1);
+    m_scroll->setFixedHeight(18);
+    m_scroll->setPageStep(kDefaultChartPoints);
+    column->addWidget(m_scroll);
+    connect(m_scroll, &QScrollBar::valueChanged, this, [this](int v) {
+        if (!m_updatingScroll && m_model->hasLog())
+            m_model->goTo(v);
+    });
+}
+
+void LogExplorerWindow::opening()
+{
+    setNavigationEnabled(m_model->hasLog());
+}
+
+void LogExplorerWindow::setNavigationEnabled(bool on)
+{
+    for (QToolButton *b : m_navButtons)
+        b->setEnabled(on);
+    m_scroll->setEnabled(on);
+}
+
+void LogExplorerWindow::onOpenClicked()
+{
+    const QString path = chooseLog();
+    if (!path.isEmpty())
+        openLog(path);
+}
+
+bool LogExplorerWindow::openLog(const QString &path)
+{
+    if (exportRunning())
+        return false;
+    setWindowTitle(u"Дослідник логів ("_s + QFileInfo(path).fileName() + u")"_s);
+    QString error;
+    if (!m_model->openLog(path, &error)) {
+        inform(error);
+        return false;
+    }
+    return true;
+}
+
+void LogExplorerWindow::onLogOpened()
+{
+    // Separator rows are thinner than parameter rows.
+    const auto &rows = m_model->rows();
+    for (int i = 0; i < rows.size(); ++i)
+        m_grid->setRowHeight(i, rows.at(i).isSeparator() ? kSeparatorHeight : kRowHeight);
+    const QList<int> widths{48, 70, 65, 260};
+    for (int c = 0; c < m_model->grid()->columnCount(); ++c) {
+        if (c < widths.size())
+            m_grid->setColumnWidth(c, widths.at(c));
+        else
+            m_grid->setColumnHidden(c, true);
+    }
+    if (flags()) {
+        flags()->setRows(loadWindowTable(findFileCaseInsensitive(m_model->configDir(), u"Flags103.cfg"_s)).rows);
+    }
+    m_updatingScroll = true;
+    m_scroll->setRange(0, std::max(0, m_model->last()));
+    m_scroll->setPageStep(m_model->windowPoints());
+    m_updatingScroll = false;
+    setNavigationEnabled(true);
+    sizeCharts();
+}
+
+void LogExplorerWindow::onRecordChanged(int current, int last)
+{
+    m_status->setText(m_model->statusText());
+    m_updatingScroll = true;
+    m_scroll->setValue(current);
+    m_updatingScroll = false;
+    Q_UNUSED(last);
+    // The splitter shows a marked record in red.
+    // Restyled only when the mark changes: a style sheet set anew re-polishes
+    // every child, charts included.
+    const QString style = m_model->currentMarked() ? u"QSplitter::handle { background: red; }"_s : QString();
+    if (m_splitter->styleSheet() != style)
+        m_splitter->setStyleSheet(style);
+    if (m_modes->isChecked() && flags() && !flags()->isVisible())
+        flags()->show();
+    m_grid->viewport()->update();
+    m_splitter->handle(1)->update();
+    refreshFlags();
+    refreshCharts();
+}
+
+void LogExplorerWindow::refreshFlags()
+{
+    if (!flags())
+        return;
+    const auto values = m_model->flagValues(flags()->model()->rows());
+    QStringList column;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        column.append(values.at(i) ? *values.at(i) : flags()->model()->cell(int(i), 1));
+    flags()->applyValues(column);
+}
+
+void LogExplorerWindow::refreshCharts()
+{
+    if (!m_model->hasLog())
+        return;
+    const int n = m_model->windowPoints();
+    QVector<double> keys(n + 1);
+    for (int i = 0; i <= n; ++i)
+        keys[i] = i;
+    for (int k = 1; k <= 5; ++k) {
+        QCustomPlot *plot = chart(k);
+        const QList<double> values = m_model->chartValues(k);
+        plot->graph(0)->setData(keys, values, true);
+        AxisRange r = chartAxisRange(values, m_onlyUpper->isChecked());
+        // A flat line still needs an axis with some height to be drawn on.
+        if (r.max <= r.min) {
+            r.min -= 0.5;
+            r.max += 0.5;
+        }
+        plot->yAxis->setRange(r.min, r.max);
+        plot->xAxis->setRange(0, n);
+        plot->replot(QCustomPlot::rpQueuedReplot);
+    }
+}
+
+void LogExplorerWindow::sizeCharts()
+{
+    const QList<int> heights = chartHeights(m_chartPanel->height());
+    for (int k = 0; k < 5; ++k)
+        m_charts[std::size_t(k)]->setFixedHeight(std::max(20, heights.at(k)));
+}
+
+void LogExplorerWindow::resizeEvent(QResizeEvent *event)
+{
+    TrackedDialog::resizeEvent(event);
+    sizeCharts();
+}
+
+bool LogExplorerWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_charts[0] && event->type() == QEvent::Wheel) {
+        if (m_model->hasLog()) {
+            const auto *wheel = static_cast<QWheelEvent *>(event);
+            m_model->act(wheel->angleDelta().y() > 0 ? NavAction::StepForward : NavAction::StepBack);
+        }
+        return true;
+    }
+    return TrackedDialog::eventFilter(watched, event);
+}
+
+void LogExplorerWindow::showChartMenu(const QPoint &pos)
+{
+    if (!m_model->hasLog())
+        return;
+    m_popup->popup(m_grid->viewport()->mapToGlobal(pos));
+}
+
+void LogExplorerWindow::closeEvent(QCloseEvent *event)
+{
+    cancelExport();
+    m_pbAll->parentWidget()->hide();
+    if (flags())
+        flags()->close();
+    m_model->closeLog();
+    TrackedDialog::closeEvent(event);
+}
+
+// --- export ---------------------------------------------------------------------
+
+void LogExplorerWindow::onSaveClicked()
+{
+    if (!m_model->hasLog() || exportRunning())
+        return;
+    m_exportDialog->prepare(m_model->last(), m_model->log().kind().extension);
+    if (m_exportDialog->exec() != QDialog::Accepted)
+        return;
+    runExport();
+}
+
+void LogExplorerWindow::runExport()
+{
+    const ExportTarget target = m_exportDialog->target();
+    if (!confirm(exportConfirmation(target)))
+        return;
+    if (target == ExportTarget::Array)
+        startArrayExport(m_exportDialog->begin(), m_exportDialog->end());
+    else
+        startWorkbookExport();
+}
+
+bool LogExplorerWindow::exportRunning() const
+{
+    return m_exportThread != nullptr;
+}
+
+void LogExplorerWindow::cancelExport()
+{
+    if (!m_exportThread)
+        return;
+    m_cancel = true;
+    m_exportThread->wait();
+    finishExport();
+}
+
+void LogExplorerWindow::showProgress(int all, int process)
+{
+    m_pbAll->setValue(all);
+    m_pbProcess->setValue(process);
+}
+
+void LogExplorerWindow::startArrayExport(int begin, int end)
+{
+    m_cancel = false;
+    m_exportResult.clear();
+    m_exportError.clear();
+    showProgress(0, 0);
+    m_pbAll->parentWidget()->show();
+    m_openButton->setEnabled(false);
+    m_saveButton->setEnabled(false);
+    const QString path = QDir(m_folders.arr).filePath(m_model->log().baseName() + u".arr"_s);
+    const LogExplorerModel *model = m_model;
+    // The log is mapped read-only and stays open while the export runs (the
+    // open button is off), so the worker reads it without a lock.
+    m_exportThread = QThread::create([this, model, begin, end, path] {
+        const ArrayExportResult r = computeArrayExport(model->log(), model->rows(), begin, end, [this](int all, int process) {
+            QMetaObject::invokeMethod(this, [this, all, process] { showProgress(all, process); }, Qt::QueuedConnection);
+            return !m_cancel.load();
+        });
+        if (r.cancelled)
+            return;
+        QDir().mkpath(m_folders.arr);
+        QString error;
+        if (writeArrFile(path, r.table, QLocale(), &error))
+            m_exportResult = path;
+        else
+            m_exportError = error;
+    });
+    connect(m_exportThread, &QThread::finished, this, &LogExplorerWindow::finishExport, Qt::QueuedConnection);
+    m_exportThread->start();
+}
+
+void LogExplorerWindow::startWorkbookExport()
+{
+    const QString suggested = QDir(m_folders.workbooks).filePath(m_model->log().baseName() + u".xlsx"_s);
+    const QString path = chooseWorkbook(suggested);
+    if (path.isEmpty())
+        return;
+    m_cancel = false;
+    m_exportResult.clear();
+    m_exportError.clear();
+    showProgress(0, 0);
+    m_pbAll->parentWidget()->show();
+    m_openButton->setEnabled(false);
+    m_saveButton->setEnabled(false);
+    const LogExplorerModel *model = m_model;
+    const int first = m_exportDialog->begin(), last = m_exportDialog->end();
+    const FuelSettings fuel = readFuelSettings(Ini(model->iniPath()));
+    m_exportThread = QThread::create([this, model, path, first, last, fuel] {
+        QString error;
+        const bool ok = writeLogXlsx(path, model->log(), model->rows(), first, last, fuel, QLocale(), &error,
+                                     [this](qint64 done, qint64 total) {
+                                         const int all = total > 0 ? int(done * 100 / total) : 100;
+                                         const int process = total > 0 ? int((done * 10000 / total) % 100) : 100;
+                                         QMetaObject::invokeMethod(
+                                             this, [this, all, process] { showProgress(all, process); },
+                                             Qt::QueuedConnection);
+                                         return !m_cancel.load();
+                                     });
+        if (ok)
+            m_exportResult = path;
+        else if (!m_cancel.load())
+            m_exportError = error;
+    });
+    connect(m_exportThread, &QThread::finished, this, &LogExplorerWindow::finishExport, Qt::QueuedConnection);
+    m_exportThread->start();
+}
+
+void LogExplorerWindow::finishExport()
+{
+    if (!m_exportThread)
+        return;
+    if (!m_exportThread->isFinished())
+        return;
+    delete m_exportThread;
+    m_exportThread = nullptr;
+    m_pbAll->parentWidget()->hide();
+    m_openButton->setEnabled(true);
+    m_saveButton->setEnabled(true);
+    const QString result = m_exportResult;
+    if (!m_exportError.isEmpty())
+        inform(m_exportError);
+    else if (!result.isEmpty() && result.endsWith(u".arr"_s))
+        inform(u"Ok!"_s);
+    else if (!result.isEmpty())
+        openWorkbook(result);
+    emit exportFinished(result);
+}
+
+} // namespace ventrak

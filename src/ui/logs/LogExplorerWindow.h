@@ -1,0 +1,125 @@
+#pragma once
+
+#include "ui/widgets/TrackedDialog.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <functional>
+
+class QCheckBox;
+class QCustomPlot;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QScrollBar;
+class QSpinBox;
+class QSplitter;
+class QTableView;
+class QThread;
+class QToolButton;
+
+namespace ventrak {
+
+class EngineGridWindow;
+class LogExplorerModel;
+class LogExportDialog;
+
+// "Дослідник логів": a diagnostic log as a grid of the current record and
+// five charts of the records from it on, with stepping, playback, marked
+// records, the engine-mode flags and the export. Its state is the
+// LogExplorerModel; this window shows it and forwards its controls.
+class LogExplorerWindow : public TrackedDialog {
+    Q_OBJECT
+public:
+    struct Folders {
+        QString log; // where "Відкрити" starts
+        QString arr; // array files
+        QString workbooks; // suggested folder of the .xlsx files
+    };
+    // flagsWindow finds the engine-mode flags window (it may be created later).
+    LogExplorerWindow(LogExplorerModel *model, std::function<EngineGridWindow *()> flagsWindow, Folders folders,
+                      QWidget *parent = nullptr);
+    ~LogExplorerWindow() override;
+
+    LogExplorerModel *model() const { return m_model; }
+    QCustomPlot *chart(int k) const { return m_charts.at(std::size_t(k - 1)); }
+    QTableView *grid() const { return m_grid; }
+    LogExportDialog *exportDialog() const { return m_exportDialog; }
+
+    // What the dialogs would ask, replaceable by the tests: the log to open,
+    // the workbook's name, a Yes/No question, a message, opening a workbook.
+    std::function<QString()> chooseLog;
+    std::function<QString(const QString &suggested)> chooseWorkbook;
+    std::function<bool(const QString &question)> confirm;
+    std::function<void(const QString &text)> inform;
+    std::function<void(const QString &path)> openWorkbook;
+
+    // BtnOpen with a chosen file; false (and a message) when it was refused.
+    bool openLog(const QString &path);
+    // BtnSave after the dialog: runs the export the dialog holds.
+    void runExport();
+    bool exportRunning() const;
+    void cancelExport();
+
+signals:
+    // An export ended: its file (empty when it failed or was cancelled).
+    void exportFinished(const QString &path);
+
+protected:
+    void opening() override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildToolBar(class QVBoxLayout *layout);
+    void buildCharts(QWidget *panel);
+    void onOpenClicked();
+    void onSaveClicked();
+    void onRecordChanged(int current, int last);
+    void onLogOpened();
+    void refreshCharts();
+    void refreshFlags();
+    void sizeCharts();
+    void setNavigationEnabled(bool on);
+    void showChartMenu(const QPoint &pos);
+    void startArrayExport(int begin, int end);
+    void startWorkbookExport();
+    void finishExport();
+    void showProgress(int all, int process);
+
+    LogExplorerModel *m_model = nullptr;
+    EngineGridWindow *flags() const { return m_findFlags ? m_findFlags() : nullptr; }
+    std::function<EngineGridWindow *()> m_findFlags;
+    Folders m_folders;
+    LogExportDialog *m_exportDialog = nullptr;
+    QTableView *m_grid = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QWidget *m_chartPanel = nullptr;
+    std::array<QCustomPlot *, 5> m_charts{};
+    std::array<QCheckBox *, 5> m_invert{};
+    QScrollBar *m_scroll = nullptr;
+    QLabel *m_status = nullptr;
+    QSpinBox *m_points = nullptr;
+    QSpinBox *m_speed = nullptr;
+    QCheckBox *m_modes = nullptr;
+    QCheckBox *m_onlyUpper = nullptr;
+    QMenu *m_popup = nullptr;
+    QList<QToolButton *> m_navButtons;
+    QToolButton *m_openButton = nullptr;
+    QToolButton *m_saveButton = nullptr;
+    QProgressBar *m_pbAll = nullptr;
+    QProgressBar *m_pbProcess = nullptr;
+    QPushButton *m_stopExport = nullptr;
+    QThread *m_exportThread = nullptr;
+    std::atomic<bool> m_cancel{false};
+    QString m_exportResult;
+    QString m_exportError;
+    bool m_updatingScroll = false;
+};
+
+} // namespace ventrak

@@ -1,0 +1,128 @@
+// A log recorded from ventrak-sim by ventrak-cli record, read back by the
+// batch tools: ventrak-cli log info, csv, xlsx and arr.
+#include "support/E2eSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace ventrak::e2e;
+
+namespace {
+
+struct CliRun {
+    int code = -1;
+    QString out, err;
+};
+
+CliRun cli(const QStringList &args)
+{
+    QProcess p;
+    p.setProgram(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-cli"));
+    p.setArguments(args);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"LC_ALL"_s, u"uk_UA.UTF-8"_s);
+    p.setProcessEnvironment(env);
+    p.start();
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+TEST(LogCli, RecordedLogReadBackByTheBatchTools)
+{
+    SimProcess sim({u"--engine"_s, u"10.3"_s, u"--gas"_s, u"--scenario"_s, u"idle"_s, u"--seed"_s, u"11"_s});
+    ASSERT_FALSE(sim.engine.isEmpty());
+    ASSERT_FALSE(sim.gas.isEmpty());
+    QTemporaryDir dir;
+    {
+        QFile ini(dir.filePath(u"Ventrak.ini"_s));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(u"[CONNECT]\r\nComport=%1\r\nSpeedEBK=2\r\nTimeOut=500\r\nVZ=20\r\n"
+                  u"Comport2=%2\r\nSpeedGas=2\r\nTimeOut2=500\r\nVZ2=50\r\n"
+                  u"[SYSTEM]\r\nBlokTyp=1\r\nTypDiagn=1\r\nTypDiagnG=1\r\n"
+                  u"[RECORD]\r\nCombinedLog=1\r\n"_s.arg(sim.engine, sim.gas)
+                      .toUtf8());
+    }
+    const CliRun rec = cli({u"record"_s, u"--data-dir"_s, dir.path(), u"--engine"_s, u"--gas"_s, u"--seconds"_s, u"5"_s});
+    ASSERT_EQ(rec.code, 0) << rec.err.toStdString();
+    const QStringList logs = QDir(dir.filePath(u"LOG"_s)).entryList({u"*.logs11"_s}, QDir::Files);
+    ASSERT_EQ(logs.size(), 1);
+    const QString log = dir.filePath(u"LOG/"_s + logs.first());
+    const qint64 size = QFileInfo(log).size();
+    ASSERT_GT(size, 160 * 6);
+
+    const CliRun info = cli({u"log"_s, u"info"_s, log});
+    ASSERT_EQ(info.code, 0) << info.err.toStdString();
+    EXPECT_TRUE(info.out.contains(u"kind: S11\n"_s)) << info.out.toStdString();
+    EXPECT_TRUE(info.out.contains(u"record-length: 160\n"_s));
+    EXPECT_TRUE(info.out.contains(u"records: %1\n"_s.arg(size / 160)));
+    EXPECT_TRUE(info.out.contains(u"marked: 0\n"_s));
+
+    const CliRun csv = cli({u"log"_s, u"csv"_s, log, u"--data-dir"_s, dir.path()});
+    ASSERT_EQ(csv.code, 0) << csv.err.toStdString();
+    QStringList lines = csv.out.split(u'\n');
+    ASSERT_EQ(lines.takeLast(), QString());
+    ASSERT_EQ(lines.size(), size / 160 + 1);
+    const QStringList header = lines.first().split(u';');
+    ASSERT_EQ(header.value(1), u"N (об/хв)"_s);
+    const int twat = int(header.indexOf(u"TWat (град)"_s));
+    const int ubat = int(header.indexOf(u"UBat (В)"_s));
+    ASSERT_GT(twat, 0);
+    ASSERT_GT(ubat, 0);
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList f = lines[i].split(u';');
+        ASSERT_EQ(f.size(), header.size()) << i;
+        // The simulated engine idles; the texts use the locale's comma.
+        const int n = f[1].toInt();
+        EXPECT_GE(n, 500) << i;
+        EXPECT_LE(n, 1600) << i;
+        EXPECT_GE(f[twat].toInt(), -40) << i;
+        EXPECT_TRUE(f[ubat].contains(u','));
+        const double volts = QString(f[ubat]).replace(u',', u'.').toDouble();
+        EXPECT_GT(volts, 12.0) << i;
+        EXPECT_LT(volts, 15.5) << i;
+    }
+    const CliRun part = cli({u"log"_s, u"csv"_s, log, u"--from"_s, u"2"_s, u"--to"_s, u"4"_s});
+    EXPECT_EQ(part.out.count(u'\n'), 4);
+    const CliRun outside = cli({u"log"_s, u"csv"_s, log, u"--to"_s, QString::number(size / 160)});
+    EXPECT_EQ(outside.code, 2);
+
+    const CliRun xlsx = cli({u"log"_s, u"xlsx"_s, log, dir.filePath(u"out.xlsx"_s)});
+    EXPECT_EQ(xlsx.code, 0) << xlsx.err.toStdString();
+    EXPECT_GT(QFileInfo(dir.filePath(u"out.xlsx"_s)).size(), 1000);
+    // The array export is for ".logs12" logs only.
+    const CliRun arr = cli({u"log"_s, u"arr"_s, log, u"--begin"_s, u"0"_s, u"--end"_s, u"6"_s, u"--data-dir"_s, dir.path()});
+    EXPECT_EQ(arr.code, 1);
+    EXPECT_TRUE(arr.err.contains(u"logs12"_s));
+    // The log itself is untouched by all of it.
+    EXPECT_EQ(QFileInfo(log).size(), size);
+}
+
+TEST(LogCli, HelpAndRefusals)
+{
+    const CliRun help = cli({u"log"_s, u"--help"_s});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.out.contains(u"log arr FILE --begin B --end E"_s));
+    const CliRun sub = cli({u"log"_s, u"csv"_s, u"--help"_s});
+    EXPECT_EQ(sub.code, 0);
+    QTemporaryDir dir;
+    const QString foreign = dir.filePath(u"notes.log"_s);
+    QFile f(foreign);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a log\n");
+    f.close();
+    const CliRun refused = cli({u"log"_s, u"info"_s, foreign});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(refused.err.contains(u"невідоме"_s)) << refused.err.toStdString();
+    const CliRun missing = cli({u"log"_s, u"info"_s, dir.filePath(u"none.log1"_s)});
+    EXPECT_EQ(missing.code, 1);
+    const CliRun usage = cli({u"log"_s, u"frobnicate"_s, foreign});
+    EXPECT_EQ(usage.code, 2);
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+// The read-only log reader and the kind table: what a file of each kind
+// yields, and what becomes of truncated, empty, foreign and unknown files.
+#include "core/logs/LogFile.h"
+#include "core/logs/LogKinds.h"
+#include "support/LogBuilder.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace ventrak;
+using ventrak::testing::LogBuilder;
+
+namespace {
+
+struct KindCase {
+    const char *extension;
+    const char *kindCode;
+    int recordLength;
+    int gasOffset;
+    int markerByte;
+};
+
+class LogKindTable : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(LogKindTable, GivesCodeLengthOffsetAndMarker)
+{
+    const auto &c = GetParam();
+    const auto kind = logKindForExtension(QString::fromLatin1(c.extension));
+    ASSERT_TRUE(kind.has_value());
+    EXPECT_EQ(kind->kindCode, QString::fromLatin1(c.kindCode));
+    EXPECT_EQ(kind->recordLength, c.recordLength);
+    EXPECT_EQ(kind->gasOffset, c.gasOffset);
+    EXPECT_EQ(kind->markerByte(), c.markerByte);
+}
+
+// Record lengths are what the writers produce: engine part + 2 (+ gas part + 2).
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LogKindTable,
+    ::testing::Values(KindCase{".LOG0", "B0", 86, 0, 84}, KindCase{".LOG1", "B1", 118, 0, 116},
+                      KindCase{".LOG3", "B3", 118, 0, 116}, KindCase{".LOG4", "B4", 52, 0, 50},
+                      KindCase{".LOG7", "B7", 42, 0, 40}, KindCase{".LOGS00", "S00", 117, 94, 84},
+                      KindCase{".LOGS02", "S02", 149, 126, 116}, KindCase{".LOGS04", "S04", 83, 60, 50},
+                      KindCase{".LOGS05", "S05", 73, 50, 40}, KindCase{".LOGS10", "S10", 128, 94, 84},
+                      KindCase{".LOGS12", "S12", 160, 126, 116}, KindCase{".LOGS14", "S14", 94, 60, 50},
+                      KindCase{".LOGS17", "S17", 84, 50, 40}, KindCase{".LOG8", "G", 36, 12, 34},
+                      KindCase{".LOG9", "Gb", 47, 12, 45}, KindCase{".logs12", "S12", 160, 126, 116}),
+    [](const auto &info) { return std::string(info.param.kindCode) + "_" + std::to_string(info.index); });
+
+TEST(LogKindTable, RefusesExtensionsOutsideTheTable)
+{
+    for (const char *ext : {".LOG", ".LOGS", ".LOGS20", ".LOGS08", ".LOGS1", ".LOGA", ".TXT", "", ".LOG10"})
+        EXPECT_FALSE(logKindForExtension(QString::fromLatin1(ext)).has_value()) << ext;
+}
+
+TEST(LogKindTable, ExtensionAndBaseNameOfAPath)
+{
+    EXPECT_EQ(logExtensionOf(u"/x/LOG/2009-03-15-14-05-09.logs12"_s), u".LOGS12"_s);
+    EXPECT_EQ(logBaseNameOf(u"/x/LOG/2009-03-15-14-05-09.logs12"_s), u"2009-03-15-14-05-09"_s);
+    EXPECT_EQ(logBaseNameOf(u"/x/gbo_2009-01-01.log9"_s), u"GBO_2009-01-01"_s);
+    EXPECT_EQ(logExtensionOf(u"/x.y/noext"_s), QString());
+}
+
+class LogReader : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+};
+
+TEST_F(LogReader, PartialRecordAtTheEndIsIgnored)
+{
+    LogBuilder b(u".LOG1"_s);
+    for (int i = 0; i < 10; ++i) {
+        b.addRecord();
+        b.setWord(i, 13, 1000 + i);
+    }
+    const QString path = b.write(dir.path(), u"ten"_s, QByteArray(5, '\x11'));
+    LogFile log;
+    QString error;
+    ASSERT_TRUE(log.open(path, &error)) << error.toStdString();
+    EXPECT_EQ(log.recordCount(), 10);
+    EXPECT_EQ(log.lastRecord(), 9);
+    EXPECT_EQ(log.record(10), nullptr);
+    ASSERT_NE(log.record(9), nullptr);
+    EXPECT_EQ((log.record(9)[0] << 8) | log.record(9)[1], 1009);
+}
+
+TEST_F(LogReader, MarkedRecordsByTheMarkerByte)
+{
+    for (const char *ext : {".LOG5", ".LOGS12", ".LOG8"}) {
+        LogBuilder b(QString::fromLatin1(ext));
+        b.addRecords(6);
+        b.setMarked(2, true);
+        b.setMarked(5, true);
+        LogFile log;
+        ASSERT_TRUE(log.open(b.write(dir.path())));
+        EXPECT_FALSE(log.isMarked(0)) << ext;
+        EXPECT_TRUE(log.isMarked(2)) << ext;
+        EXPECT_TRUE(log.isMarked(5)) << ext;
+        EXPECT_EQ(log.markedCount(), 2) << ext;
+        EXPECT_FALSE(log.isMarked(-1));
+        EXPECT_FALSE(log.isMarked(6));
+    }
+}
+
+TEST_F(LogReader, RefusesBadFilesWithAMessageAndLeavesThemAlone)
+{
+    LogBuilder good(u".LOGS12"_s);
+    good.addRecords(3);
+    const QString empty = dir.filePath(u"empty.logs12"_s);
+    QFile(empty).open(QIODevice::WriteOnly);
+    const QString shortFile = dir.filePath(u"short.logs12"_s);
+    {
+        QFile f(shortFile);
+        f.open(QIODevice::WriteOnly);
+        f.write(good.bytes().left(159));
+    }
+    const QString foreign = dir.filePath(u"foreign.logs12"_s);
+    {
+        QFile f(foreign);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(160 * 4, 'x'));
+    }
+    // A .log1 file read as another kind: its separators are elsewhere.
+    LogBuilder other(u".LOG1"_s);
+    other.addRecords(4);
+    const QString renamed = other.write(dir.path(), u"renamed"_s);
+    QFile::rename(renamed, dir.filePath(u"renamed.log5"_s));
+    const QString unknown = dir.filePath(u"notes.txt"_s);
+    {
+        QFile f(unknown);
+        f.open(QIODevice::WriteOnly);
+        f.write("hello");
+    }
+    const struct {
+        QString path;
+        const char16_t *says;
+    } cases[] = {
+        {empty, u"жодного цілого запису"},      {shortFile, u"жодного цілого запису"},
+        {foreign, u"роздільники записів"},       {dir.filePath(u"renamed.log5"_s), u"роздільники записів"},
+        {unknown, u"розширення \".txt\" невідоме"}, {dir.filePath(u"missing.log1"_s), u"Не вдалося відкрити"},
+    };
+    for (const auto &c : cases) {
+        QByteArray before;
+        {
+            QFile f(c.path);
+            if (f.open(QIODevice::ReadOnly))
+                before = f.readAll();
+        }
+        LogFile log;
+        QString error;
+        EXPECT_FALSE(log.open(c.path, &error)) << c.path.toStdString();
+        EXPECT_FALSE(log.isOpen());
+        EXPECT_TRUE(error.contains(QString::fromUtf16(c.says))) << error.toStdString();
+        EXPECT_EQ(log.record(0), nullptr);
+        QFile f(c.path);
+        if (f.open(QIODevice::ReadOnly))
+            EXPECT_EQ(f.readAll(), before);
+    }
+}
+
+TEST_F(LogReader, OpensAReadOnlyFileWithoutWritingIt)
+{
+    LogBuilder b(u".LOG9"_s);
+    b.addRecords(4);
+    const QString path = b.write(dir.path());
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QDateTime modified = QFileInfo(path).lastModified();
+    {
+        LogFile log;
+        QString error;
+        ASSERT_TRUE(log.open(path, &error)) << error.toStdString();
+        EXPECT_EQ(log.recordCount(), 4);
+        log.close();
+        EXPECT_FALSE(log.isOpen());
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), b.bytes());
+    EXPECT_EQ(QFileInfo(path).lastModified(), modified);
+}
+
+} // namespace
