@@ -40,6 +40,8 @@ Workbench::Workbench(AppPaths paths, PortFactory ports, QObject *parent)
     connect(gas, &GasLink::memoryReceived, &m_gasImages, &GasMemoryImages::applyMemoryAnswer);
     connect(gas, &GasLink::outputReceived, &m_gasImages, &GasMemoryImages::applyOutputAnswer);
     connect(gas, &GasLink::coefficientReceived, &m_gasImages, &GasMemoryImages::applyCoefficientAnswer);
+    // A session that ended by itself needs no "Стоп" before the next "Старт".
+    connect(gas, &GasLink::ended, this, [this] { m_gasActive = false; });
 }
 
 Workbench::~Workbench()

@@ -40,6 +40,12 @@ GasSession::GasSession(MainWindow &main, QObject *parent) : QObject(parent), m_m
         connect(link, &GasLink::passportReceived, this,
                 [this](const GasPassport &p) { m_main.setStatusText(3, p.statusText()); });
         connect(link, &GasLink::portFailed, this, [this](const QString &reason) { showError(reason); });
+        // Ended by itself (no port at Start, or pulled out before the speed
+        // was agreed): "Старт" is offered again at once.
+        connect(link, &GasLink::ended, this, [this](const QString &reason) {
+            setStartItemsEnabled(false);
+            showError(reason);
+        });
     }
     connect(&bench, &Workbench::gasStartFailed, this, [this](const QString &reason) { showError(reason); });
 
