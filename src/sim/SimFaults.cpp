@@ -63,8 +63,15 @@ bool applyItem(SimFaults &f, const QString &key, const QString &value, bool hasV
         return millis(&f.loseAfterMs);
     if (key == u"back"_s)
         return millis(&f.backAfterMs);
-    if (key == u"vanish"_s)
-        return millis(&f.vanishEveryMs) && (f.vanishEveryMs > 0 || (*why = u"потрібна кількість мілісекунд: %1"_s.arg(key), false));
+    if (key == u"vanish"_s) {
+        if (!millis(&f.vanishEveryMs))
+            return false;
+        if (f.vanishEveryMs == 0) { // a port that is never there
+            *why = u"потрібна кількість мілісекунд, більша за 0: %1"_s.arg(key);
+            return false;
+        }
+        return true;
+    }
     if (key == u"unplug"_s || key == u"unplug-mid"_s) {
         int *n = key == u"unplug"_s ? &f.unplugAtAnswer : &f.unplugMidAnswer;
         bool ok = false;
