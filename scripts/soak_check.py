@@ -13,8 +13,8 @@ the line, clean (before checksum faults and noise). Each SESSION_DIR is the
     StartCommunication attempts per connection, a reconnection only after
     the fourth unanswered request since the last complete answer, and never
     before it;
-  * the gas link negotiated its speed once per run and resumed after each
-    vanished port without a new negotiation.
+  * the gas link negotiated its speed at most once per run: it resumed
+    after each vanished port without a new negotiation.
 
 Prints one summary line per check and "soak check: OK" or the failures; exit
 status 1 when anything failed.
@@ -197,7 +197,8 @@ def main(argv):
           f"{len(engine_sent)} engine and {len(gas_sent)} gas answers sent)")
     print(f"engine: {attempts} StartCommunication attempts, {reconnections} automatic reconnections "
           f"(each after the fourth unanswered request)")
-    print(f"gas: {speeds} speed negotiations in {len(argv) - 2} runs, {gas_lost} vanished ports resumed")
+    print(f"gas: {speeds} speed negotiations in {len(argv) - 2} runs (one each at most), "
+          f"{gas_lost} losses of the open port noted in LOG_GAZ.TXT")
     if checked == 0:
         fail("no records to check")
     if failures:

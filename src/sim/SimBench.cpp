@@ -67,8 +67,9 @@ void SimBench::setPresent(const QString &portName, bool present)
     if (!channel)
         return;
     SimHost *host = m_host;
-    QMetaObject::invokeMethod(host, [host, channel, present] { host->setPresent(channel, present); },
-                              Qt::QueuedConnection);
+    // Done when this returns: a "Старт" right after plugIn() finds the port.
+    const auto how = QThread::currentThread() == m_thread ? Qt::DirectConnection : Qt::BlockingQueuedConnection;
+    QMetaObject::invokeMethod(host, [host, channel, present] { host->setPresent(channel, present); }, how);
 }
 
 std::unique_ptr<SerialPort> SimBench::enginePort(EcuModel model, const SimFaults &faults, const QString &name)

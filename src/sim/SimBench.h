@@ -42,7 +42,8 @@ public:
 
     // The adapter of the line whose port has this name pulled out (an open
     // port vanishes, opening fails) and put back (it can be opened again;
-    // the device behind it kept its state). Any thread.
+    // the device behind it kept its state). Any thread; in effect when they
+    // return.
     void unplug(const QString &portName);
     void plugIn(const QString &portName);
 

@@ -30,7 +30,7 @@ struct RecordRun {
 // One run of the recorder; seconds < 0: no time limit (it must end by itself).
 RecordRun runRecorder(const QString &dataDir, const QStringList &links, int seconds, int waitMs)
 {
-    QStringList args{u"record"_s, u"--data-dir"_s, dataDir};
+    QStringList args {u"record"_s, u"--data-dir"_s, dataDir};
     args += links;
     if (seconds >= 0)
         args += {u"--seconds"_s, QString::number(seconds)};
@@ -76,15 +76,15 @@ qsizetype wholeRecords(const QString &dir, const QString &pattern, int size)
 
 struct UnplugCase {
     const char *name;
-    bool engine;       // which link the recorder runs (the simulator serves it)
+    bool engine; // which link the recorder runs (the simulator serves it)
     const char *fault; // --faults of ventrak-sim
-    int seconds;       // the recorder's limit; -1: none, it must end by itself
+    int seconds; // the recorder's limit; -1: none, it must end by itself
     int exitCode;
     const char16_t *expect; // a line the recorder prints (PORT: the port's path)
-    bool resumes;      // the link goes on once the port is back, in the same run
+    bool resumes; // the link goes on once the port is back, in the same run
 };
 
-class RecordUnplug : public ::testing::TestWithParam<UnplugCase> {};
+class RecordUnplug : public ::testing::TestWithParam<UnplugCase> { };
 
 TEST_P(RecordUnplug, EndsCleanlyAndRecordsAgainWhenThePortIsBack)
 {
@@ -93,17 +93,17 @@ TEST_P(RecordUnplug, EndsCleanlyAndRecordsAgainWhenThePortIsBack)
     ASSERT_TRUE(dir.isValid());
     const QString link = dir.filePath(c.engine ? u"ttyENGINE"_s : u"ttyGAS"_s);
     const QString fault = QString::fromLatin1(c.fault);
-    QStringList simArgs{u"--seed"_s, u"5"_s, u"--faults"_s, fault};
-    simArgs += c.engine ? QStringList{u"--engine"_s, u"10.3"_s, u"--engine-link"_s, link}
-                        : QStringList{u"--gas"_s, u"--gas-link"_s, link};
+    QStringList simArgs {u"--seed"_s, u"5"_s, u"--faults"_s, fault};
+    simArgs += c.engine ? QStringList {u"--engine"_s, u"10.3"_s, u"--engine-link"_s, link}
+                        : QStringList {u"--gas"_s, u"--gas-link"_s, link};
     SimProcess sim(simArgs);
     ASSERT_EQ(c.engine ? sim.engine : sim.gas, link);
     // The gas cases that start again negotiate at 9600, which the
     // controller still listens at; the one that resumes keeps 38400.
     writeIni(dir.path(), c.engine ? link : u"/dev/null-engine"_s, c.engine ? u"/dev/null-gas"_s : link,
-             c.resumes ? 2 : 0);
+        c.resumes ? 2 : 0);
 
-    const QStringList links{c.engine ? u"--engine"_s : u"--gas"_s};
+    const QStringList links {c.engine ? u"--engine"_s : u"--gas"_s};
     const RecordRun first = runRecorder(dir.path(), links, c.seconds, 25000);
     ASSERT_TRUE(first.finished) << "the recorder did not end: " << first.out.toStdString();
     EXPECT_EQ(first.exitCode, c.exitCode) << first.out.toStdString() << first.err.toStdString();
@@ -116,7 +116,8 @@ TEST_P(RecordUnplug, EndsCleanlyAndRecordsAgainWhenThePortIsBack)
     const int size = c.engine ? 118 : 47;
     const qsizetype recordsBefore = wholeRecords(dir.path(), pattern, size);
     if (c.resumes) {
-        EXPECT_TRUE(first.out.contains(u"gas: "_s + link + u": ГБО з`єднання відновлено\n"_s)) << first.out.toStdString();
+        EXPECT_TRUE(first.out.contains(u"gas: "_s + link + u": ГБО з`єднання відновлено\n"_s))
+            << first.out.toStdString();
         EXPECT_GT(recordsBefore, 0);
         return;
     }
@@ -132,22 +133,21 @@ TEST_P(RecordUnplug, EndsCleanlyAndRecordsAgainWhenThePortIsBack)
 // Answers of the 10.3 on the engine line: 1 StartCommunication, 2..7 the
 // identification, then the poll. Of the gas controller: 1 the speed, 2 the
 // passport, then the poll.
-INSTANTIATE_TEST_SUITE_P(
-    Links, RecordUnplug,
-    ::testing::Values(
-        UnplugCase{"engineDuringTheAttempts", true, "unplug=1,back=1200", -1, 1,
-                   u"engine error: Зв`язок з портом PORT втрачено", false},
-        UnplugCase{"engineMidIdentification", true, "unplug-mid=4,back=1200", -1, 1,
-                   u"engine error: Зв`язок з портом PORT втрачено", false},
-        UnplugCase{"engineMidRequest", true, "unplug=14,back=1200", -1, 1,
-                   u"engine[0]: З`єднання розірвано.\nengine error: Зв`язок з портом PORT втрачено", false},
-        UnplugCase{"engineMidAnswer", true, "unplug-mid=14,back=1200", -1, 1,
-                   u"engine[0]: З`єднання розірвано.\nengine error: Зв`язок з портом PORT втрачено", false},
-        UnplugCase{"gasDuringNegotiation", false, "unplug=1,back=1200", -1, 1,
-                   u"gas error: Зв`язок з портом PORT втрачено", false},
-        UnplugCase{"gasMidRequest", false, "unplug=8,back=1200", 7, 0, u"gas: Зв`язок з портом PORT втрачено", true},
-        UnplugCase{"gasMidAnswer", false, "unplug-mid=8,back=1200", 7, 0, u"gas: Зв`язок з портом PORT втрачено",
-                   true}),
+INSTANTIATE_TEST_SUITE_P(Links, RecordUnplug,
+    ::testing::Values(UnplugCase {"engineDuringTheAttempts", true, "unplug=1,back=1200", -1, 1,
+                          u"engine error: Зв`язок з портом PORT втрачено", false},
+        UnplugCase {"engineMidIdentification", true, "unplug-mid=4,back=1200", -1, 1,
+            u"engine error: Зв`язок з портом PORT втрачено", false},
+        UnplugCase {"engineMidRequest", true, "unplug=14,back=1200", -1, 1,
+            u"engine[0]: З`єднання розірвано.\nengine error: Зв`язок з портом PORT втрачено", false},
+        UnplugCase {"engineMidAnswer", true, "unplug-mid=14,back=1200", -1, 1,
+            u"engine[0]: З`єднання розірвано.\nengine error: Зв`язок з портом PORT втрачено", false},
+        UnplugCase {"gasDuringNegotiation", false, "unplug=1,back=1200", -1, 1,
+            u"gas error: Зв`язок з портом PORT втрачено", false},
+        UnplugCase {
+            "gasMidRequest", false, "unplug=8,back=1200", 7, 0, u"gas: Зв`язок з портом PORT втрачено", true},
+        UnplugCase {"gasMidAnswer", false, "unplug-mid=8,back=1200", 7, 0,
+            u"gas: Зв`язок з портом PORT втрачено", true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

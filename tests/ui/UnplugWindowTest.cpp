@@ -96,7 +96,8 @@ TEST_F(UnplugWindowTest, EnginePortPulledOutWhilePollingEndsTheLinkAndStartWorks
     // Pressed while the port is away, "Старт" says so and leaves the menus free.
     item(names::mmnStartMikas)->trigger();
     ASSERT_TRUE(waitFor([&] { return main->statusText(0).contains(u"Не вдалося відкрити порт"_s); }));
-    ASSERT_TRUE(waitFor([&] { return engineState() == EngineLink::State::Idle && item(names::mmnStartMikas)->isEnabled(); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return engineState() == EngineLink::State::Idle && item(names::mmnStartMikas)->isEnabled(); }));
 
     sim->plugIn(u"SIM-ECU"_s);
     item(names::mmnStartMikas)->trigger();
@@ -107,7 +108,8 @@ TEST_F(UnplugWindowTest, EnginePortPulledOutWhilePollingEndsTheLinkAndStartWorks
 TEST_F(UnplugWindowTest, GasPortPulledOutWhileConnectedResumesWhenItIsBack)
 {
     int answers = 0;
-    QObject::connect(&bench->gasDiagnostics(), &GasDiagnostics::diagnosticApplied, main.get(), [&] { ++answers; });
+    QObject::connect(
+        &bench->gasDiagnostics(), &GasDiagnostics::diagnosticApplied, main.get(), [&] { ++answers; });
     item(names::mmnStartGaz)->trigger();
     ASSERT_TRUE(waitFor([&] { return main->statusText(2).endsWith(u": GBO Speed 9600 Ok!"_s); }));
     ASSERT_TRUE(waitFor([&] { return answers >= 2; }));

@@ -23,15 +23,18 @@ const QString kReason = u"COM9: пристрій від'єднано"_s;
 struct UnplugCase {
     const char *name;
     QByteArray (*request)(); // the request being answered when the adapter goes
-    int nth;                 // at its nth writing
-    int bytesBack;           // of the echo and answer before it goes (0: none)
-    Phase phase;             // how the menus are left
-    bool connected;          // the link had polled before
+    int nth; // at its nth writing
+    int bytesBack; // of the echo and answer before it goes (0: none)
+    Phase phase; // how the menus are left
+    bool connected; // the link had polled before
 };
 
-QByteArray identification94() { return kline::readIdentification(0x94); }
+QByteArray identification94()
+{
+    return kline::readIdentification(0x94);
+}
 
-class EngineLinkUnplug : public ::testing::TestWithParam<UnplugCase> {};
+class EngineLinkUnplug : public ::testing::TestWithParam<UnplugCase> { };
 
 TEST_P(EngineLinkUnplug, EndsWithTheReasonAndStartsAgain)
 {
@@ -47,8 +50,8 @@ TEST_P(EngineLinkUnplug, EndsWithTheReasonAndStartsAgain)
     ASSERT_TRUE(waitFor([&] { return h.rec.with([&] { return !h.rec.endings.isEmpty(); }); }));
     ASSERT_TRUE(waitFor([&] { return h.state() == State::Idle; }));
 
-    EXPECT_EQ(h.rec.with([&] { return h.rec.endings; }), (QList<QPair<bool, QString>>{{true, kReason}}));
-    EXPECT_EQ(h.rec.with([&] { return h.rec.messages; }), QStringList{kReason});
+    EXPECT_EQ(h.rec.with([&] { return h.rec.endings; }), (QList<QPair<bool, QString>> {{true, kReason}}));
+    EXPECT_EQ(h.rec.with([&] { return h.rec.messages; }), QStringList {kReason});
     EXPECT_EQ(h.rec.with([&] { return h.rec.phases.last(); }), c.phase);
     EXPECT_EQ(h.rec.panel(0).last(), c.connected ? u"З`єднання розірвано."_s : kReason);
     EXPECT_EQ(h.diagCount() > 0, c.connected);
@@ -65,15 +68,15 @@ TEST_P(EngineLinkUnplug, EndsWithTheReasonAndStartsAgain)
     EXPECT_EQ(h.rec.with([&] { return h.rec.endings.size(); }), 1);
     h.requestStop();
     ASSERT_TRUE(waitFor([&] { return h.rec.with([&] { return h.rec.endings.size() == 2; }); }));
-    EXPECT_EQ(h.rec.with([&] { return h.rec.endings.last(); }), (QPair<bool, QString>{false, {}}));
+    EXPECT_EQ(h.rec.with([&] { return h.rec.endings.last(); }), (QPair<bool, QString> {false, {}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Turns, EngineLinkUnplug,
-    ::testing::Values(UnplugCase{"duringTheAttempts", kline::startCommunication, 1, 0, Phase::StartRefused, false},
-                      UnplugCase{"midIdentification", identification94, 1, 8, Phase::StartRefused, false},
-                      UnplugCase{"midRequest", kline::extendedDiagnostics, 4, 0, Phase::Stopped, true},
-                      UnplugCase{"midAnswer", kline::extendedDiagnostics, 4, 6 + 40, Phase::Stopped, true}),
+INSTANTIATE_TEST_SUITE_P(Turns, EngineLinkUnplug,
+    ::testing::Values(
+        UnplugCase {"duringTheAttempts", kline::startCommunication, 1, 0, Phase::StartRefused, false},
+        UnplugCase {"midIdentification", identification94, 1, 8, Phase::StartRefused, false},
+        UnplugCase {"midRequest", kline::extendedDiagnostics, 4, 0, Phase::Stopped, true},
+        UnplugCase {"midAnswer", kline::extendedDiagnostics, 4, 6 + 40, Phase::Stopped, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(EngineLinkEnded, FailuresAndStopsAreToldApart)
@@ -85,7 +88,7 @@ TEST(EngineLinkEnded, FailuresAndStopsAreToldApart)
     h.startAgain();
     ASSERT_TRUE(waitFor([&] { return h.rec.with([&] { return h.rec.endings.size() == 1; }); }));
     EXPECT_EQ(h.rec.with([&] { return h.rec.endings.last(); }),
-              (QPair<bool, QString>{true, u"COM9: Не виявлено K-Line адаптер!"_s}));
+        (QPair<bool, QString> {true, u"COM9: Не виявлено K-Line адаптер!"_s}));
 
     h.ecu.adapterPresent = true;
     h.ecu.ecuAnswers = false;
@@ -95,7 +98,7 @@ TEST(EngineLinkEnded, FailuresAndStopsAreToldApart)
     h.startAgain();
     ASSERT_TRUE(waitFor([&] { return h.rec.with([&] { return h.rec.endings.size() == 2; }); }));
     EXPECT_EQ(h.rec.with([&] { return h.rec.endings.last(); }),
-              (QPair<bool, QString>{true, u"COM9Кількість спроб з`єднання вичерпано!"_s}));
+        (QPair<bool, QString> {true, u"COM9Кількість спроб з`єднання вичерпано!"_s}));
 }
 
 } // namespace
