@@ -37,6 +37,16 @@ void SimHost::clientBytes(const std::shared_ptr<SimChannel> &channel, const QByt
     pump();
 }
 
+void SimHost::setPresent(const std::shared_ptr<SimChannel> &channel, bool present)
+{
+    const Micros now = steadyMicros();
+    if (present)
+        channel->line->plugIn(now);
+    else
+        channel->line->unplug(now);
+    pump();
+}
+
 void SimHost::opened(const std::shared_ptr<SimChannel> &channel, Micros t)
 {
     channel->line->portOpened(t);
@@ -52,15 +62,26 @@ void SimHost::pump()
         // drops the last other reference.
         const std::shared_ptr<SimChannel> keep = *it;
         SimChannel &c = *keep;
+        bool lostNow = c.line->isLost(now);
+        if (lostNow) {
+            const auto back = c.line->returnsAt();
+            if (back && now >= *back) {
+                c.line->plugIn(now);
+                lostNow = false;
+            } else {
+                c.line->unplug(now);
+            }
+        }
         QByteArray bytes = c.line->takeArrived(now, c.clientBaud.load());
-        const bool lostNow = c.line->isLost(now);
         {
             QMutexLocker lock(&c.mutex);
             if (!c.port) { // the port is gone: so is its line
                 it = m_channels.erase(it);
                 continue;
             }
-            if (lostNow && !c.lost) {
+            if (!lostNow && c.lost) {
+                c.lost = false; // back: the port may be opened again
+            } else if (lostNow && !c.lost) {
                 c.lost = true;
                 if (c.open) {
                     c.open = false;
@@ -84,8 +105,7 @@ void SimHost::pump()
                 next = t;
         };
         consider(c.line->nextArrival());
-        if (!lostNow)
-            consider(c.line->lostAt());
+        consider(lostNow ? c.line->returnsAt() : c.line->lostAt());
         ++it;
     }
     if (next) {

@@ -1,7 +1,11 @@
 #include "sim/LineServer.h"
 #include "sim/SimHost.h"
 
+#include <QFile>
+
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,15 +14,74 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak::sim {
 
+namespace {
+
+// Points linkPath at target, replacing what was there in one step.
+bool pointLink(const QString &linkPath, const QString &target)
+{
+    const QByteArray link = QFile::encodeName(linkPath);
+    const QByteArray tmp = link + ".new";
+    ::unlink(tmp.constData());
+    return ::symlink(QFile::encodeName(target).constData(), tmp.constData()) == 0
+        && ::rename(tmp.constData(), link.constData()) == 0;
+}
+
+} // namespace
+
 LineServer::~LineServer()
 {
-    for (auto &e : m_endpoints)
+    for (auto &e : m_endpoints) {
         if (e->realPort && e->fd >= 0)
             ::close(e->fd);
+        if (!e->linkPath.isEmpty())
+            ::unlink(QFile::encodeName(e->linkPath).constData());
+    }
+    if (m_sentLog >= 0)
+        ::close(m_sentLog);
+}
+
+bool LineServer::setSentLog(const QString &path, QString *error)
+{
+    m_sentLog = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (m_sentLog < 0) {
+        if (error)
+            *error = u"%1: %2"_s.arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    for (auto &e : m_endpoints)
+        e->line->setKeepSentAnswers(true);
+    return true;
+}
+
+void LineServer::logSent(Endpoint &e)
+{
+    if (m_sentLog < 0)
+        return;
+    QByteArray text;
+    for (const QByteArray &answer : e.line->takeSentAnswers())
+        text += e.label.toLatin1() + ' ' + answer.toHex().toUpper() + '\n';
+    if (!text.isEmpty())
+        [[maybe_unused]] const ssize_t n = ::write(m_sentLog, text.constData(), size_t(text.size()));
+}
+
+bool LineServer::comeBack(Endpoint &e, Micros now)
+{
+    if (!e.pty)
+        return false; // a real port that went away stays away
+    if (!e.pty->create())
+        return false;
+    e.fd = e.pty->masterFd();
+    if (!e.linkPath.isEmpty())
+        pointLink(e.linkPath, e.pty->slavePath());
+    else
+        e.path = e.pty->slavePath();
+    e.gone = false;
+    e.line->plugIn(now);
+    return true;
 }
 
 bool LineServer::addOnPty(const QString &label, std::unique_ptr<SimDevice> device, const SimFaults &faults,
-                          quint32 seed, QString *error)
+                          quint32 seed, QString *error, const QString &linkPath)
 {
     auto e = std::make_unique<Endpoint>();
     e->label = label;
@@ -30,6 +93,15 @@ bool LineServer::addOnPty(const QString &label, std::unique_ptr<SimDevice> devic
     }
     e->fd = e->pty->masterFd();
     e->path = e->pty->slavePath();
+    if (!linkPath.isEmpty()) {
+        if (!pointLink(linkPath, e->path)) {
+            if (error)
+                *error = u"symlink %1: %2"_s.arg(linkPath, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        e->linkPath = linkPath;
+        e->path = linkPath;
+    }
     e->line = std::make_unique<SimLine>(*device, faults, seed);
     e->device = std::move(device);
     e->line->portOpened(steadyMicros());
@@ -61,6 +133,9 @@ void LineServer::service(Endpoint &e, Micros now)
         return;
     if (e.line->isLost(now)) {
         e.gone = true;
+        e.line->unplug(now);
+        if (!e.linkPath.isEmpty())
+            ::unlink(QFile::encodeName(e.linkPath).constData());
         if (e.pty)
             e.pty->close();
         else
@@ -68,6 +143,7 @@ void LineServer::service(Endpoint &e, Micros now)
         e.fd = -1;
         return;
     }
+    logSent(e);
     const QByteArray out = e.line->takeArrived(now);
     qsizetype done = 0;
     while (done < out.size()) {
@@ -89,7 +165,8 @@ void LineServer::service(Endpoint &e, Micros now)
     }
 }
 
-int LineServer::run(int stopFd, const std::function<void(const Endpoint &)> &onLost)
+int LineServer::run(int stopFd, const std::function<void(const Endpoint &)> &onLost,
+                    const std::function<void(const Endpoint &)> &onBack)
 {
     for (;;) {
         std::vector<pollfd> fds;
@@ -99,8 +176,11 @@ int LineServer::run(int stopFd, const std::function<void(const Endpoint &)> &onL
         Micros now = steadyMicros();
         std::optional<Micros> next;
         for (auto &e : m_endpoints) {
-            if (e->gone)
+            if (e->gone) {
+                if (const auto back = e->line->returnsAt(); back && (!next || *back < *next))
+                    next = back;
                 continue;
+            }
             fds.push_back({e->fd, POLLIN, 0});
             owners.push_back(e.get());
             for (auto t : {e->line->nextArrival(), e->line->lostAt()})
@@ -126,6 +206,12 @@ int LineServer::run(int stopFd, const std::function<void(const Endpoint &)> &onL
             }
         }
         for (auto &e : m_endpoints) {
+            if (e->gone) {
+                const auto back = e->line->returnsAt();
+                if (back && now >= *back && comeBack(*e, now) && onBack)
+                    onBack(*e);
+                continue;
+            }
             const bool wasGone = e->gone;
             service(*e, now);
             if (!wasGone && e->gone && onLost)

@@ -44,9 +44,32 @@ std::unique_ptr<SerialPort> SimBench::portTo(std::unique_ptr<SimDevice> device, 
     channel->line = std::make_unique<SimLine>(*device, faults, m_nextSeed++);
     channel->device = std::move(device);
     auto port = std::make_unique<InProcessSerialPort>(shared_from_this(), channel, name);
+    {
+        QMutexLocker lock(&m_linesMutex);
+        m_lines.insert(name, channel);
+    }
     SimHost *host = m_host;
     QMetaObject::invokeMethod(host, [host, channel] { host->add(channel); }, Qt::QueuedConnection);
     return port;
+}
+
+void SimBench::unplug(const QString &portName) { setPresent(portName, false); }
+
+void SimBench::plugIn(const QString &portName) { setPresent(portName, true); }
+
+void SimBench::setPresent(const QString &portName, bool present)
+{
+    std::shared_ptr<SimChannel> channel;
+    {
+        QMutexLocker lock(&m_linesMutex);
+        channel = m_lines.value(portName).lock();
+    }
+    if (!channel)
+        return;
+    SimHost *host = m_host;
+    // Done when this returns: a "Старт" right after plugIn() finds the port.
+    const auto how = QThread::currentThread() == m_thread ? Qt::DirectConnection : Qt::BlockingQueuedConnection;
+    QMetaObject::invokeMethod(host, [host, channel, present] { host->setPresent(channel, present); }, how);
 }
 
 std::unique_ptr<SerialPort> SimBench::enginePort(EcuModel model, const SimFaults &faults, const QString &name)

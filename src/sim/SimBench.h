@@ -5,6 +5,9 @@
 #include "sim/SimCar.h"
 #include "sim/SimFaults.h"
 
+#include <QHash>
+#include <QMutex>
+
 #include <memory>
 
 class QThread;
@@ -13,6 +16,7 @@ namespace ventrak::sim {
 
 class SimHost;
 class SimDevice;
+struct SimChannel;
 
 // A simulated car on the bench: one engine state shared by the simulated
 // ECU and gas controller, served to in-process serial ports from a thread of
@@ -36,6 +40,13 @@ public:
     std::unique_ptr<SerialPort> portTo(std::unique_ptr<SimDevice> device, const SimFaults &faults,
                                        const QString &name);
 
+    // The adapter of the line whose port has this name pulled out (an open
+    // port vanishes, opening fails) and put back (it can be opened again;
+    // the device behind it kept its state). Any thread; in effect when they
+    // return.
+    void unplug(const QString &portName);
+    void plugIn(const QString &portName);
+
     std::shared_ptr<SimCar> car() const { return m_car; }
     SimHost *host() const { return m_host; }
 
@@ -47,6 +58,9 @@ private:
     QThread *m_thread = nullptr;
     SimHost *m_host = nullptr;
     quint32 m_nextSeed;
+    void setPresent(const QString &portName, bool present);
+    QMutex m_linesMutex;
+    QHash<QString, std::weak_ptr<SimChannel>> m_lines; // by port name
 };
 
 // What `ventrak --demo` connects its two links to: one shared simulated car

@@ -9,7 +9,8 @@ namespace ventrak::sim {
 bool SimFaults::any() const
 {
     return silence || echoOnly || drop > 0 || badChecksum > 0 || split > 0 || garbageBefore > 0
-        || garbageAfter > 0 || negativeService >= 0 || extraLatencyMs > 0 || loseAfterMs >= 0;
+        || garbageAfter > 0 || negativeService >= 0 || extraLatencyMs > 0 || loseAfterMs >= 0 || unplugAtAnswer > 0
+        || unplugMidAnswer > 0 || vanishEveryMs > 0;
 }
 
 namespace {
@@ -60,6 +61,27 @@ bool applyItem(SimFaults &f, const QString &key, const QString &value, bool hasV
         return millis(&f.extraLatencyMs);
     if (key == u"lose"_s)
         return millis(&f.loseAfterMs);
+    if (key == u"back"_s)
+        return millis(&f.backAfterMs);
+    if (key == u"vanish"_s) {
+        if (!millis(&f.vanishEveryMs))
+            return false;
+        if (f.vanishEveryMs == 0) { // a port that is never there
+            *why = u"потрібна кількість мілісекунд, більша за 0: %1"_s.arg(key);
+            return false;
+        }
+        return true;
+    }
+    if (key == u"unplug"_s || key == u"unplug-mid"_s) {
+        int *n = key == u"unplug"_s ? &f.unplugAtAnswer : &f.unplugMidAnswer;
+        bool ok = false;
+        *n = value.toInt(&ok);
+        if (!hasValue || !ok || *n < 1) {
+            *why = u"потрібен номер відповіді (від 1): %1"_s.arg(key);
+            return false;
+        }
+        return true;
+    }
     if (key == u"negative"_s) {
         QString hex = value;
         if (hex.startsWith(u"0x"_s, Qt::CaseInsensitive))

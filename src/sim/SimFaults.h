@@ -19,6 +19,10 @@ struct SimFaults {
     int negativeService = -1; // service id answered with 7F, or -1
     int extraLatencyMs = 0;   // added before every answer
     int loseAfterMs = -1;     // the port disappears this long after it first opened
+    int unplugAtAnswer = 0;   // the port disappears as the device is to give its Nth answer (none of it goes out)
+    int unplugMidAnswer = 0;  // the port disappears halfway through the device's Nth answer
+    int vanishEveryMs = 0;    // the port disappears each time it has been there this long
+    int backAfterMs = -1;     // a port that disappeared comes back after this long (never when negative)
 
     bool any() const;
 };
@@ -27,7 +31,8 @@ struct SimFaults {
 // a comma-separated list of items, each for both devices or, prefixed with
 // "engine:" or "gas:", for one of them:
 //   silence | echo-only | drop[=P] | badsum[=P] | split[=P] | garbage[=P] |
-//   garbage-before[=P] | garbage-after[=P] | negative=SID | latency=MS | lose=MS
+//   garbage-before[=P] | garbage-after[=P] | negative=SID | latency=MS | lose=MS |
+//   unplug=N | unplug-mid=N | vanish=MS | back=MS
 // P is a share 0..1 (default 1, drop defaults to 0.5); SID is hex (21 or 0x21).
 struct SimFaultPlan {
     SimFaults engine;

@@ -44,6 +44,8 @@ public:
     void add(const std::shared_ptr<SimChannel> &channel);
     void clientBytes(const std::shared_ptr<SimChannel> &channel, const QByteArray &bytes, qint32 baud, Micros t);
     void opened(const std::shared_ptr<SimChannel> &channel, Micros t);
+    // The adapter pulled out (the open port vanishes) or put back.
+    void setPresent(const std::shared_ptr<SimChannel> &channel, bool present);
     void pump();
 
 private:

@@ -17,10 +17,53 @@ void SimLine::portOpened(Micros t)
 
 std::optional<Micros> SimLine::lostAt() const
 {
-    if (m_faults.loseAfterMs < 0 || !m_firstOpen)
+    if (m_awaySince)
+        return m_awaySince;
+    if (!m_firstOpen)
         return std::nullopt;
-    return *m_firstOpen + Micros(m_faults.loseAfterMs) * kMicrosPerMs;
+    std::optional<Micros> at;
+    const auto consider = [&](Micros t) {
+        if (!at || t < *at)
+            at = t;
+    };
+    // Once: a port that came back after it stays.
+    const Micros lose = *m_firstOpen + Micros(m_faults.loseAfterMs) * kMicrosPerMs;
+    if (m_faults.loseAfterMs >= 0 && (!m_backAt || lose > *m_backAt))
+        consider(lose);
+    if (m_faults.vanishEveryMs > 0)
+        consider(m_backAt.value_or(*m_firstOpen) + Micros(m_faults.vanishEveryMs) * kMicrosPerMs);
+    return at;
 }
+
+std::optional<Micros> SimLine::returnsAt() const
+{
+    const auto at = lostAt();
+    if (!at || m_faults.backAfterMs < 0)
+        return std::nullopt;
+    return *at + Micros(m_faults.backAfterMs) * kMicrosPerMs;
+}
+
+void SimLine::unplug(Micros t)
+{
+    if (!isLost(t))
+        m_awaySince = t;
+    if (!m_away) {
+        m_away = true;
+        ++m_stats.unplugged;
+    }
+    m_wire.clear();
+}
+
+void SimLine::plugIn(Micros t)
+{
+    m_away = false;
+    m_awaySince.reset();
+    m_backAt = t;
+    m_wire.clear();
+    m_clientTxFreeAt = m_deviceTxFreeAt = t;
+}
+
+QList<QByteArray> SimLine::takeSentAnswers() { return std::exchange(m_sent, {}); }
 
 bool SimLine::isLost(Micros t) const
 {
@@ -66,23 +109,50 @@ void SimLine::clientSends(const QByteArray &bytes, qint32 clientBaud, Micros t)
     const QList<SimTransmission> answers = m_device.hear(bytes, end);
     if (m_faults.echoOnly)
         return;
-    for (const SimTransmission &tx : answers)
+    for (const SimTransmission &tx : answers) {
+        ++m_answers;
+        if (m_answers == m_faults.unplugAtAnswer) {
+            // Pulled out while the request went out: not even its echo is heard.
+            unplug(t);
+            return;
+        }
+        if (m_answers == m_faults.unplugMidAnswer && tx.bytes.size() > 1) {
+            SimTransmission half = tx;
+            half.bytes = tx.bytes.left(tx.bytes.size() / 2);
+            schedule(half);
+            m_awaySince = m_deviceTxFreeAt + 2 * kMicrosPerMs;
+            return;
+        }
         sendAnswer(tx);
+    }
 }
 
 void SimLine::sendAnswer(SimTransmission tx)
 {
-    if (chance(m_faults.drop))
+    if (chance(m_faults.drop)) {
+        ++m_stats.dropped;
         return;
+    }
+    ++m_stats.answers;
+    if (m_keepSent)
+        m_sent.append(tx.bytes);
+    if (m_faults.extraLatencyMs > 0)
+        ++m_stats.delayed;
     tx.notBefore += Micros(m_faults.extraLatencyMs) * kMicrosPerMs;
-    if (!tx.bytes.isEmpty() && chance(m_faults.badChecksum))
+    if (!tx.bytes.isEmpty() && chance(m_faults.badChecksum)) {
         tx.bytes[tx.bytes.size() - 1] = char(quint8(tx.bytes.back()) ^ 0x5A);
+        ++m_stats.badChecksum;
+    }
+    const qsizetype clean = tx.bytes.size();
     if (chance(m_faults.garbageBefore))
         tx.bytes.prepend(noise());
     if (chance(m_faults.garbageAfter))
         tx.bytes.append(noise());
+    if (tx.bytes.size() != clean)
+        ++m_stats.garbage;
 
     if (tx.bytes.size() > 1 && chance(m_faults.split)) {
+        ++m_stats.split;
         // Two to four pieces with pauses a receiver sees as separate arrivals.
         const int pieces = std::uniform_int_distribution<int>(2, int(std::min<qsizetype>(4, tx.bytes.size())))(m_rng);
         QList<qsizetype> cuts;

@@ -32,9 +32,25 @@ public:
     QByteArray takeArrived(Micros t, qint32 clientBaud = 0);
     // Time the next byte reaches the tester, if any is on its way.
     std::optional<Micros> nextArrival() const;
-    // The port has disappeared by time t (lost-port fault).
+    // The port is away at time t (lost-port, unplug and vanish faults, or unplugged).
     bool isLost(Micros t) const;
+    // When the port is away next (or has been since).
     std::optional<Micros> lostAt() const;
+    // When a port that is away comes back by itself (back=MS), if it does.
+    std::optional<Micros> returnsAt() const;
+    // The adapter pulled out now / put back now: bytes on their way are lost,
+    // the device keeps its state (it never lost power).
+    void unplug(Micros t);
+    void plugIn(Micros t);
+    // Answers the device gave and that went out on the line, clean (before
+    // checksum faults and noise), in order; taken by whoever logs them.
+    QList<QByteArray> takeSentAnswers();
+    // What the faults did so far (a soak's summary).
+    struct Stats {
+        int answers = 0, dropped = 0, badChecksum = 0, split = 0, garbage = 0, delayed = 0, unplugged = 0;
+    };
+    const Stats &stats() const { return m_stats; }
+    void setKeepSentAnswers(bool on) { m_keepSent = on; }
 
 private:
     struct WireByte {
@@ -54,6 +70,13 @@ private:
     Micros m_clientTxFreeAt = 0;
     Micros m_deviceTxFreeAt = 0;
     std::optional<Micros> m_firstOpen;
+    std::optional<Micros> m_awaySince; // unplugged (fault or by hand) and not back yet
+    std::optional<Micros> m_backAt;    // when it last came back
+    int m_answers = 0;
+    bool m_keepSent = false;
+    QList<QByteArray> m_sent;
+    Stats m_stats;
+    bool m_away = false;
 };
 
 } // namespace ventrak::sim

@@ -107,6 +107,87 @@ INSTANTIATE_TEST_SUITE_P(Speeds, RecordCli,
                                            RecordCase{"baud57600", 2, u": Успішне з`єднання. 57600\n"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A time the recorder cannot count (too long for a timer, not finite, not a
+// number) is refused before any port is touched: exit code 2 and a word on
+// --seconds. Before, 3000000 overflowed and nan was taken: neither ever stopped.
+class RecordCliSeconds : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(RecordCliSeconds, RefusesATimeItCannotCount)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList args{u"record"_s, u"--data-dir"_s, dir.path(), u"--engine"_s, u"--seconds"_s};
+    if (*GetParam())
+        args << QString::fromLatin1(GetParam());
+    QProcess cli;
+    cli.start(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-cli"), args);
+    const bool finished = cli.waitForFinished(10000);
+    if (!finished)
+        cli.kill();
+    ASSERT_TRUE(finished) << "still recording with --seconds " << GetParam();
+    cli.waitForFinished(2000);
+    EXPECT_EQ(cli.exitCode(), 2);
+    const QByteArray err = cli.readAllStandardError();
+    EXPECT_TRUE(err.contains("--seconds") && err.contains("604800")) << err.constData();
+    EXPECT_TRUE(cli.readAllStandardOutput().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, RecordCliSeconds,
+                         ::testing::Values("3000000", "604801", "1e300", "inf", "-inf", "nan", "-1", "-0.5", "abc",
+                                           "12s", ""));
+
+struct UnopenableCase {
+    const char *name;
+    bool engine;
+    bool gas;
+};
+
+class RecordCliUnopenable : public ::testing::TestWithParam<UnopenableCase> {};
+
+// Ports that cannot be opened and no --seconds: the recorder says why and
+// ends with 1 once no link is left running (before, it ran for ever).
+TEST_P(RecordCliUnopenable, SaysWhyAndEnds)
+{
+    const UnopenableCase &c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString enginePort = dir.filePath(u"no-engine-port"_s);
+    const QString gasPort = dir.filePath(u"no-gas-port"_s);
+    {
+        QFile ini(dir.filePath(u"Ventrak.ini"_s));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(u"[CONNECT]\r\nComport=%1\r\nComport2=%2\r\n"_s.arg(enginePort, gasPort).toUtf8());
+    }
+    QStringList args{u"record"_s, u"--data-dir"_s, dir.path()};
+    if (c.engine)
+        args << u"--engine"_s;
+    if (c.gas)
+        args << u"--gas"_s;
+    QProcess cli;
+    cli.start(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-cli"), args);
+    const bool finished = cli.waitForFinished(15000);
+    if (!finished)
+        cli.kill();
+    cli.waitForFinished(2000);
+    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+    ASSERT_TRUE(finished) << "still running: " << out.toStdString();
+    EXPECT_EQ(cli.exitCode(), 1) << out.toStdString();
+    if (c.engine) {
+        EXPECT_TRUE(out.contains(u"engine error: "_s + enginePort + u": Не вдалося відкрити порт. Порт "_s + enginePort
+                                 + u" не знайдено.\n"_s))
+            << out.toStdString();
+    }
+    if (c.gas) {
+        EXPECT_TRUE(out.contains(u"gas error: Порт "_s + gasPort + u" не знайдено.\n"_s)) << out.toStdString();
+    }
+    EXPECT_FALSE(out.split(u'\n').contains(u"gas: "_s)) << out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, RecordCliUnopenable,
+                         ::testing::Values(UnopenableCase{"engine", true, false}, UnopenableCase{"gas", false, true},
+                                           UnopenableCase{"both", true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(RecordCliArgs, RefusesAMissingLinkChoice)
 {
     QProcess cli;

@@ -51,6 +51,8 @@ TEST(RecordGasCli, EngineAndGasLogOfA103WithExtendedGasData)
     EXPECT_TRUE(out.contains(u"gas: "_s + sim.gas + u": ГБО Запит на швидкість 38400\n"_s)) << out.toStdString();
     EXPECT_TRUE(out.contains(u"gas: "_s + sim.gas + u": GBO Speed 38400 Ok!\n"_s)) << out.toStdString();
     EXPECT_TRUE(out.contains(u"gas[3]: Блок керування ГБО: \"GBO-4\" Версія ПЗ: 2.7\n"_s)) << out.toStdString();
+    // The start clears the status panel: no line for that.
+    EXPECT_FALSE(out.split(u'\n').contains(u"gas: "_s)) << out.toStdString();
 
     const QDir logDir(dir.filePath(u"LOG"_s));
     // The gas-only log: whole 45-byte frames, each followed by the marker and FF.

@@ -65,6 +65,10 @@ struct EcuBehaviour {
     // The line cut in two at this byte (of what `wire` made), the second
     // piece a pause later; none when negative.
     std::function<int(const QByteArray &request)> cutAt;
+    // The adapter pulled out while this request is answered: this many bytes
+    // of the echo and the answer come back first (0: none at all); none when
+    // negative. Called in the link's thread; set before the link starts.
+    std::function<int(const QByteArray &request)> pullOutAt;
     // A special answer for some requests (non-empty result wins); set while
     // the link runs, so it is kept under a mutex.
     void setOverride(std::function<QByteArray(const QByteArray &)> f)
@@ -240,6 +244,16 @@ public:
         }
         if (!m_b.adapterPresent)
             return bytes.size();
+        if (const int at = m_b.pullOutAt ? m_b.pullOutAt(bytes) : -1; at >= 0) {
+            if (at == 0) {
+                pullOut(); // the write itself finds the adapter gone
+                return -1;
+            }
+            m_in += (bytes + answerFor(bytes, m_b)).left(at);
+            QTimer::singleShot(0, this, [this] { if (m_open) emit readyRead(); });
+            QTimer::singleShot(m_pieceDelayMs + 1, this, [this] { pullOut(); });
+            return bytes.size();
+        }
         m_in += bytes;
         QByteArray answer;
         if (!m_b.silent.load())
@@ -318,6 +332,7 @@ public:
     void pullOut()
     {
         m_open = false;
+        m_in.clear();
         m_error = Error::Lost;
         emit errorOccurred(Error::Lost, QStringLiteral("COM9: пристрій від'єднано"));
     }

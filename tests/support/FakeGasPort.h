@@ -53,7 +53,7 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         ++m_opens;
-        if (m_script.failOpen)
+        if (m_script.failOpen || m_unplugged)
             return false;
         m_open = true;
         return true;
@@ -123,8 +123,25 @@ public:
         return out;
     }
     bool waitForReadyRead(int) override { return !m_rx.isEmpty(); }
-    Error lastError() const override { return m_script.failOpen ? Error::NotFound : Error::None; }
-    QString errorString() const override { return m_script.failOpen ? QStringLiteral("no such port") : QString(); }
+    Error lastError() const override { return m_script.failOpen || m_unplugged ? Error::NotFound : Error::None; }
+    QString errorString() const override
+    {
+        return m_script.failOpen || m_unplugged ? QStringLiteral("no such port") : QString();
+    }
+
+    // The adapter pulled out: the open port closes and says so, and opening
+    // fails until plugIn(). The port's thread only.
+    void pullOut()
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_unplugged = true;
+            m_open = false;
+            m_rx.clear();
+        }
+        emit errorOccurred(Error::Lost, QStringLiteral("COM7: пристрій від'єднано"));
+    }
+    void plugIn() { m_unplugged = false; }
 
     // Test side.
     QList<QByteArray> writes() const
@@ -245,6 +262,7 @@ private:
     QString m_name;
     qint32 m_baud = 0;
     std::atomic<bool> m_open{false};
+    std::atomic<bool> m_unplugged{false};
     QByteArray m_rx;
     QByteArray m_memory = QByteArray(512, '\0');
     QByteArray m_lastDiag;

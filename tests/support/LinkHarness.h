@@ -26,6 +26,7 @@ struct Recorded {
     QList<QPair<int, QString>> statuses;
     QList<EngineLink::Phase> phases;
     QStringList messages;
+    QList<QPair<bool, QString>> endings; // ended(failed, reason)
     QList<EngineDiagBatch> diag;
     QList<EngineGridBatch> grids;
     QList<CurrentErrorsBatch> currentErrors;
@@ -141,6 +142,9 @@ struct LinkHarness {
                          [this](EngineLink::Phase ph) { rec.with([&] { rec.phases.append(ph); }); }, d);
         QObject::connect(link, &EngineLink::messageRequested, &context,
                          [this](const QString &t) { rec.with([&] { rec.messages.append(t); }); }, d);
+        QObject::connect(link, &EngineLink::ended, &context,
+                         [this](bool failed, const QString &r) { rec.with([&] { rec.endings.append({failed, r}); }); },
+                         d);
         QObject::connect(link, &EngineLink::model114Detected, &context,
                          [this] { rec.with([&] { ++rec.model114; }); }, d);
         QObject::connect(link, &EngineLink::stateChanged, &context,

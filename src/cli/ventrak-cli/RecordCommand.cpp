@@ -15,8 +15,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +33,20 @@ void onSignal(int)
 {
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
+}
+
+// The longest recording --seconds asks for: a week, far beyond any bench
+// session, and well inside what a timer can count in milliseconds.
+constexpr int kLongestRecordSeconds = 7 * 24 * 3600;
+
+std::optional<double> recordSeconds(const QString &text)
+{
+    bool ok = false;
+    const double s = text.trimmed().toDouble(&ok);
+    // NaN fails every comparison, so it is refused with the infinities.
+    if (!ok || !(s >= 0 && s <= kLongestRecordSeconds))
+        return std::nullopt;
+    return s;
 }
 
 } // namespace
@@ -48,13 +64,14 @@ int runRecord(const QStringList &argsIn, Io &io)
             engine = true;
         } else if (a == u"--gas"_s) {
             gas = true;
-        } else if (a == u"--seconds"_s && i + 1 < args.size()) {
-            bool ok = false;
-            seconds = args.at(++i).toDouble(&ok);
-            if (!ok || seconds < 0) {
-                io.err << "record: --seconds needs a number of seconds\n";
+        } else if (a == u"--seconds"_s) {
+            const std::optional<double> s = i + 1 < args.size() ? recordSeconds(args.at(++i)) : std::nullopt;
+            if (!s) {
+                io.err << "record: --seconds needs a number of seconds from 0 to " << kLongestRecordSeconds
+                       << " (a week)\n";
                 return 2;
             }
+            seconds = *s;
         } else {
             io.err << "record: unknown option '" << a << "'\n";
             return 2;
@@ -89,7 +106,17 @@ int runRecord(const QStringList &argsIn, Io &io)
     io.err.flush();
 
     QObject context;
+    QEventLoop loop;
     int status = 0;
+    bool engineRunning = false;
+    bool gasRunning = false;
+    // The recording ends when no link is left to record: a link that ended
+    // by itself (no port, no adapter, the port pulled out) is not started
+    // again here.
+    const auto endWhenIdle = [&] {
+        if (!engineRunning && !gasRunning)
+            loop.quit();
+    };
     const auto print = [&io](const QString &prefix, const QString &text) {
         io.out << prefix << text << '\n';
         io.out.flush();
@@ -98,49 +125,72 @@ int runRecord(const QStringList &argsIn, Io &io)
     if (engine) {
         EngineLink *link = bench.engineLink();
         QObject::connect(link, &EngineLink::statusText, &context, [&](int panel, const QString &text) {
-            print(u"engine[%1]: "_s.arg(panel), text);
+            if (!text.isEmpty())
+                print(u"engine[%1]: "_s.arg(panel), text);
         });
-        QObject::connect(link, &EngineLink::messageRequested, &context,
-                         [&](const QString &text) { print(u"engine message: "_s, text); status = 1; });
+        QObject::connect(link, &EngineLink::ended, &context, [&](bool failed, const QString &reason) {
+            if (failed) {
+                print(u"engine error: "_s, reason);
+                status = 1;
+            }
+            engineRunning = false;
+            endWhenIdle();
+        });
         // What the model command of the main window does for a found 11.4.
         QObject::connect(link, &EngineLink::model114Detected, &context, [&] {
             shared.ecuType = 3;
             shared.diagType = 0;
         });
+        engineRunning = true;
         bench.startEngine();
     }
 
     if (gas) {
         GasLink *link = bench.gasLink();
-        QObject::connect(link, &GasLink::statusText, &context, [&](const QString &text) { print(u"gas: "_s, text); });
+        QObject::connect(link, &GasLink::statusText, &context, [&](const QString &text) {
+            // The start clears the panel; a cleared panel is no line to print.
+            if (!text.isEmpty())
+                print(u"gas: "_s, text);
+        });
         QObject::connect(link, &GasLink::passportReceived, &context,
                          [&](const GasPassport &p) { print(u"gas[3]:"_s, p.statusText()); });
-        QObject::connect(link, &GasLink::portFailed, &context, [&](const QString &reason) {
+        // The link goes on after this (it reopens the port at each time-out):
+        // a note, not the end of the link ("gas error" is kept for that).
+        QObject::connect(link, &GasLink::portFailed, &context,
+                         [&](const QString &reason) { print(u"gas: "_s, reason); });
+        QObject::connect(link, &GasLink::ended, &context, [&](const QString &reason) {
             print(u"gas error: "_s, reason);
             status = 1;
+            gasRunning = false;
+            endWhenIdle();
         });
-        QObject::connect(&bench, &Workbench::gasStartFailed, &context, [&](const QString &reason) {
-            print(u"gas error: "_s, reason);
+        gasRunning = true;
+        const QString refused = bench.startGas();
+        if (!refused.isEmpty()) {
+            print(u"gas error: "_s, refused);
             status = 1;
-        });
-        bench.startGas();
+            gasRunning = false;
+        }
     }
 
     // Ctrl+C and SIGTERM end the recording like the time limit.
-    QEventLoop loop;
     if (::pipe(g_signalPipe) == 0) {
         std::signal(SIGINT, onSignal);
         std::signal(SIGTERM, onSignal);
     }
     QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     if (seconds >= 0)
-        QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
+        limit.start(std::chrono::milliseconds(qint64(seconds * 1000)));
+    if (engineRunning || gasRunning)
+        loop.exec();
 
     // "Стоп" of each link, then wait until the engine link has carried out
     // its stop procedure (the answer in flight and the StopCommunication).
-    if (engine) {
+    if (engineRunning) {
         bench.stopEngine();
         QElapsedTimer t;
         t.start();
@@ -149,7 +199,7 @@ int runRecord(const QStringList &argsIn, Io &io)
             QThread::msleep(5);
         }
     }
-    if (gas) {
+    if (gasRunning) {
         bench.stopGas();
         QElapsedTimer t;
         t.start();

@@ -26,11 +26,13 @@ const Command kCommands[] = {
      "  --data-dir DIR  use DIR/CONFIG when present, else the shipped CONFIG\n"},
     {u"record", runRecord, u"record --data-dir DIR [--engine] [--gas] [--seconds S]",
      u"Runs the engine and/or the gas link without windows, as \"Старт\" does, on the ports of\n"
-     "DIR/Ventrak.ini, writing the logs its section RECORD switches on, until SIGINT or SIGTERM.\n"
+     "DIR/Ventrak.ini, writing the logs its section RECORD switches on, until SIGINT or SIGTERM,\n"
+     "the time limit, or until no link is left running (a link that ends by itself is not restarted).\n"
+     "Exit status 1 when a link ended by a failure (its reason is printed), 2 for bad options.\n"
      "  --data-dir DIR  folder of Ventrak.ini and the LOG folder\n"
      "  --engine        run the engine link\n"
      "  --gas           run the gas link\n"
-     "  --seconds S     stop after S seconds\n"},
+     "  --seconds S     stop after S seconds (0 to 604800, a week)\n"},
     {u"log", runLog, u"log info|csv|xlsx|arr FILE [options]",
      u"Reads a diagnostic log (never writes it) with the log explorer's own decoding.\n"
      "  log info FILE                        kind code, record length, records, marked records\n"

@@ -57,7 +57,9 @@ int main(int argc, char **argv)
         u"faults"_s,
         u"Comma-separated faults, each for both devices or prefixed engine: or gas: — silence, echo-only, "
         "drop[=P], badsum[=P], split[=P], garbage[=P], garbage-before[=P], garbage-after[=P], negative=SID, "
-        "latency=MS, lose=MS (P a share 0..1, SID hex)."_s,
+        "latency=MS, lose=MS, unplug=N (the port vanishes as the Nth answer is due), unplug-mid=N (halfway "
+        "through the Nth answer), vanish=MS (every MS ms), back=MS (a vanished port returns after MS ms) "
+        "(P a share 0..1, SID hex)."_s,
         u"LIST"_s);
     const QCommandLineOption scenarioOpt(u"scenario"_s, u"idle (warm-up at idle) or drive (default)."_s,
                                          u"NAME"_s, u"drive"_s);
@@ -69,7 +71,17 @@ int main(int argc, char **argv)
         "model and the devices served follow the log's kind unless given); other requests as usual."_s,
         u"LOGFILE"_s);
     const QCommandLineOption loopOpt(u"loop"_s, u"With --replay: start the log again after its last record."_s);
-    parser.addOptions({engineOpt, gasOpt, enginePortOpt, gasPortOpt, faultsOpt, scenarioOpt, seedOpt, replayOpt, loopOpt});
+    const QCommandLineOption engineLinkOpt(
+        u"engine-link"_s,
+        u"Name the engine's pseudo-terminal by a symbolic link at PATH, kept across a vanished port's return."_s,
+        u"PATH"_s);
+    const QCommandLineOption gasLinkOpt(u"gas-link"_s, u"The same for the gas controller's pseudo-terminal."_s,
+                                        u"PATH"_s);
+    const QCommandLineOption sentLogOpt(
+        u"sent-log"_s, u"Write every answer sent to FILE, one \"LABEL HEX\" line each (before checksum faults and noise)."_s,
+        u"FILE"_s);
+    parser.addOptions({engineOpt, gasOpt, enginePortOpt, gasPortOpt, faultsOpt, scenarioOpt, seedOpt, replayOpt, loopOpt,
+                       engineLinkOpt, gasLinkOpt, sentLogOpt});
     parser.process(app);
 
     std::shared_ptr<LogReplay> replay;
@@ -110,7 +122,8 @@ int main(int argc, char **argv)
         ecu->setReplay(replay);
         const bool ok = parser.isSet(enginePortOpt)
             ? server.addOnPort(u"engine"_s, parser.value(enginePortOpt), std::move(ecu), faults->engine, seed + 1, &why)
-            : server.addOnPty(u"engine"_s, std::move(ecu), faults->engine, seed + 1, &why);
+            : server.addOnPty(u"engine"_s, std::move(ecu), faults->engine, seed + 1, &why,
+                              parser.value(engineLinkOpt));
         if (!ok)
             return fail(u"engine: %1"_s.arg(why));
     }
@@ -120,10 +133,13 @@ int main(int argc, char **argv)
         gas->setReplay(replay);
         const bool ok = parser.isSet(gasPortOpt)
             ? server.addOnPort(u"gas"_s, parser.value(gasPortOpt), std::move(gas), faults->gas, seed + 2, &why)
-            : server.addOnPty(u"gas"_s, std::move(gas), faults->gas, seed + 2, &why);
+            : server.addOnPty(u"gas"_s, std::move(gas), faults->gas, seed + 2, &why, parser.value(gasLinkOpt));
         if (!ok)
             return fail(u"gas: %1"_s.arg(why));
     }
+
+    if (parser.isSet(sentLogOpt) && !server.setSentLog(parser.value(sentLogOpt), &why))
+        return fail(u"--sent-log: %1"_s.arg(why));
 
     if (::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return fail(u"pipe"_s);
@@ -139,7 +155,20 @@ int main(int argc, char **argv)
         for (const auto &e : server.endpoints())
             out << e->label << ": " << e->path << Qt::endl; // endl flushes: a test waits for these lines
     }
-    return server.run(g_stopPipe[0], [](const LineServer::Endpoint &e) {
-        QTextStream(stderr) << e.label << ": port " << e.path << " closed (lost-port fault)" << Qt::endl;
-    });
+    const int result = server.run(
+        g_stopPipe[0],
+        [](const LineServer::Endpoint &e) {
+            QTextStream(stderr) << e.label << ": port " << e.path << " closed (lost-port fault)" << Qt::endl;
+        },
+        [](const LineServer::Endpoint &e) {
+            QTextStream(stderr) << e.label << ": port " << e.path << " back" << Qt::endl;
+        });
+    // What the faults did, for whoever ran a soak against us.
+    for (const auto &e : server.endpoints()) {
+        const SimLine::Stats &st = e->line->stats();
+        QTextStream(stderr) << e->label << ": answers " << st.answers << ", dropped " << st.dropped << ", badsum "
+                            << st.badChecksum << ", split " << st.split << ", garbage " << st.garbage
+                            << ", delayed " << st.delayed << ", unplugged " << st.unplugged << Qt::endl;
+    }
+    return result;
 }

@@ -47,6 +47,9 @@ Workbench::Workbench(AppPaths paths, PortFactory ports, QObject *parent)
     // Whoever reads a setting (a window, a link's thread) reports here what
     // it could not use as the file has it.
     setSettingsNoteListener(this, [this](const QString &note) { noteSettings(note); });
+
+    // A session that ended by itself needs no "Стоп" before the next "Старт".
+    connect(gas, &GasLink::ended, this, [this] { m_gasActive = false; });
 }
 
 Workbench::~Workbench()

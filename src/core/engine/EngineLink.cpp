@@ -187,6 +187,7 @@ void EngineLink::connectProcedure(bool reconnecting)
     // lost port (not by the stop procedure) left set.
     m_poll.stopRequested = false;
     m_poll.reconnectPending = false;
+    m_lostReason.clear();
 
     m_tables = m_tableLoader ? m_tableLoader(m_shared.ecuType.load(), m_shared.diagType.load()) : EngineTables{};
     emit tablesLoaded(m_tables);
@@ -203,9 +204,11 @@ void EngineLink::connectProcedure(bool reconnecting)
     if (!m_port) {
         m_port = m_portFactory ? m_portFactory() : nullptr;
         if (!m_port) {
-            emit messageRequested(portName() + u": Порт недоступний."_s);
+            const QString text = portName() + u": Порт недоступний."_s;
+            emit messageRequested(text);
             emit phaseChanged(Phase::StartRefused);
             setState(State::Idle);
+            emit ended(true, text);
             return;
         }
         connect(m_port.get(), &SerialPort::readyRead, this, &EngineLink::onReadyRead);
@@ -226,8 +229,12 @@ void EngineLink::connectProcedure(bool reconnecting)
             emit messageRequested(text);
             emit phaseChanged(Phase::StartRefused);
             setState(State::Idle);
+            emit ended(true, text);
             return;
         }
+        case AttemptEnd::Lost:
+            connectionLost();
+            return;
         case AttemptEnd::NoAdapter: {
             const QString text = portName() + u": Не виявлено K-Line адаптер!"_s;
             emit messageRequested(text);
@@ -235,6 +242,7 @@ void EngineLink::connectProcedure(bool reconnecting)
             m_port->close();
             emit phaseChanged(Phase::NoAdapter);
             setState(State::Idle);
+            emit ended(true, text);
             return;
         }
         case AttemptEnd::Failed:
@@ -244,6 +252,7 @@ void EngineLink::connectProcedure(bool reconnecting)
                 emit phaseChanged(Phase::EndedByUser);
                 m_stopRequested.store(false);
                 setState(State::Idle);
+                emit ended(false, {});
                 return;
             }
             break;
@@ -255,9 +264,14 @@ void EngineLink::connectProcedure(bool reconnecting)
         return;
     }
     if (!connected) {
-        emit statusText(0, portName() + u"Кількість спроб з`єднання вичерпано!"_s);
+        // The port name runs straight into this text and the next one, as
+        // the operator has always seen them (the other texts bring their
+        // own ": ").
+        const QString text = portName() + u"Кількість спроб з`єднання вичерпано!"_s;
+        emit statusText(0, text);
         emit phaseChanged(Phase::AttemptsExhausted);
         setState(State::Idle);
+        emit ended(true, text);
         return;
     }
 
@@ -275,9 +289,15 @@ void EngineLink::connectProcedure(bool reconnecting)
         sleepMs(vz);
     }
 
-    if (!reconnecting && !interrupted()) {
+    if (!reconnecting && !interrupted() && m_port->isOpen()) {
         setState(State::Identifying);
         readIdentification();
+    }
+    if (!m_port->isOpen()) {
+        // Pulled out during the speed switch or the identification: no poll
+        // thread for a port that is not there.
+        connectionLost();
+        return;
     }
 
     m_linkActive = true;
@@ -310,6 +330,11 @@ EngineLink::AttemptEnd EngineLink::attempt(int k)
     m_port->write(m_request);
     m_rx = collect(m_timings.attemptReadMs, 100);
     writeTech(StrToHex(m_request) + u" || "_s + StrToHex(m_rx), false);
+    // Only this procedure closes the port between these points: closed
+    // here, it vanished (an adapter pulled out mid-attempt), which is no
+    // missing adapter.
+    if (!m_port->isOpen())
+        return AttemptEnd::Lost;
 
     // A wait cut short by "Стоп" proves no missing adapter.
     if (m_rx.isEmpty() && !interrupted())
@@ -537,9 +562,34 @@ void EngineLink::onPortError(SerialPort::Error error, const QString &reason)
 {
     if (error != SerialPort::Error::Lost)
         return;
+    m_lostReason = reason;
     writeTech(u" "_s + reason);
-    if (m_linkActive)
-        endLink(false);
+    // During the connection procedure the procedure itself finds the port
+    // closed and ends there.
+    if (m_linkActive) {
+        endLink(reason);
+        emit ended(true, reason);
+    }
+}
+
+QString EngineLink::lostReason() const
+{
+    if (!m_lostReason.isEmpty())
+        return m_lostReason;
+    // A port whose loss is still on its way to us (queued) says nothing yet.
+    return u"Зв`язок з портом %1 втрачено."_s.arg(portName());
+}
+
+void EngineLink::connectionLost()
+{
+    const QString reason = lostReason();
+    if (m_port->isOpen())
+        m_port->close();
+    emit statusText(0, reason);
+    emit messageRequested(reason);
+    emit phaseChanged(Phase::StartRefused);
+    setState(State::Idle);
+    emit ended(true, reason);
 }
 
 void EngineLink::receive()
@@ -669,20 +719,24 @@ void EngineLink::stopProcedure()
         m_port->write(m_request);
         sleepMs(m_timings.stopWaitMs);
     }
-    endLink(true);
+    endLink({});
     if (m_poll.reconnectPending) {
         m_poll.reconnectPending = false;
         connectProcedure(true);
+        return;
     }
+    emit ended(false, {});
 }
 
-void EngineLink::endLink(bool)
+void EngineLink::endLink(const QString &failure)
 {
     m_linkActive = false;
     m_timer->stop();
     if (m_port && m_port->isOpen())
         m_port->close();
     emit statusText(0, u"З`єднання розірвано."_s);
+    if (!failure.isEmpty())
+        emit messageRequested(failure);
     emit phaseChanged(Phase::Stopped);
     m_logs.closeEngineLog();
     setState(State::Idle);

@@ -107,6 +107,11 @@ signals:
     void statusText(int panel, const QString &text);
     void phaseChanged(ventrak::EngineLink::Phase phase);
     void messageRequested(const QString &text);
+    // The link is idle and nothing follows by itself (no reconnection is
+    // pending). failed: it ended without the operator's "Стоп" (no port, no
+    // adapter, attempts exhausted, the port vanished); reason is what the
+    // operator is told, empty after a stop.
+    void ended(bool failed, const QString &reason);
     void model114Detected();
     void stateChanged(ventrak::EngineLink::State state);
     void tablesLoaded(const ventrak::EngineTables &tables);
@@ -128,7 +133,7 @@ private slots:
     void runPoll();
 
 private:
-    enum class AttemptEnd { Connected, NoAdapter, Failed, OpenFailed };
+    enum class AttemptEnd { Connected, NoAdapter, Failed, OpenFailed, Lost };
 
     void connectProcedure(bool reconnecting);
     AttemptEnd attempt(int k);
@@ -139,7 +144,12 @@ private:
     void announceStop();
     void readIdentification();
     void stopProcedure();
-    void endLink(bool writeStop);
+    // Closes the port and the engine log; failure: why the link was lost
+    // (empty after the stop procedure).
+    void endLink(const QString &failure);
+    // The port vanished during the connection procedure.
+    void connectionLost();
+    QString lostReason() const;
     void sendRequest(const QByteArray &request, qint64 allowedAtUs);
     void receive();
     void handleAnswer(const QByteArray &request, const QByteArray &frame);
@@ -186,6 +196,7 @@ private:
     mutable std::mutex m_passportMutex;
     QString m_passport; // ecuPassport
     QString m_statusPortName;
+    QString m_lostReason; // the port's own words when it vanished
 };
 
 } // namespace ventrak

@@ -64,6 +64,7 @@ void GasLink::ensurePort()
     if (!m_port)
         return;
     connect(m_port.get(), &SerialPort::readyRead, this, &GasLink::onReadyRead);
+    connect(m_port.get(), &SerialPort::errorOccurred, this, &GasLink::onPortError);
 }
 
 void GasLink::techLine(const QString &rest)
@@ -120,8 +121,10 @@ void GasLink::finishStart(const GasStartConfig &config, quint64 generation)
         return; // stopped or restarted meanwhile
     gasClearReceive(m_state);
     m_port->setBaudRate(9600);
+    m_portLost = false;
     if (!m_port->open()) {
-        reportFailure();
+        emit statusText(m_port->errorString());
+        endSession(m_port->errorString());
         return;
     }
     // A pseudo-terminal refuses modem lines; that is reported and not fatal.
@@ -238,11 +241,47 @@ void GasLink::reopen(quint64 generation)
         runPoll();
         return;
     }
+    if (m_portLost || m_failureReported)
+        emit statusText(m_port->portName() + u": ГБО з`єднання відновлено"_s);
+    m_portLost = false;
     m_failureReported = false;
     m_port->setDtr(true);
     m_port->setRts(false);
     m_state.readyToSend = true;
     runPoll();
+}
+
+void GasLink::onPortError(SerialPort::Error error, const QString &reason)
+{
+    if (error != SerialPort::Error::Lost)
+        return;
+    techLine(u" "_s + reason);
+    if (!m_running)
+        return;
+    emit statusText(reason);
+    if (!m_state.speedConfirmed) {
+        // Still negotiating: the speed request is never repeated, so the
+        // link could only wait for ever on a port that is gone.
+        endSession(reason);
+        return;
+    }
+    // Connected: the time-out recovery reopens the port until it is back,
+    // and polling goes on at the speed agreed.
+    m_portLost = true;
+}
+
+void GasLink::endSession(const QString &reason)
+{
+    ++m_generation;
+    setSessionRunning(false);
+    m_pollTimer.stop();
+    m_running = false;
+    m_reopening = false;
+    if (m_port)
+        m_port->close();
+    if (m_logs)
+        m_logs->closeGasLog();
+    emit ended(reason);
 }
 
 void GasLink::reportFailure()

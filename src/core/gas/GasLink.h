@@ -73,6 +73,10 @@ signals:
     void coefficientReceived(const ventrak::GasCoefficientAnswer &answer);
     void requestWritten(const QByteArray &request);
     void portFailed(const QString &reason);
+    // The session ended by itself: the port could not be opened at Start,
+    // or it vanished before the controller confirmed the speed (nothing
+    // would bring the link back). Stop has nothing left to do.
+    void ended(const QString &reason);
     void started();
     void stopped();
 
@@ -83,6 +87,8 @@ private:
     void recover();
     void reopen(quint64 generation);
     void onReadyRead();
+    void onPortError(ventrak::SerialPort::Error error, const QString &reason);
+    void endSession(const QString &reason);
     void reportFailure();
     void dispatch(const QByteArray &frame);
     void writeRequest();
@@ -99,6 +105,7 @@ private:
     bool m_running = false;
     bool m_reopening = false;
     bool m_failureReported = false;
+    bool m_portLost = false; // vanished while connected; the recovery reopens it
     int m_reopenDelayMs = 200;
     quint64 m_generation = 0;
     std::atomic<bool> m_sessionRunning{false};

@@ -45,6 +45,13 @@ GasSession::GasSession(MainWindow &main, QObject *parent) : QObject(parent), m_m
             showError(reason);
         });
         connect(link, &GasLink::stopped, this, &GasSession::onLinkDown);
+        // Ended by itself (no port at Start, or pulled out before the speed
+        // was agreed): "Старт" is offered again at once.
+        connect(link, &GasLink::ended, this, [this](const QString &reason) {
+            onLinkDown();
+            setStartItemsEnabled(false);
+            showError(reason);
+        });
     }
     connect(&bench, &Workbench::gasStartFailed, this, [this](const QString &reason) { showError(reason); });
 

@@ -50,6 +50,7 @@ struct Rig {
         QObject::connect(link->worker(), &GasLink::memoryReceived, &link->context,
                          [this](const GasMemoryAnswer &a) { memories << a; });
         QObject::connect(link->worker(), &GasLink::portFailed, &link->context, [this](const QString &r) { failures << r; });
+        QObject::connect(link->worker(), &GasLink::ended, &link->context, [this](const QString &r) { endings << r; });
     }
     ~Rig() { link.reset(); }
 
@@ -73,6 +74,7 @@ struct Rig {
     QList<GasDiagFrame> diags;
     QList<GasMemoryAnswer> memories;
     QStringList failures;
+    QStringList endings;
 };
 
 struct SpeedCase {
@@ -329,10 +331,75 @@ TEST(GasLink, PortThatCannotBeOpenedEndsTheStart)
     script.failOpen = true;
     Rig rig(script);
     rig.start(0);
-    ASSERT_TRUE(waitFor([&] { return !rig.failures.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !rig.endings.isEmpty(); }));
     settle(30);
+    EXPECT_EQ(rig.endings, QStringList{u"no such port"_s});
+    EXPECT_EQ(rig.statuses.last(), u"no such port"_s);
     EXPECT_FALSE(rig.link->sessionRunning());
     EXPECT_TRUE(rig.writes().isEmpty());
+}
+
+// Runs fn on the fake port in the link's thread.
+template <typename Fn>
+void onPort(Rig &rig, Fn fn)
+{
+    FakeGasPort *port = rig.p();
+    QMetaObject::invokeMethod(port, [port, fn] { fn(*port); }, Qt::QueuedConnection);
+}
+
+TEST(GasLinkUnplug, ConnectedLinkReopensThePortOnceItIsBack)
+{
+    QTemporaryDir dir;
+    DiagnosticLogs logs(dir.path());
+    logs.setGasLog(true);
+    Rig rig({}, true, &logs);
+    rig.start(2);
+    ASSERT_TRUE(waitFor([&] { return rig.diags.size() >= 3; }));
+    onPort(rig, [](FakeGasPort &p) { p.pullOut(); });
+    ASSERT_TRUE(waitFor([&] { return rig.statuses.contains(u"COM7: пристрій від'єднано"_s); }));
+    // The recovery tries the port at each time-out and says once that it is missing.
+    ASSERT_TRUE(waitFor([&] { return rig.p()->opens() >= 4; }));
+    EXPECT_EQ(rig.failures, QStringList{u"no such port"_s});
+    EXPECT_TRUE(rig.link->sessionRunning());
+    const qsizetype before = rig.diags.size();
+
+    onPort(rig, [](FakeGasPort &p) { p.plugIn(); });
+    ASSERT_TRUE(waitFor([&] { return rig.diags.size() >= before + 3; }));
+    EXPECT_TRUE(rig.statuses.contains(u"COM7: ГБО з`єднання відновлено"_s));
+    EXPECT_TRUE(rig.endings.isEmpty());
+    // Polling goes on at the speed agreed, without a new negotiation.
+    EXPECT_EQ(rig.p()->writeBauds().last(), 38400);
+    EXPECT_EQ(rig.writes().count(hex("8210F1110296")), 1);
+    rig.link->stop();
+    ASSERT_TRUE(waitFor([&] { return logs.gasLogPath().isEmpty(); }));
+}
+
+TEST(GasLinkUnplug, NegotiatingLinkEndsAndStartsAgainWhenThePortIsBack)
+{
+    FakeGasScript script;
+    script.corruptSpeedAnswer = true; // the speed is never confirmed
+    Rig rig(script);
+    rig.start(0);
+    ASSERT_TRUE(waitFor([&] { return !rig.writes().isEmpty(); }));
+    settle(20);
+    onPort(rig, [](FakeGasPort &p) { p.pullOut(); });
+    ASSERT_TRUE(waitFor([&] { return !rig.endings.isEmpty(); }));
+    EXPECT_EQ(rig.endings, QStringList{u"COM7: пристрій від'єднано"_s});
+    EXPECT_FALSE(rig.link->sessionRunning());
+    EXPECT_FALSE(rig.p()->isOpen());
+    // Nothing follows by itself: no reopening of a port that is gone.
+    const int opens = rig.p()->opens();
+    settle(200);
+    EXPECT_EQ(rig.p()->opens(), opens);
+
+    onPort(rig, [](FakeGasPort &p) {
+        p.plugIn();
+        FakeGasScript healthy;
+        p.setScript(healthy);
+    });
+    rig.start(0);
+    ASSERT_TRUE(waitFor([&] { return rig.diags.size() >= 2; }));
+    EXPECT_TRUE(rig.link->sessionRunning());
 }
 
 TEST(GasLink, GasOnlyLogAndLastFrameForTheCombinedLog)

@@ -173,6 +173,38 @@ const FaultCase kFaultCases[] = {
          EXPECT_TRUE(rig.line.isLost(300 * kMs));
          EXPECT_TRUE(rig.exchange(kStart, 400 * kMs).isEmpty());
      }},
+    {"unplug=2,back=500",
+     [](EngineRig &rig, const QByteArray &healthy) {
+         EXPECT_EQ(rig.exchange(kStart, 0), healthy);
+         // Gone as the second answer is due: not even the echo comes back.
+         EXPECT_TRUE(rig.exchange(kStart, 500 * kMs, 100 * kMs).isEmpty());
+         EXPECT_TRUE(rig.line.isLost(500 * kMs));
+         ASSERT_TRUE(rig.line.returnsAt());
+         EXPECT_EQ(*rig.line.returnsAt(), 1000 * kMs);
+         rig.line.plugIn(1000 * kMs);
+         EXPECT_FALSE(rig.line.isLost(1000 * kMs));
+         EXPECT_EQ(rig.exchange(kStart, 1100 * kMs), healthy); // the ECU answers as before
+     }},
+    {"unplug-mid=1",
+     [](EngineRig &rig, const QByteArray &healthy) {
+         // The echo and half of the answer, then nothing; the port stays away.
+         const QByteArray got = rig.exchange(kStart, 0);
+         EXPECT_EQ(show(got), show(healthy.left(5 + kStartAnswer.size() / 2)));
+         EXPECT_TRUE(rig.line.isLost(400 * kMs));
+         EXPECT_FALSE(rig.line.returnsAt());
+     }},
+    {"vanish=1000,back=200",
+     [](EngineRig &rig, const QByteArray &healthy) {
+         EXPECT_FALSE(rig.line.isLost(999 * kMs));
+         EXPECT_TRUE(rig.line.isLost(1000 * kMs));
+         ASSERT_TRUE(rig.line.returnsAt());
+         EXPECT_EQ(*rig.line.returnsAt(), 1200 * kMs);
+         rig.line.plugIn(1200 * kMs);
+         EXPECT_EQ(rig.exchange(kStart, 1300 * kMs), healthy);
+         // Away again a whole period after it came back.
+         EXPECT_FALSE(rig.line.isLost(2199 * kMs));
+         EXPECT_TRUE(rig.line.isLost(2200 * kMs));
+     }},
 };
 
 class SimLineFaultTest : public ::testing::TestWithParam<FaultCase> {};
@@ -254,6 +286,19 @@ const ParseCase kParseCases[] = {
          EXPECT_DOUBLE_EQ(p.engine.garbageBefore, 0.5);
          EXPECT_DOUBLE_EQ(p.engine.garbageAfter, 0.5);
      }},
+    {"gas:unplug=3,gas:back=1500,engine:unplug-mid=7,engine:vanish=60000", true,
+     [](const SimFaultPlan &p) {
+         EXPECT_EQ(p.gas.unplugAtAnswer, 3);
+         EXPECT_EQ(p.gas.backAfterMs, 1500);
+         EXPECT_EQ(p.engine.backAfterMs, -1);
+         EXPECT_EQ(p.engine.unplugMidAnswer, 7);
+         EXPECT_EQ(p.engine.vanishEveryMs, 60000);
+         EXPECT_EQ(p.gas.vanishEveryMs, 0);
+     }},
+    {"unplug=0", false, nullptr},
+    {"unplug", false, nullptr},
+    {"vanish=0", false, nullptr},
+    {"back=-5", false, nullptr},
     {"drop=2", false, nullptr},
     {"latency", false, nullptr},
     {"negative=zz", false, nullptr},
