@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "core/firmware/FirmwareCatalogueFiles.h"
 #include "core/tables/TableCheck.h"
 
 #include <QDir>
@@ -22,7 +23,9 @@ int runTables(const QStringList &argsIn, Io &io)
         return 2;
     }
     const QString dir = args.isEmpty() ? shippedOrDataDir : args.first();
-    const QList<TableFault> faults = checkTables(dir);
+    QList<TableFault> faults = checkTables(dir);
+    for (const QString &fault : checkFirmwareCatalogue(dir))
+        faults.append(TableFault{kFirmwareCatalogueFile, 0, {}, fault});
     for (const TableFault &f : faults)
         io.out << formatFault(f) << '\n';
     if (faults.isEmpty()) {

@@ -31,6 +31,18 @@ const Command kCommands[] = {
      "  --engine        run the engine link\n"
      "  --gas           run the gas link\n"
      "  --seconds S     stop after S seconds\n"},
+    {u"fw", runFirmware, u"fw list|diff|export|import ... [--type 10.3|11] [--mode 1|2] [--data-dir DIR]",
+     u"Reads the calibrations of engine-ECU firmware files by the catalogue CONFIG/EKSPL103.cfg.\n"
+     "  fw list FILE [--group N]   one line per calibration: name, value\n"
+     "  fw diff A B [--group N]    only the calibrations that differ, with both values;\n"
+     "                             exit status 1 when there are any\n"
+     "  fw export FILE NAME OUT    one calibration into a calibration file\n"
+     "  fw import FILE NAME IN     a calibration file into FILE (written atomically)\n"
+     "  --type 10.3|11             firmware type (default 11: Мікас 11.3 (10.3+), 11.4)\n"
+     "  --mode 1|2                 mode whose calibration window is read (default 1)\n"
+     "  --group N                  only tree group N (0: all)\n"
+     "  --data-dir DIR             use DIR/CONFIG when present, else the shipped CONFIG\n"
+     "NAME is a calibration's identifier (its first word, e.g. T_UOZ) or its whole name.\n"},
 };
 
 void printUsage(QTextStream &to)
