@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,7 +161,8 @@ TEST(FirmwareWindow, KilledSaveLeavesTheOldOrTheNewFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("fw.bin"));
-    const QByteArray base = countingFile(0x70000);
+    // A large file keeps each save busy long enough for kills to land inside it.
+    const QByteArray base = countingFile(8 * 1024 * 1024);
     writeFile(path, base);
     const QByteArray windowA(27008, '\x11');
     const QByteArray windowB(27008, '\x22');
@@ -195,4 +197,27 @@ TEST(FirmwareWindow, KilledSaveLeavesTheOldOrTheNewFile)
         const bool whole = now == base || now == fileA || now == fileB;
         EXPECT_TRUE(whole) << "round " << round << ", size " << now.size();
     }
+}
+
+// A disk that fills up in the middle of the save (a file-size limit in a
+// child process): the save reports failure and the file keeps its old bytes.
+TEST(FirmwareWindow, FullDiskDuringSaveLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fw.bin"));
+    const QByteArray base = countingFile(0x70000);
+    writeFile(path, base);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{0x40000, 0x40000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(saveFirmwareWindow(path, 0x60000, QByteArray(27008, '\x33')) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the save must report the failure";
+    EXPECT_EQ(readFile(path), base);
 }
