@@ -19,11 +19,12 @@ const Command kCommands[] = {
      "  --bytes HEX        the field itself, 1 or 2 bytes, e.g. FFCE or \"FF CE\"\n"
      "  --bit B            bit of code 10, 0..15 (default 0)\n"
      "  --gas-formula 0|1  1: code 11 with the Siemens formula the gas controller reports (default 0)\n"},
-    {u"tables", runTables, u"tables check [DIR] [--data-dir DIR]",
+    {u"tables", runTables, u"tables check [DIR] [--data-dir DIR] [--firmware FILE]",
      u"Checks the description tables and catalogues in DIR and lists every fault; exit status 1 when\n"
      "there are faults.\n"
      "  DIR             folder of the tables (default: the CONFIG folder in use)\n"
-     "  --data-dir DIR  use DIR/CONFIG when present, else the shipped CONFIG\n"},
+     "  --data-dir DIR  use DIR/CONFIG when present, else the shipped CONFIG\n"
+     "  --firmware FILE also check FILE's calibrations (11.3/11.4, both modes) against the catalogue\n"},
     {u"record", runRecord, u"record --data-dir DIR [--engine] [--gas] [--seconds S]",
      u"Runs the engine and/or the gas link without windows, as \"Старт\" does, on the ports of\n"
      "DIR/Ventrak.ini, writing the logs its section RECORD switches on, until SIGINT or SIGTERM.\n"

@@ -1,5 +1,6 @@
 #include "core/firmware/FirmwareCatalogueFiles.h"
 
+#include "core/firmware/FirmwareValues.h"
 #include "core/settings/AppPaths.h"
 #include "core/text/TextCodec.h"
 
@@ -83,6 +84,27 @@ QStringList checkFirmwareCatalogue(const QString &configDir)
             faults.append(QStringLiteral("Немає списку ізоліній %1.").arg(isolineListFile(n)));
     }
     faults += checkCatalogue(files.entries, counts);
+    return faults;
+}
+
+QStringList checkCatalogueAgainstImage(const FirmwareCatalogueFiles &files, const QByteArray &window)
+{
+    QStringList faults;
+    for (const CatalogueEntry &e : files.entries) {
+        if (e.kind != CalibrationKind::Table2D && e.kind != CalibrationKind::Table3D)
+            continue;
+        const int isolines = e.kind == CalibrationKind::Table3D ? files.isolineCount(e) : 1;
+        const QList<qint16> raw = readTableRaw(window, e.address, isolines * e.points);
+        for (int i = 0; i < raw.size(); ++i) {
+            const double v = tableValue(raw[i], e.divisor);
+            if (v < e.yMin || v > e.yMax) {
+                faults.append(QStringLiteral("Рядок %1 (%2): значення %3 (ізолінія %4, точка %5) поза віссю %6..%7")
+                                  .arg(e.lineNumber).arg(e.name).arg(v).arg(i / e.points).arg(i % e.points)
+                                  .arg(e.yMin).arg(e.yMax));
+                break; // one fault per table is enough to find it
+            }
+        }
+    }
     return faults;
 }
 

@@ -37,6 +37,10 @@ FirmwareCatalogueFiles loadFirmwareCatalogue(const QString &configDir);
 // files, entries outside the window, inconsistent sizes. Empty when all is well.
 QStringList checkFirmwareCatalogue(const QString &configDir);
 
+// A firmware window against the catalogue: every table value must lie on its
+// chart's value axis (yMin..yMax), or the editor could not show it.
+QStringList checkCatalogueAgainstImage(const FirmwareCatalogueFiles &files, const QByteArray &window);
+
 // The identifier of a calibration: its name's first blank-delimited word.
 QString calibrationId(const QString &name);
 

@@ -1,5 +1,6 @@
 // The catalogue of calibrations, isoline lists, group names and help pages.
 #include "core/firmware/FirmwareCatalogue.h"
+#include "core/firmware/FirmwareCatalogueFiles.h"
 #include "core/text/TextCodec.h"
 
 #include <gtest/gtest.h>
@@ -167,4 +168,33 @@ TEST(FirmwareCatalogue, HelpPagesByNamePrefix)
     for (const Case &c : cases)
         EXPECT_EQ(helpPageFor(QString::fromUtf8(c.name)), QString::fromUtf8(c.page)) << c.name;
     EXPECT_EQ(ukr(QStringLiteral("a/b\\c")), QStringLiteral("abc"));
+}
+
+TEST(FirmwareCatalogue, ImageValuesMustLieOnTheChartAxis)
+{
+    FirmwareCatalogueFiles files;
+    CatalogueEntry curve;
+    curve.name = QStringLiteral("T_A крива");
+    curve.kind = CalibrationKind::Table2D;
+    curve.address = 100;
+    curve.points = 4;
+    curve.divisor = 10;
+    curve.yMin = -1;
+    curve.yMax = 2;
+    curve.lineNumber = 7;
+    files.entries = {curve};
+    QByteArray window(27008, '\0');
+    struct Case {
+        qint16 raw; // at point 2
+        bool fault;
+    };
+    for (Case c : {Case{20, false}, Case{21, true}, Case{-10, false}, Case{-11, true}}) {
+        window[104] = char(quint16(c.raw) & 0xFF);
+        window[105] = char(quint16(c.raw) >> 8);
+        const QStringList faults = checkCatalogueAgainstImage(files, window);
+        EXPECT_EQ(faults.size(), c.fault ? 1 : 0) << c.raw;
+        if (c.fault) {
+            EXPECT_TRUE(faults.first().startsWith(QStringLiteral("Рядок 7"))) << faults.first().toStdString();
+        }
+    }
 }
