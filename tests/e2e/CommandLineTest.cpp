@@ -94,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                  u"DIR"},
         // Help instead of a recording: nothing is opened, nothing waits.
         LineCase{u"ventrak-cli", {u"record"_s, u"--help"_s}, 0, u"usage: ventrak-cli record", u"--seconds"},
+        LineCase{u"ventrak-cli", {u"fw"_s, u"--help"_s}, 0, u"usage: ventrak-cli fw", u"fw diff A B"},
+        LineCase{u"ventrak-cli", {u"fw"_s, u"diff"_s, u"-h"_s}, 0, u"usage: ventrak-cli fw", u"--mode 1|2"},
         LineCase{u"ventrak-cli", {u"record"_s, u"--engine"_s, u"-h"_s}, 0, u"usage: ventrak-cli record",
                  u"--engine"}));
 

@@ -19,11 +19,12 @@ const Command kCommands[] = {
      "  --bytes HEX        the field itself, 1 or 2 bytes, e.g. FFCE or \"FF CE\"\n"
      "  --bit B            bit of code 10, 0..15 (default 0)\n"
      "  --gas-formula 0|1  1: code 11 with the Siemens formula the gas controller reports (default 0)\n"},
-    {u"tables", runTables, u"tables check [DIR] [--data-dir DIR]",
+    {u"tables", runTables, u"tables check [DIR] [--data-dir DIR] [--firmware FILE]",
      u"Checks the description tables and catalogues in DIR and lists every fault; exit status 1 when\n"
      "there are faults.\n"
      "  DIR             folder of the tables (default: the CONFIG folder in use)\n"
-     "  --data-dir DIR  use DIR/CONFIG when present, else the shipped CONFIG\n"},
+     "  --data-dir DIR  use DIR/CONFIG when present, else the shipped CONFIG\n"
+     "  --firmware FILE also check FILE's calibrations (11.3/11.4, both modes) against the catalogue\n"},
     {u"record", runRecord, u"record --data-dir DIR [--engine] [--gas] [--seconds S]",
      u"Runs the engine and/or the gas link without windows, as \"Старт\" does, on the ports of\n"
      "DIR/Ventrak.ini, writing the logs its section RECORD switches on, until SIGINT or SIGTERM,\n"
@@ -42,6 +43,18 @@ const Command kCommands[] = {
      "  log arr FILE --begin B --end E       averaged array of a .logs12 log into ARR/<name>.arr\n"
      "  --from A, --to B  first and last record (default: the whole log)\n"
      "  --data-dir DIR    folder of Ventrak.ini (injection settings), CONFIG and ARR\n"},
+    {u"fw", runFirmware, u"fw list|diff|export|import ... [--type 10.3|11] [--mode 1|2] [--data-dir DIR]",
+     u"Reads the calibrations of engine-ECU firmware files by the catalogue CONFIG/EKSPL103.cfg.\n"
+     "  fw list FILE [--group N]   one line per calibration: name, value\n"
+     "  fw diff A B [--group N]    only the calibrations that differ, with both values;\n"
+     "                             exit status 1 when there are any\n"
+     "  fw export FILE NAME OUT    one calibration into a calibration file\n"
+     "  fw import FILE NAME IN     a calibration file into FILE (written atomically)\n"
+     "  --type 10.3|11             firmware type (default 11: Мікас 11.3 (10.3+), 11.4)\n"
+     "  --mode 1|2                 mode whose calibration window is read (default 1)\n"
+     "  --group N                  only tree group N (0: all)\n"
+     "  --data-dir DIR             use DIR/CONFIG when present, else the shipped CONFIG\n"
+     "NAME is a calibration's identifier (its first word, e.g. T_UOZ) or its whole name.\n"},
 };
 
 void printUsage(QTextStream &to)

@@ -1,0 +1,193 @@
+#include "Commands.h"
+
+#include "core/firmware/FirmwareCatalogueFiles.h"
+#include "core/firmware/FirmwareImage.h"
+#include "core/firmware/FirmwareValues.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace ventrak::cli {
+
+namespace {
+
+struct FwOptions {
+    FirmwareType type = FirmwareType::Mikas113;
+    int mode = 1;
+    int group = 0;
+    QStringList positional;
+};
+
+// --type 10.3|11, --mode 1|2, --group N; the rest stays positional.
+bool parseFwOptions(QStringList args, FwOptions &o, Io &io)
+{
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        if (a == u"--type"_s || a == u"--mode"_s || a == u"--group"_s) {
+            if (args.isEmpty()) {
+                io.err << "fw: " << a << " needs a value\n";
+                return false;
+            }
+            const QString v = args.takeFirst();
+            bool ok = false;
+            if (a == u"--type"_s) {
+                if (v == u"10.3"_s)
+                    o.type = FirmwareType::Mikas103;
+                else if (v == u"11"_s || v == u"11.3"_s || v == u"11.4"_s)
+                    o.type = FirmwareType::Mikas113;
+                else {
+                    io.err << "fw: --type is 10.3 or 11, not " << v << '\n';
+                    return false;
+                }
+            } else if (a == u"--mode"_s) {
+                o.mode = v.toInt(&ok);
+                if (!ok || (o.mode != 1 && o.mode != 2)) {
+                    io.err << "fw: --mode is 1 or 2, not " << v << '\n';
+                    return false;
+                }
+            } else {
+                o.group = v.toInt(&ok);
+                if (!ok || o.group < 0 || o.group > kGroupCount) {
+                    io.err << "fw: --group is 0.." << kGroupCount << ", not " << v << '\n';
+                    return false;
+                }
+            }
+        } else if (a.startsWith(u"--"_s)) {
+            io.err << "fw: unknown option " << a << '\n';
+            return false;
+        } else {
+            o.positional.append(a);
+        }
+    }
+    return true;
+}
+
+std::optional<QByteArray> openWindow(const QString &path, const FwOptions &o, Io &io)
+{
+    QString error;
+    const auto window = readFirmwareWindow(path, *firmwareWindowOffset(o.type, o.mode), &error);
+    if (!window)
+        io.err << kFirmwareLoadError << ' ' << error << '\n';
+    return window;
+}
+
+bool loadCatalogue(const QString &configDir, FirmwareCatalogueFiles &files, Io &io)
+{
+    files = loadFirmwareCatalogue(configDir);
+    for (const QString &e : files.errors)
+        io.err << e << '\n';
+    return files.catalogueRead;
+}
+
+QString tableDifference(const QByteArray &a, const QByteArray &b, const CatalogueEntry &e, int isolines)
+{
+    const int n = e.kind == CalibrationKind::Table3D ? isolines * e.points : e.points;
+    int differing = 0;
+    const QList<qint16> ra = readTableRaw(a, e.address, n);
+    const QList<qint16> rb = readTableRaw(b, e.address, n);
+    for (int i = 0; i < n; ++i)
+        differing += ra[i] != rb[i] ? 1 : 0;
+    return u" (точок, що відрізняються: %1 з %2)"_s.arg(differing).arg(n);
+}
+
+int usage(Io &io)
+{
+    io.err << "usage: ventrak-cli fw list|diff|export|import ... (ventrak-cli fw --help)\n";
+    return 2;
+}
+
+} // namespace
+
+int runFirmware(const QStringList &argsIn, Io &io)
+{
+    QStringList args = argsIn;
+    const QString configDir = configDirFromArgs(args);
+    if (args.isEmpty())
+        return usage(io);
+    const QString verb = args.takeFirst();
+    FwOptions o;
+    if (!parseFwOptions(args, o, io))
+        return 2;
+    const QStringList &p = o.positional;
+    FirmwareCatalogueFiles files;
+
+    if (verb == u"list"_s) {
+        if (p.size() != 1)
+            return usage(io);
+        const auto image = openWindow(p[0], o, io);
+        if (!image || !loadCatalogue(configDir, files, io))
+            return 1;
+        for (const CatalogueEntry &e : files.entriesOfGroup(o.group))
+            io.out << e.name << '\t' << calibrationValueText(*image, e) << '\n';
+        return 0;
+    }
+    if (verb == u"diff"_s) {
+        if (p.size() != 2)
+            return usage(io);
+        const auto a = openWindow(p[0], o, io);
+        const auto b = openWindow(p[1], o, io);
+        if (!a || !b || !loadCatalogue(configDir, files, io))
+            return 1;
+        int count = 0;
+        for (const CatalogueEntry &e : files.entriesOfGroup(o.group)) {
+            if (calibrationsEqual(*a, *b, e))
+                continue;
+            ++count;
+            QString extra;
+            if (e.kind == CalibrationKind::Table2D || e.kind == CalibrationKind::Table3D)
+                extra = tableDifference(*a, *b, e, isolineCountForCompare(e.isolineList));
+            io.out << e.name << '\t' << calibrationValueText(*a, e) << '\t' << calibrationValueText(*b, e) << extra
+                   << '\n';
+        }
+        return count == 0 ? 0 : 1;
+    }
+    if (verb == u"export"_s || verb == u"import"_s) {
+        if (p.size() != 3)
+            return usage(io);
+        const auto image = openWindow(p[0], o, io);
+        if (!image || !loadCatalogue(configDir, files, io))
+            return 1;
+        const auto entry = files.find(p[1]);
+        if (!entry) {
+            io.err << "Калібрування «" << p[1] << "» немає в каталозі.\n";
+            return 1;
+        }
+        if (!entry->supported) {
+            io.err << "В даній версії програми ще не реалізовано\n";
+            return 1;
+        }
+        const int isolines = files.isolineCount(*entry);
+        QString error;
+        if (verb == u"export"_s) {
+            const auto bytes = exportCalibration(*image, *entry, isolines, &error);
+            QSaveFile out(p[2]);
+            if (!bytes || !out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.commit()) {
+                io.err << kFirmwareSaveError << ' ' << error << '\n';
+                return 1;
+            }
+            io.out << "Ok!\n";
+            return 0;
+        }
+        QFile in(p[2]);
+        if (!in.open(QIODevice::ReadOnly)) {
+            io.err << "Не вдалося відкрити файл калібрування " << p[2] << ".\n";
+            return 1;
+        }
+        QByteArray window = *image;
+        if (!importCalibration(window, *entry, isolines, in.readAll(), &error)) {
+            io.err << error << '\n';
+            return 1;
+        }
+        if (!saveFirmwareWindow(p[0], *firmwareWindowOffset(o.type, o.mode), window, &error)) {
+            io.err << kFirmwareSaveError << ' ' << error << '\n';
+            return 1;
+        }
+        io.out << "Збережено!\n";
+        return 0;
+    }
+    return usage(io);
+}
+
+} // namespace ventrak::cli
