@@ -163,6 +163,13 @@ inline const QString sbMass = QStringLiteral("sbMass");
 inline const QString cbOnLine = QStringLiteral("cbOnLine");
 inline const QString cbMarker = QStringLiteral("cbMarker");
 inline const QString tbXXX = QStringLiteral("tbXXX");
+inline const QString brKLZ = QStringLiteral("brKLZ");
+inline const QString rbAlam = QStringLiteral("rbAlam");
+inline const QString edAutoKLZ = QStringLiteral("edAutoKLZ");
+inline const QString edAutoALAM = QStringLiteral("edAutoALAM");
+inline const QString edAutoStep = QStringLiteral("edAutoStep");
+inline const QString edAutoTch = QStringLiteral("edAutoTch");
+inline const QString edAutoFreq = QStringLiteral("edAutoFreq");
 inline const QString gasControlReleasedBox = QStringLiteral("gasControlReleasedBox");
 
 } // namespace ventrak::names

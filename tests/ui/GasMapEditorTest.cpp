@@ -189,4 +189,38 @@ TEST_F(GasMapEditorTest, FilesWithoutAControllerAndButtons)
     EXPECT_EQ(saved.readAll(), mapFileText(GasMap::rpmMap, editor->working()));
 }
 
+TEST_F(GasMapEditorTest, AutoCorrectionStepsEveryFifthAnswerAndWritesThePoint)
+{
+    main->menuAction(names::mmnGrafPgazD)->trigger();
+    const QString path = tmp.filePath(u"PGaz.TXT"_s);
+    ASSERT_TRUE(saveMapFile(path, GasMap::pressureMap, QVector<double>(32, 1.0), nullptr));
+    ASSERT_TRUE(editor->loadFrom(path, false));
+    main->sharedState().ecuKlav = 1.02;
+    AutoSettings s; // KLZ 0.98, step 0.001, distance 0
+    s.frequency = 5;
+    editor->startAutoCorrection(s);
+    EXPECT_TRUE(editor->findChild<QCheckBox *>(names::cbMarker)->isChecked());
+    for (int answer = 1; answer <= 4; ++answer)
+        editor->autoCorrectionStep(179);
+    EXPECT_EQ(editor->working()[3], 1.0);
+    editor->autoCorrectionStep(179); // the fifth answer: point 3 (O = 155)
+    EXPECT_NEAR(editor->working()[3], 1.001, 1e-12);
+    EXPECT_EQ(workbench->lastGasCommand().mapPoint, 3);
+    EXPECT_TRUE(workbench->lastGasCommand().write);
+    EXPECT_NEAR(workbench->lastGasCommand().mapValues.value(3), 1.001, 1e-12);
+    for (int answer = 1; answer <= 5; ++answer)
+        editor->autoCorrectionStep(180); // between points: nothing
+    EXPECT_NEAR(editor->working()[3], 1.001, 1e-12);
+    editor->undo();
+    EXPECT_EQ(editor->working()[3], 1.0);
+    editor->stopAutoCorrection();
+    for (int answer = 1; answer <= 10; ++answer)
+        editor->autoCorrectionStep(179);
+    EXPECT_EQ(editor->working()[3], 1.0);
+    // Closing the editor stops a running correction.
+    editor->startAutoCorrection(s);
+    editor->close();
+    EXPECT_FALSE(editor->autoCorrectionOn());
+}
+
 } // namespace

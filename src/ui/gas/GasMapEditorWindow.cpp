@@ -3,8 +3,10 @@
 #include "core/app/Workbench.h"
 #include "core/gas/GasDiagnostics.h"
 #include "core/maps/MapMarker.h"
+#include "core/settings/Ini.h"
 #include "core/maps/MapTextFile.h"
 #include "ui/ObjectNames.h"
+#include "ui/gas/AutoCorrectionDialog.h"
 #include "ui/gas/GasExchangeStrip.h"
 
 #include <QCheckBox>
@@ -99,8 +101,7 @@ GasMapEditorWindow::GasMapEditorWindow(Workbench &bench, QWidget *parent)
     m_mass = tool(names::sbMass, u"M"_s, u"Накласти на графік дані масиву"_s);
     m_auto = tool(names::sbAuto, u"Авто"_s,
                   u"Автоматичне корегування графіка\nза коефіцієнтом лямбдарегулювання або напругою ДК"_s);
-    // Both come with the automatic correction and the array overlay.
-    m_auto->setEnabled(false);
+    // The array overlay is still to come.
     m_mass->setEnabled(false);
     auto *checks2 = new QVBoxLayout;
     m_online = new QCheckBox(u"Автозапис (OnLine)"_s, this);
@@ -155,8 +156,13 @@ GasMapEditorWindow::GasMapEditorWindow(Workbench &bench, QWidget *parent)
             m_live->setText(l.mapLabel);
     });
     connect(&bench.gasDiagnostics(), &GasDiagnostics::diagnosticApplied, this,
-            [this](const QByteArray &frame, int) { showOperatingPoint(frame); });
+            [this](const QByteArray &frame, int pressure) {
+                showOperatingPoint(frame);
+                autoCorrectionStep(pressure);
+            });
+    connect(m_auto, &QToolButton::clicked, this, &GasMapEditorWindow::autoClicked);
     connect(this, &TrackedDialog::closed, this, [this] {
+        stopAutoCorrection();
         m_dragged = -1;
         if (m_bench.gasImages().openMap == m_map)
             m_bench.gasImages().openMap.reset();
@@ -441,6 +447,55 @@ void GasMapEditorWindow::showOperatingPoint(const QByteArray &frame)
     m_marker->point2->setCoords(x, 1);
     m_marker->setVisible(true);
     m_chart->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void GasMapEditorWindow::autoClicked()
+{
+    if (m_autoOn) {
+        stopAutoCorrection();
+        return;
+    }
+    if (!m_autoDialog)
+        return;
+    Ini ini(m_bench.iniPath());
+    m_autoDialog->setSettings(readAutoSettings(ini));
+    if (m_autoDialog->exec() != QDialog::Accepted)
+        return;
+    const AutoSettings s = m_autoDialog->settings();
+    if (!writeAutoSettings(ini, s))
+        QMessageBox::warning(this, windowTitle(), ini.lastError());
+    startAutoCorrection(s);
+}
+
+void GasMapEditorWindow::startAutoCorrection(const AutoSettings &settings)
+{
+    m_autoSettings = settings;
+    m_autoOn = true;
+    m_auto->setStyleSheet(u"color: red"_s);
+    m_markerBox->setChecked(true);
+}
+
+void GasMapEditorWindow::stopAutoCorrection()
+{
+    m_autoOn = false;
+    m_auto->setStyleSheet(QString());
+}
+
+void GasMapEditorWindow::autoCorrectionStep(int pressure)
+{
+    if (!m_autoOn || m_map != GasMap::pressureMap || !isOpen())
+        return;
+    if (!m_autoCounter.countAnswer(m_autoSettings.frequency))
+        return;
+    const std::optional<int> k = autoCorrectionPoint(pressure, m_bench.state().gasPressureAxisStart.load(),
+                                                     m_autoSettings.distance);
+    QVector<double> w = working();
+    if (!k || *k >= w.size())
+        return;
+    w[*k] = autoCorrectedValue(w[*k], m_autoSettings, m_bench.state().ecuKlav.load(),
+                               m_bench.state().ecuAlam1.load());
+    setWorking(w, true);
+    queue(true, *k);
 }
 
 bool GasMapEditorWindow::saveTo(const QString &path)

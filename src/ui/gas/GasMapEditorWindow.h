@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/gas/GasMemoryLayout.h"
+#include "core/maps/AutoCorrection.h"
 #include "core/maps/CurveHistory.h"
 #include "core/maps/GasMapCatalogue.h"
 #include "ui/widgets/TrackedDialog.h"
@@ -17,6 +18,7 @@ class QToolButton;
 
 namespace ventrak {
 
+class AutoCorrectionDialog;
 class GasExchangeStrip;
 class Workbench;
 
@@ -41,6 +43,14 @@ public:
     // Pixel of point k of the working curve on the chart, for the mouse.
     QPoint pointPixel(int k) const;
     QCustomPlot *chart() const { return m_chart; }
+
+    // "Авто": the dialog asks for the settings before a start.
+    void setAutoCorrectionDialog(AutoCorrectionDialog *dialog) { m_autoDialog = dialog; }
+    bool autoCorrectionOn() const { return m_autoOn; }
+    void startAutoCorrection(const AutoSettings &settings);
+    void stopAutoCorrection();
+    // One diagnostic answer with gas pressure P (ADC, rounded).
+    void autoCorrectionStep(int pressure);
 
 public slots:
     void readMap();
@@ -68,6 +78,7 @@ private:
     void saveDialog();
     void loadDialog(bool forComparison);
     void showOperatingPoint(const QByteArray &frame);
+    void autoClicked();
     QString label(MapCurve curve, int k) const;
 
     Workbench &m_bench;
@@ -93,6 +104,10 @@ private:
     QDoubleSpinBox *m_operand = nullptr;
     QToolButton *m_auto = nullptr;
     QToolButton *m_mass = nullptr;
+    AutoCorrectionDialog *m_autoDialog = nullptr;
+    bool m_autoOn = false; // autoCorrectionOn
+    AutoSettings m_autoSettings;
+    AutoCorrectionCounter m_autoCounter;
 };
 
 } // namespace ventrak

@@ -11,6 +11,7 @@
 #include "ui/gas/GasDiagnosticsWindow.h"
 #include "ui/gas/GasErrorsWindow.h"
 #include "ui/gas/GasInjectorWindow.h"
+#include "ui/gas/AutoCorrectionDialog.h"
 #include "ui/gas/GasMapEditorWindow.h"
 #include "ui/gas/GasParametersWindow.h"
 #include "ui/gas/GasValveWindow.h"
@@ -31,8 +32,6 @@ GasSession::GasSession(MainWindow &main, QObject *parent) : QObject(parent), m_m
     createSettingsWindows();
     createControlWindows();
     createMapEditor();
-    // The automatic correction is still to come.
-    windows.addPending(&main, {{names::fmAuto, u"Параметри автокорегування"}});
     m_window->setDiagnostics(&bench.gasDiagnostics(), bench.iniPath());
 
     if (GasLink *link = bench.gasLink()) {
@@ -149,6 +148,8 @@ void GasSession::createMapEditor()
 {
     m_mapEditor = m_main.windows().add(new GasMapEditorWindow(m_main.bench(), &m_main), names::fmGBOEditGrafik,
                                        u"2D Поправка паливоподачі від тиску газу"_s);
+    m_mapEditor->setAutoCorrectionDialog(m_main.windows().add(new AutoCorrectionDialog(m_mapEditor), names::fmAuto,
+                                                              u"Параметри автокорегування"_s));
     const struct {
         const QString &item;
         GasMap map;
