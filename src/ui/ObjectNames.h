@@ -148,6 +148,28 @@ inline const QString stP = QStringLiteral("stP");
 inline const QString stT = QStringLiteral("stT");
 inline const QString stKlav = QStringLiteral("stKlav");
 inline const QString stUlambda = QStringLiteral("stUlambda");
+
+// Controls of the gas map editor.
+inline const QString Chart1 = QStringLiteral("Chart1");
+inline const QString Label1 = QStringLiteral("Label1");
+inline const QString Panel1 = QStringLiteral("Panel1");
+inline const QString BitBtn4 = QStringLiteral("BitBtn4");
+inline const QString SpeedButton2 = QStringLiteral("SpeedButton2");
+inline const QString SpeedButton5 = QStringLiteral("SpeedButton5");
+inline const QString cbRound = QStringLiteral("cbRound");
+inline const QString RzNumericEdit1 = QStringLiteral("RzNumericEdit1");
+inline const QString sbAuto = QStringLiteral("sbAuto");
+inline const QString sbMass = QStringLiteral("sbMass");
+inline const QString cbOnLine = QStringLiteral("cbOnLine");
+inline const QString cbMarker = QStringLiteral("cbMarker");
+inline const QString tbXXX = QStringLiteral("tbXXX");
+inline const QString brKLZ = QStringLiteral("brKLZ");
+inline const QString rbAlam = QStringLiteral("rbAlam");
+inline const QString edAutoKLZ = QStringLiteral("edAutoKLZ");
+inline const QString edAutoALAM = QStringLiteral("edAutoALAM");
+inline const QString edAutoStep = QStringLiteral("edAutoStep");
+inline const QString edAutoTch = QStringLiteral("edAutoTch");
+inline const QString edAutoFreq = QStringLiteral("edAutoFreq");
 inline const QString gasControlReleasedBox = QStringLiteral("gasControlReleasedBox");
 
 // The main window's notice bar: what it has to tell about the settings file

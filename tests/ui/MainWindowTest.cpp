@@ -445,15 +445,15 @@ TEST_F(MainWindowTest, NotBuiltCommandSaysSoAndLeavesTheTick)
 {
     auto f = start();
     ModalAnswerer answer;
-    // The gas map editor is still to come.
-    QAction *log = f->menuAction(names::mmnGrafPgazD);
+    // The firmware editor is still to come.
+    QAction *log = f->menuAction(names::mmnChipExplorer);
     log->trigger();
     EXPECT_FALSE(log->isChecked());
     ASSERT_EQ(answer.texts().size(), 1);
     EXPECT_TRUE(answer.texts().first().contains(u"ще не реалізовано"_s));
 
     bool ran = false;
-    f->setMenuHandler(names::mmnGrafPgazD, [&ran] { ran = true; });
+    f->setMenuHandler(names::mmnChipExplorer, [&ran] { ran = true; });
     log->trigger();
     EXPECT_TRUE(ran);
     EXPECT_EQ(answer.texts().size(), 1);

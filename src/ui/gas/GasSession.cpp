@@ -11,6 +11,8 @@
 #include "ui/gas/GasDiagnosticsWindow.h"
 #include "ui/gas/GasErrorsWindow.h"
 #include "ui/gas/GasInjectorWindow.h"
+#include "ui/gas/AutoCorrectionDialog.h"
+#include "ui/gas/GasMapEditorWindow.h"
 #include "ui/gas/GasParametersWindow.h"
 #include "ui/gas/GasValveWindow.h"
 
@@ -29,10 +31,7 @@ GasSession::GasSession(MainWindow &main, QObject *parent) : QObject(parent), m_m
     m_window = windows.add(new GasDiagnosticsWindow(&main), names::fmGBODiagn, u"Діагностика газоблока"_s);
     createSettingsWindows();
     createControlWindows();
-    // The map editor and the automatic correction are still to come; they
-    // will view bench.gasImages() and queue through bench.queueGasCommand().
-    windows.addPending(&main, {{names::fmGBOEditGrafik, u"Редагування графіка"},
-                               {names::fmAuto, u"Параметри автокорегування"}});
+    createMapEditor();
     m_window->setDiagnostics(&bench.gasDiagnostics(), bench.iniPath());
 
     if (GasLink *link = bench.gasLink()) {
@@ -150,6 +149,42 @@ void GasSession::createControlWindows()
     for (TrackedDialog *w : {static_cast<TrackedDialog *>(m_injector), static_cast<TrackedDialog *>(m_valve),
                              static_cast<TrackedDialog *>(m_coefficient)})
         connect(w, &TrackedDialog::closed, this, &GasSession::controlWindowClosed);
+}
+
+void GasSession::createMapEditor()
+{
+    m_mapEditor = m_main.windows().add(new GasMapEditorWindow(m_main.bench(), &m_main), names::fmGBOEditGrafik,
+                                       u"2D Поправка паливоподачі від тиску газу"_s);
+    m_mapEditor->setAutoCorrectionDialog(m_main.windows().add(new AutoCorrectionDialog(m_mapEditor), names::fmAuto,
+                                                              u"Параметри автокорегування"_s));
+    const struct {
+        const QString &item;
+        GasMap map;
+    } items[] = {{names::mmnGrafPgazD, GasMap::pressureMap},   {names::mmnGrafTgaz, GasMap::gasTempMap},
+                 {names::mmnGrafPause, GasMap::pauseMap},      {names::mmnGrafShim, GasMap::pwmMap},
+                 {names::mmnGrafPerTgaz, GasMap::transitionMap}, {names::mmnGrafTarTgaz, GasMap::gasTempSensorMap},
+                 {names::mmnGrafTarTred, GasMap::reducerTempSensorMap}, {names::mmnGrafPgazA, GasMap::absMpxMap},
+                 {names::mmnGrafPgazAs, GasMap::absSiemensMap}, {names::mmnGrafFreq, GasMap::rpmMap}};
+    for (const auto &i : items) {
+        const QString item = i.item;
+        const GasMap map = i.map;
+        m_main.setMenuHandler(item, [this, item, map] {
+            if (QAction *a = m_main.menuAction(m_mapItem))
+                a->setChecked(false);
+            m_mapItem = item;
+            if (QAction *a = m_main.menuAction(item)) {
+                a->setCheckable(true);
+                a->setChecked(true);
+            }
+            m_mapEditor->openMap(map);
+            m_mapEditor->show();
+            m_mapEditor->raise();
+        });
+    }
+    connect(m_mapEditor, &TrackedDialog::closed, this, [this] {
+        if (QAction *a = m_main.menuAction(m_mapItem))
+            a->setChecked(false);
+    });
 }
 
 QString GasSession::linkDownText()

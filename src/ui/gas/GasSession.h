@@ -9,6 +9,7 @@ class GasConfigurationWindow;
 class GasDiagnosticsWindow;
 class GasErrorsWindow;
 class GasInjectorWindow;
+class GasMapEditorWindow;
 class GasParametersWindow;
 class GasValveWindow;
 class MainWindow;
@@ -31,6 +32,7 @@ public:
     GasInjectorWindow *injectorWindow() const { return m_injector; }
     GasValveWindow *valveWindow() const { return m_valve; }
     GasCoefficientWindow *coefficientWindow() const { return m_coefficient; }
+    GasMapEditorWindow *mapEditor() const { return m_mapEditor; }
     // The controller answered since the last Start and the link has not
     // stopped or lost its port since.
     bool linkUp() const { return m_linkUp; }
@@ -45,6 +47,7 @@ private:
     void onSpeedConfirmed();
     void createSettingsWindows();
     void createControlWindows();
+    void createMapEditor();
     // The menu item stays ticked while its window is open.
     void tickWhileOpen(TrackedDialog *window, const QString &item);
     void onLinkDown();
@@ -59,6 +62,8 @@ private:
     GasInjectorWindow *m_injector = nullptr;
     GasValveWindow *m_valve = nullptr;
     GasCoefficientWindow *m_coefficient = nullptr;
+    GasMapEditorWindow *m_mapEditor = nullptr;
+    QString m_mapItem; // the menu item of the map the editor shows
     QString m_openItem; // the menu item that opened the injector or coefficient window
     bool m_linkUp = false;
 };

@@ -1,0 +1,569 @@
+#include "ui/gas/GasMapEditorWindow.h"
+
+#include "core/app/Workbench.h"
+#include "core/gas/GasDiagnostics.h"
+#include "core/maps/MapMarker.h"
+#include "core/settings/Ini.h"
+#include "core/maps/MapTextFile.h"
+#include "ui/ObjectNames.h"
+#include "ui/gas/AutoCorrectionDialog.h"
+#include "ui/gas/GasExchangeStrip.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace ventrak {
+
+namespace {
+
+QVector<double> indexes(int n)
+{
+    QVector<double> x(n);
+    for (int i = 0; i < n; ++i)
+        x[i] = i;
+    return x;
+}
+
+} // namespace
+
+GasMapEditorWindow::GasMapEditorWindow(Workbench &bench, QWidget *parent)
+    : TrackedDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), m_bench(bench)
+{
+    setModal(true);
+    resize(900, 600);
+    auto *top = new QVBoxLayout(this);
+    m_strip = new GasExchangeStrip(this);
+    top->addWidget(m_strip);
+    m_chart = new QCustomPlot(this);
+    m_chart->setObjectName(names::Chart1);
+    m_chart->setMinimumHeight(380);
+    top->addWidget(m_chart, 1);
+    m_live = new QLabel(this);
+    m_live->setObjectName(names::Label1);
+    top->addWidget(m_live);
+
+    auto *panel = new QWidget(this);
+    panel->setObjectName(names::Panel1);
+    panel->setFixedHeight(49);
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto button = [this, row](const QString &name, const QString &caption, const QString &hint) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setToolTip(hint);
+        row->addWidget(b);
+        return b;
+    };
+    m_loadButton = button(names::BitBtn4, u"Загрузити"_s, u"Загрузити графік з файлу"_s);
+    m_compareButton = button(names::BitBtn1, u"Порівняти"_s, u"Загрузити графік з файлу для порівняння"_s);
+    QPushButton *save = button(names::BitBtn3, u"Вигрузити"_s, u"Вигрузити графік в файл"_s);
+    auto *checks = new QVBoxLayout;
+    m_linear = new QCheckBox(u"Лінійний графік"_s, this);
+    m_linear->setObjectName(names::CheckBox1);
+    m_round = new QCheckBox(u"Повернути"_s, this);
+    m_round->setObjectName(names::cbRound);
+    checks->addWidget(m_linear);
+    checks->addWidget(m_round);
+    row->addLayout(checks);
+    m_operand = new QDoubleSpinBox(this);
+    m_operand->setObjectName(names::RzNumericEdit1);
+    m_operand->setDecimals(3);
+    m_operand->setRange(-100000, 100000);
+    m_operand->setSingleStep(0.001);
+    m_operand->setValue(0.001);
+    row->addWidget(m_operand);
+    auto tool = [this, row](const QString &name, const QString &caption, const QString &hint) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setText(caption);
+        b->setToolTip(hint);
+        row->addWidget(b);
+        return b;
+    };
+    QToolButton *plus = tool(names::SpeedButton1, u"+"_s, u"Графік вверх"_s);
+    QToolButton *minus = tool(names::SpeedButton2, u"-"_s, u"Графік вниз"_s);
+    QToolButton *times = tool(names::SpeedButton5, u"x"_s, u"Помножити на коефіцієнт"_s);
+    m_mass = tool(names::sbMass, u"M"_s, u"Накласти на графік дані масиву"_s);
+    m_auto = tool(names::sbAuto, u"Авто"_s,
+                  u"Автоматичне корегування графіка\nза коефіцієнтом лямбдарегулювання або напругою ДК"_s);
+    // The array overlay is still to come.
+    m_mass->setEnabled(false);
+    auto *checks2 = new QVBoxLayout;
+    m_online = new QCheckBox(u"Автозапис (OnLine)"_s, this);
+    m_online->setObjectName(names::cbOnLine);
+    m_markerBox = new QCheckBox(u"Маркер"_s, this);
+    m_markerBox->setObjectName(names::cbMarker);
+    checks2->addWidget(m_online);
+    checks2->addWidget(m_markerBox);
+    row->addLayout(checks2);
+    m_write = button(names::BitBtn2, u"Передати дані"_s, QString());
+    QPushButton *read = button(names::BitBtn5, u"Отримати дані"_s, QString());
+    QPushButton *close = button(names::BitBtn6, u"Закрити вікно"_s, QString());
+    top->addWidget(panel);
+
+    buildChart();
+
+    connect(m_linear, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            m_round->setChecked(false);
+    });
+    connect(m_round, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            m_linear->setChecked(false);
+    });
+    connect(plus, &QToolButton::clicked, this, [this] { applyOperation(MapOperation::Add); });
+    connect(minus, &QToolButton::clicked, this, [this] { applyOperation(MapOperation::Subtract); });
+    connect(times, &QToolButton::clicked, this, [this] { applyOperation(MapOperation::Multiply); });
+    connect(m_write, &QPushButton::clicked, this, &GasMapEditorWindow::writeMap);
+    connect(read, &QPushButton::clicked, this, &GasMapEditorWindow::readMap);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save, &QPushButton::clicked, this, &GasMapEditorWindow::saveDialog);
+    connect(m_loadButton, &QPushButton::clicked, this, [this] { loadDialog(false); });
+    connect(m_compareButton, &QPushButton::clicked, this, [this] { loadDialog(true); });
+    connect(m_markerBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on) {
+            m_marker->setVisible(false);
+            m_chart->replot();
+        }
+    });
+
+    auto *undoKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+    auto *redoKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), this);
+    undoKey->setContext(Qt::WidgetWithChildrenShortcut);
+    redoKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undoKey, &QShortcut::activated, this, &GasMapEditorWindow::undo);
+    connect(redoKey, &QShortcut::activated, this, &GasMapEditorWindow::redo);
+
+    GasMemoryImages &images = bench.gasImages();
+    connect(&images, &GasMemoryImages::mapAnswered, this, &GasMapEditorWindow::mapAnswered);
+    connect(&bench.gasDiagnostics(), &GasDiagnostics::liveLabelsChanged, this, [this](const GasLiveLabels &l) {
+        if (isOpen())
+            m_live->setText(l.mapLabel);
+    });
+    connect(&bench.gasDiagnostics(), &GasDiagnostics::diagnosticApplied, this,
+            [this](const QByteArray &frame, int pressure) {
+                showOperatingPoint(frame);
+                autoCorrectionStep(pressure);
+            });
+    connect(m_auto, &QToolButton::clicked, this, &GasMapEditorWindow::autoClicked);
+    connect(this, &TrackedDialog::closed, this, [this] {
+        stopAutoCorrection();
+        m_dragged = -1;
+        if (m_bench.gasImages().openMap == m_map)
+            m_bench.gasImages().openMap.reset();
+    });
+}
+
+GasMapEditorWindow::~GasMapEditorWindow() = default;
+
+void GasMapEditorWindow::buildChart()
+{
+    m_reference = m_chart->addGraph();
+    m_reference->setPen(QPen(Qt::darkGray));
+    m_reference->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 3));
+    m_controller = m_chart->addGraph();
+    m_controller->setPen(QPen(Qt::blue, 1, Qt::DotLine));
+    m_controller->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, Qt::blue, 3));
+    m_working = m_chart->addGraph();
+    m_working->setPen(QPen(Qt::red, 2));
+    m_working->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, Qt::red, Qt::white, 7));
+    // Points that differ from the controller's copy.
+    m_changed = m_chart->addGraph();
+    m_changed->setLineStyle(QCPGraph::lsNone);
+    m_changed->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, QColor(255, 140, 0), 9));
+    m_marker = new QCPItemStraightLine(m_chart);
+    m_marker->setPen(QPen(QColor(0, 128, 0), 2));
+    m_marker->setVisible(false);
+    m_chart->plotLayout()->insertRow(0);
+    m_chart->plotLayout()->addElement(0, 0, new QCPTextElement(m_chart, QString(), QFont(font().family(), 11, QFont::Bold)));
+    m_chart->installEventFilter(this);
+}
+
+QString GasMapEditorWindow::label(MapCurve curve, int k) const
+{
+    return gasMapPointLabel(m_map, curve, k, m_bench.state().gasPressureAxisStart.load(), QLocale::system());
+}
+
+void GasMapEditorWindow::openMap(GasMap map)
+{
+    m_map = map;
+    const GasMapView &view = gasMapView(map);
+    GasMemoryImages &images = m_bench.gasImages();
+    images.mapCompareLoaded = false;
+    images.openMap = map;
+    m_strip->setPending();
+    m_chart->setEnabled(false);
+    m_write->setEnabled(false);
+    m_auto->setVisible(view.autoCorrection);
+    m_mass->setVisible(view.arrayOverlay);
+    m_online->setChecked(false);
+    m_online->setEnabled(view.onlineWrite);
+    m_round->setChecked(false);
+    m_round->setEnabled(view.roundLastIndex >= 0);
+    m_loadButton->setEnabled(gasMapLoadable(map));
+    m_compareButton->setEnabled(gasMapLoadable(map));
+    m_dragged = -1;
+    m_history.clear();
+
+    setWindowTitle(view.windowCaption);
+    if (auto *title = qobject_cast<QCPTextElement *>(m_chart->plotLayout()->element(0, 0)))
+        title->setText(view.chartTitle);
+    m_chart->yAxis->setLabel(view.valueAxisCaption);
+    m_chart->yAxis->setRange(view.valueMin, view.valueMax);
+    m_chart->xAxis->setLabel(view.pointAxisCaption);
+    const int n = gasMapInfo(map).points;
+    m_chart->xAxis->setRange(-0.5, n - 0.5);
+    auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+    for (int k = 0; k < n; ++k)
+        ticker->addTick(k, label(MapCurve::Controller, k));
+    m_chart->xAxis->setTicker(ticker);
+    m_chart->xAxis2->setVisible(true);
+    m_chart->xAxis2->setRange(-0.5, n - 0.5);
+    auto workingTicks = QSharedPointer<QCPAxisTickerText>::create();
+    for (int k = 0; k < n; ++k)
+        workingTicks->addTick(k, label(MapCurve::Working, k));
+    m_chart->xAxis2->setTicker(workingTicks);
+    m_chart->xAxis2->setTickLabels(true);
+    m_chart->xAxis2->setTickLabelColor(Qt::red);
+    m_marker->setVisible(false);
+
+    images.resetMap(map, view.initialValue);
+    m_live->clear();
+    redraw();
+    queue(false, -1);
+}
+
+QVector<double> GasMapEditorWindow::working() const
+{
+    return m_bench.gasImages().curves(m_map).working;
+}
+
+bool GasMapEditorWindow::chartEnabled() const { return m_chart->isEnabled(); }
+
+QVector<bool> GasMapEditorWindow::changedPoints() const
+{
+    const auto &c = m_bench.gasImages().curves(m_map);
+    return changedSinceRead(m_map, c.working, c.controller);
+}
+
+QPoint GasMapEditorWindow::pointPixel(int k) const
+{
+    const QVector<double> w = working();
+    if (k < 0 || k >= w.size())
+        return {};
+    return QPoint(int(std::lround(m_chart->xAxis->coordToPixel(k))), int(std::lround(m_chart->yAxis->coordToPixel(w[k]))));
+}
+
+void GasMapEditorWindow::queue(bool write, int point)
+{
+    GasCommand c;
+    c.command = gasMapInfo(m_map).command;
+    c.write = write;
+    c.mapPoint = point;
+    c.mapValues = working();
+    m_strip->setPending();
+    m_chart->setEnabled(false);
+    m_dragged = -1;
+    m_bench.queueGasCommand(c);
+}
+
+void GasMapEditorWindow::readMap()
+{
+    m_write->setEnabled(false);
+    queue(false, -1);
+}
+
+void GasMapEditorWindow::writeMap() { queue(true, -1); }
+
+void GasMapEditorWindow::mapAnswered(GasMap map, int)
+{
+    if (map != m_map || !isOpen())
+        return;
+    m_strip->setDone();
+    m_chart->setEnabled(true);
+    m_write->setEnabled(true);
+    redraw();
+}
+
+void GasMapEditorWindow::setWorking(const QVector<double> &curve, bool record)
+{
+    GasMemoryImages &images = m_bench.gasImages();
+    GasMemoryImages::MapCurves c = images.curves(m_map);
+    if (record)
+        m_history.record(c.working, curve);
+    c.working = curve;
+    images.setCurves(m_map, c);
+    redraw();
+}
+
+void GasMapEditorWindow::redraw()
+{
+    const auto &c = m_bench.gasImages().curves(m_map);
+    m_reference->setData(indexes(c.reference.size()), c.reference, true);
+    m_controller->setData(indexes(c.controller.size()), c.controller, true);
+    m_working->setData(indexes(c.working.size()), c.working, true);
+    const QVector<bool> changed = changedSinceRead(m_map, c.working, c.controller);
+    QVector<double> cx, cy;
+    for (int i = 0; i < changed.size(); ++i)
+        if (changed[i]) {
+            cx.append(i);
+            cy.append(c.working[i]);
+        }
+    m_changed->setData(cx, cy, true);
+    m_chart->replot();
+}
+
+void GasMapEditorWindow::applyOperation(MapOperation op)
+{
+    setWorking(ventrak::applyOperand(working(), op, m_operand->value()), true);
+}
+
+void GasMapEditorWindow::undo()
+{
+    const QVector<double> now = working();
+    setWorking(m_history.undo(now), false);
+}
+
+void GasMapEditorWindow::redo()
+{
+    const QVector<double> now = working();
+    setWorking(m_history.redo(now), false);
+}
+
+bool GasMapEditorWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_chart && m_chart->isEnabled()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+                pressAt(static_cast<QMouseEvent *>(event)->position());
+                return m_dragged >= 0;
+            }
+            break;
+        case QEvent::MouseMove:
+            if (m_dragged >= 0) {
+                moveTo(static_cast<QMouseEvent *>(event)->position());
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (m_dragged >= 0) {
+                release();
+                return true;
+            }
+            break;
+        default: break;
+        }
+    }
+    return TrackedDialog::eventFilter(watched, event);
+}
+
+void GasMapEditorWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes like the window's close button; Enter does nothing here.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return;
+    TrackedDialog::keyPressEvent(event);
+}
+
+void GasMapEditorWindow::pressAt(const QPointF &pos)
+{
+    const auto &c = m_bench.gasImages().curves(m_map);
+    double best = 10.0; // pixels
+    int found = -1;
+    for (const QVector<double> *curve : {&c.working, &c.controller, &c.reference})
+        for (int k = 0; k < curve->size(); ++k) {
+            const double dx = m_chart->xAxis->coordToPixel(k) - pos.x();
+            const double dy = m_chart->yAxis->coordToPixel((*curve)[k]) - pos.y();
+            const double d = std::hypot(dx, dy);
+            if (d < best) {
+                best = d;
+                found = k;
+            }
+        }
+    m_dragged = found;
+    m_dragStart = c.working;
+}
+
+void GasMapEditorWindow::moveTo(const QPointF &pos)
+{
+    const GasMapView &view = gasMapView(m_map);
+    const auto &c = m_bench.gasImages().curves(m_map);
+    const int last = gasMapInfo(m_map).points - 1;
+    const double y = snapDraggedValue(m_map, m_chart->yAxis->pixelToCoord(pos.y()));
+    QVector<double> w = c.working;
+    if (m_dragged < 0 || m_dragged >= w.size())
+        return;
+    w[m_dragged] = y;
+    const bool end = m_dragged == 0 || m_dragged == last;
+    if (m_round->isChecked() && view.roundLastIndex >= 0 && end)
+        w = turnAboutOne(c.controller, m_dragged, y);
+    if (m_linear->isChecked() && view.linearEnds && end)
+        w = straighten(w, 0, last, view.linearWhole);
+    setWorking(w, false);
+}
+
+void GasMapEditorWindow::release()
+{
+    const int point = m_dragged;
+    m_history.record(m_dragStart, working());
+    m_dragged = -1;
+    if (m_online->isChecked() && m_map == GasMap::pressureMap && point >= 0)
+        queue(true, point);
+}
+
+void GasMapEditorWindow::showOperatingPoint(const QByteArray &frame)
+{
+    if (!isOpen() || !m_markerBox->isChecked())
+        return;
+    const std::optional<double> value = gasOperatingPointValue(m_map, frame, m_bench.gasDiagnostics().extended());
+    if (!value)
+        return;
+    const int n = gasMapInfo(m_map).points;
+    QList<int> pixels;
+    for (int k = 0; k < n; ++k)
+        pixels.append(int(std::lround(m_chart->xAxis->coordToPixel(k))));
+    const std::optional<int> px = marker2Pixel(gasMapInfo(m_map).command, *value,
+                                               m_bench.state().gasPressureAxisStart.load(), pixels);
+    if (!px)
+        return;
+    const double x = m_chart->xAxis->pixelToCoord(*px);
+    m_marker->point1->setCoords(x, 0);
+    m_marker->point2->setCoords(x, 1);
+    m_marker->setVisible(true);
+    m_chart->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void GasMapEditorWindow::autoClicked()
+{
+    if (m_autoOn) {
+        stopAutoCorrection();
+        return;
+    }
+    if (!m_autoDialog)
+        return;
+    Ini ini(m_bench.iniPath());
+    m_autoDialog->setSettings(readAutoSettings(ini));
+    if (m_autoDialog->exec() != QDialog::Accepted)
+        return;
+    const AutoSettings s = m_autoDialog->settings();
+    if (!writeAutoSettings(ini, s))
+        QMessageBox::warning(this, windowTitle(), ini.lastError());
+    startAutoCorrection(s);
+}
+
+void GasMapEditorWindow::startAutoCorrection(const AutoSettings &settings)
+{
+    m_autoSettings = settings;
+    m_autoOn = true;
+    m_auto->setStyleSheet(u"color: red"_s);
+    m_markerBox->setChecked(true);
+}
+
+void GasMapEditorWindow::stopAutoCorrection()
+{
+    m_autoOn = false;
+    m_auto->setStyleSheet(QString());
+}
+
+void GasMapEditorWindow::autoCorrectionStep(int pressure)
+{
+    if (!m_autoOn || m_map != GasMap::pressureMap || !isOpen())
+        return;
+    if (!m_autoCounter.countAnswer(m_autoSettings.frequency))
+        return;
+    const std::optional<int> k = autoCorrectionPoint(pressure, m_bench.state().gasPressureAxisStart.load(),
+                                                     m_autoSettings.distance);
+    QVector<double> w = working();
+    if (!k || *k >= w.size())
+        return;
+    w[*k] = autoCorrectedValue(w[*k], m_autoSettings, m_bench.state().ecuKlav.load(),
+                               m_bench.state().ecuAlam1.load());
+    setWorking(w, true);
+    queue(true, *k);
+}
+
+bool GasMapEditorWindow::saveTo(const QString &path)
+{
+    QString error;
+    if (!saveMapFile(path, m_map, working(), &error)) {
+        QMessageBox::warning(this, windowTitle(), error);
+        return false;
+    }
+    return true;
+}
+
+bool GasMapEditorWindow::loadFrom(const QString &path, bool forComparison)
+{
+    QVector<double> values;
+    QString error;
+    if (!loadMapFile(path, m_map, &values, &error)) {
+        QMessageBox::warning(this, windowTitle(), error);
+        return false;
+    }
+    GasMemoryImages &images = m_bench.gasImages();
+    GasMemoryImages::MapCurves c = images.curves(m_map);
+    if (forComparison) {
+        c.reference = values;
+        images.mapCompareLoaded = true;
+    } else {
+        m_history.record(c.working, values);
+        c.controller = values;
+        c.working = values;
+        if (!images.mapCompareLoaded)
+            c.reference = values;
+    }
+    images.setCurves(m_map, c);
+    m_chart->setEnabled(true);
+    redraw();
+    return true;
+}
+
+void GasMapEditorWindow::saveDialog()
+{
+    const GasMapView &view = gasMapView(m_map);
+    const QString path = QFileDialog::getSaveFileName(this, windowTitle(),
+                                                      m_bench.paths().txtDir() + u'/' + view.saveName + u".txt"_s,
+                                                      u"Файли графіків (*.txt)"_s, nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo::exists(path)
+        && QMessageBox::question(this, windowTitle(),
+                                 u"Файл "_s + path + u" вже існує, замінити існуючий файл?"_s)
+            != QMessageBox::Yes)
+        return;
+    if (saveTo(path))
+        QMessageBox::information(this, windowTitle(), u"Ok!"_s);
+}
+
+void GasMapEditorWindow::loadDialog(bool forComparison)
+{
+    const GasMapView &view = gasMapView(m_map);
+    if (!gasMapLoadable(m_map))
+        return;
+    const QString path = QFileDialog::getOpenFileName(this, windowTitle(),
+                                                      m_bench.paths().txtDir() + u'/' + view.loadName,
+                                                      u"Файли графіків ГБО (*.txt)"_s);
+    if (path.isEmpty())
+        return;
+    if (loadFrom(path, forComparison))
+        QMessageBox::information(this, windowTitle(), u"Ok!"_s);
+}
+
+} // namespace ventrak

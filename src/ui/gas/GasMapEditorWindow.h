@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/gas/GasMemoryLayout.h"
+#include "core/maps/AutoCorrection.h"
+#include "core/maps/CurveHistory.h"
+#include "core/maps/GasMapCatalogue.h"
+#include "ui/widgets/TrackedDialog.h"
+
+class QCheckBox;
+class QCustomPlot;
+class QCPGraph;
+class QCPItemStraightLine;
+class QDoubleSpinBox;
+class QLabel;
+class QMouseEvent;
+class QPushButton;
+class QToolButton;
+
+namespace ventrak {
+
+class AutoCorrectionDialog;
+class GasExchangeStrip;
+class Workbench;
+
+// The editor of one of the gas controller's ten maps: the reference,
+// controller and working curves over the map's points, the transfers
+// through the gas command queue, dragging, the buttons, map text files and
+// undo / redo of the working curve. The curves themselves live in the
+// Workbench's GasMemoryImages.
+class GasMapEditorWindow : public TrackedDialog {
+    Q_OBJECT
+public:
+    explicit GasMapEditorWindow(Workbench &bench, QWidget *parent = nullptr);
+    ~GasMapEditorWindow() override;
+
+    // Re-initialises the window for `map` and queues a whole-map read.
+    void openMap(GasMap map);
+    GasMap map() const { return m_map; }
+    QVector<double> working() const;
+    bool chartEnabled() const;
+    // Points of the working curve that differ from the controller's copy.
+    QVector<bool> changedPoints() const;
+    // Pixel of point k of the working curve on the chart, for the mouse.
+    QPoint pointPixel(int k) const;
+    QCustomPlot *chart() const { return m_chart; }
+
+    // "Авто": the dialog asks for the settings before a start.
+    void setAutoCorrectionDialog(AutoCorrectionDialog *dialog) { m_autoDialog = dialog; }
+    bool autoCorrectionOn() const { return m_autoOn; }
+    void startAutoCorrection(const AutoSettings &settings);
+    void stopAutoCorrection();
+    // One diagnostic answer with gas pressure P (ADC, rounded).
+    void autoCorrectionStep(int pressure);
+
+public slots:
+    void readMap();
+    void writeMap();
+    void undo();
+    void redo();
+    void applyOperation(ventrak::MapOperation op);
+    // The file actions without their dialogs; false with a message shown.
+    bool saveTo(const QString &path);
+    bool loadFrom(const QString &path, bool forComparison);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void buildChart();
+    void mapAnswered(GasMap map, int flags);
+    void queue(bool write, int point);
+    void setWorking(const QVector<double> &curve, bool record);
+    void redraw();
+    void pressAt(const QPointF &pos);
+    void moveTo(const QPointF &pos);
+    void release();
+    void saveDialog();
+    void loadDialog(bool forComparison);
+    void showOperatingPoint(const QByteArray &frame);
+    void autoClicked();
+    QString label(MapCurve curve, int k) const;
+
+    Workbench &m_bench;
+    GasMap m_map = GasMap::pressureMap;
+    int m_dragged = -1; // draggedMapPoint
+    QVector<double> m_dragStart;
+    CurveHistory m_history;
+    QCustomPlot *m_chart = nullptr;
+    QCPGraph *m_reference = nullptr;
+    QCPGraph *m_controller = nullptr;
+    QCPGraph *m_working = nullptr;
+    QCPGraph *m_changed = nullptr;
+    QCPItemStraightLine *m_marker = nullptr;
+    GasExchangeStrip *m_strip = nullptr;
+    QLabel *m_live = nullptr;
+    QPushButton *m_write = nullptr;
+    QPushButton *m_loadButton = nullptr;
+    QPushButton *m_compareButton = nullptr;
+    QCheckBox *m_linear = nullptr;
+    QCheckBox *m_round = nullptr;
+    QCheckBox *m_online = nullptr;
+    QCheckBox *m_markerBox = nullptr;
+    QDoubleSpinBox *m_operand = nullptr;
+    QToolButton *m_auto = nullptr;
+    QToolButton *m_mass = nullptr;
+    AutoCorrectionDialog *m_autoDialog = nullptr;
+    bool m_autoOn = false; // autoCorrectionOn
+    AutoSettings m_autoSettings;
+    AutoCorrectionCounter m_autoCounter;
+};
+
+} // namespace ventrak
