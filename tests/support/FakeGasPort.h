@@ -92,8 +92,10 @@ public:
             const QByteArray line = m_script.wire(answer);
             const int cut = m_script.cutAt ? m_script.cutAt(m_answerIndex++) : -1;
             if (cut > 0 && cut < line.size()) {
-                deliver(line.left(cut), m_script.answerDelayMs);
-                deliver(line.mid(cut), m_script.answerDelayMs + 3);
+                // Both pieces come before the link's next request could go
+                // out, however slow the machine: a piece arriving after it
+                // would be a stray frame on the next exchange, a different case.
+                deliverInPieces(line.left(cut), line.mid(cut), m_script.answerDelayMs);
             } else {
                 deliver(line, m_script.answerDelayMs);
             }
@@ -190,6 +192,21 @@ private:
         f += data;
         f[0] = static_cast<char>(0x80 + f.size() - 3);
         return gasline::withChecksum(f);
+    }
+
+    void deliverInPieces(const QByteArray &first, const QByteArray &second, int delayMs)
+    {
+        QTimer::singleShot(delayMs, this, [this, first, second] {
+            for (const QByteArray &piece : {first, second}) {
+                {
+                    QMutexLocker lock(&m_mutex);
+                    if (!m_open)
+                        return;
+                    m_rx += piece;
+                }
+                emit readyRead();
+            }
+        });
     }
 
     void deliver(const QByteArray &bytes, int delayMs)

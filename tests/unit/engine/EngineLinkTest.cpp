@@ -451,17 +451,22 @@ TEST(EngineLinkAnswers, NegativeAnswersOfTheThreeHandledRequests)
     h.queue.openCalibration();
     h.queue.calibrationButton();
     h.link()->poke();
+    // Opening the calibration can report ADC batches before the refused start arrives:
+    // wait for the batch that carries the instruction, not just any batch.
+    const auto instructionBatch = [&] {
+        return h.rec.with([&] {
+            for (const auto &c : h.rec.calibration)
+                if (c.instruction)
+                    return c;
+            return CalibrationBatch{};
+        });
+    };
     ASSERT_TRUE(waitFor([&] {
-        return h.rec.with([&] { return !h.rec.storedErrors.isEmpty() && !h.rec.calibration.isEmpty(); });
+        return h.rec.with([&] { return !h.rec.storedErrors.isEmpty(); }) && instructionBatch().instruction;
     }));
     EXPECT_EQ(h.rec.with([&] { return h.rec.storedErrors.first().memoText; }),
               u"Блок керування відхилив запит на отримання помилок ЕСКД!"_s);
-    const auto cal = h.rec.with([&] {
-        for (const auto &c : h.rec.calibration)
-            if (c.instruction)
-                return c;
-        return CalibrationBatch{};
-    });
+    const auto cal = instructionBatch();
     ASSERT_TRUE(cal.instruction);
     EXPECT_TRUE(cal.instruction->startsWith(u"Блок кекування відхилив команду запуску"_s));
     EXPECT_FALSE(cal.buttonText);
