@@ -2,9 +2,9 @@
 #include "sim/SimBench.h"
 #include "sim/SimHost.h"
 
-#include <QDeadlineTimer>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -74,7 +74,7 @@ void SimHost::pump()
         }
         QByteArray bytes = c.line->takeArrived(now, c.clientBaud.load());
         {
-            QMutexLocker lock(&c.mutex);
+            std::unique_lock lock(c.mutex);
             if (!c.port) { // the port is gone: so is its line
                 it = m_channels.erase(it);
                 continue;
@@ -89,10 +89,10 @@ void SimHost::pump()
                     InProcessSerialPort *port = c.port;
                     QMetaObject::invokeMethod(port, [port] { port->deliverLost(); }, Qt::QueuedConnection);
                 }
-                c.arrived.wakeAll();
+                c.arrived.notify_all();
             } else if (!bytes.isEmpty() && c.open && !c.lost) {
                 c.rx.append(bytes);
-                c.arrived.wakeAll();
+                c.arrived.notify_all();
                 if (!c.notifyPosted) {
                     c.notifyPosted = true;
                     InProcessSerialPort *port = c.port;
@@ -122,13 +122,13 @@ InProcessSerialPort::InProcessSerialPort(std::shared_ptr<SimBench> bench, std::s
                                          const QString &name)
     : m_bench(std::move(bench)), m_channel(std::move(channel)), m_name(name)
 {
-    QMutexLocker lock(&m_channel->mutex);
+    std::unique_lock lock(m_channel->mutex);
     m_channel->port = this;
 }
 
 InProcessSerialPort::~InProcessSerialPort()
 {
-    QMutexLocker lock(&m_channel->mutex);
+    std::unique_lock lock(m_channel->mutex);
     m_channel->port = nullptr;
     m_channel->open = false;
 }
@@ -146,7 +146,7 @@ qint32 InProcessSerialPort::baudRate() const { return m_channel->clientBaud.load
 bool InProcessSerialPort::open()
 {
     {
-        QMutexLocker lock(&m_channel->mutex);
+        std::unique_lock lock(m_channel->mutex);
         if (m_channel->open)
             return true;
         if (m_channel->lost) {
@@ -170,14 +170,14 @@ bool InProcessSerialPort::open()
 
 void InProcessSerialPort::close()
 {
-    QMutexLocker lock(&m_channel->mutex);
+    std::unique_lock lock(m_channel->mutex);
     m_channel->open = false;
     m_channel->rx.clear();
 }
 
 bool InProcessSerialPort::isOpen() const
 {
-    QMutexLocker lock(&m_channel->mutex);
+    std::unique_lock lock(m_channel->mutex);
     return m_channel->open;
 }
 
@@ -195,7 +195,7 @@ bool InProcessSerialPort::setRts(bool on)
 
 void InProcessSerialPort::clear()
 {
-    QMutexLocker lock(&m_channel->mutex);
+    std::unique_lock lock(m_channel->mutex);
     m_channel->rx.clear();
 }
 
@@ -214,19 +214,19 @@ qint64 InProcessSerialPort::write(const QByteArray &bytes)
 
 qint64 InProcessSerialPort::bytesAvailable() const
 {
-    QMutexLocker lock(&m_channel->mutex);
+    std::unique_lock lock(m_channel->mutex);
     return m_channel->rx.size();
 }
 
 QByteArray InProcessSerialPort::readAll()
 {
-    QMutexLocker lock(&m_channel->mutex);
+    std::unique_lock lock(m_channel->mutex);
     return std::exchange(m_channel->rx, QByteArray());
 }
 
 QByteArray InProcessSerialPort::read(qint64 maxBytes)
 {
-    QMutexLocker lock(&m_channel->mutex);
+    std::unique_lock lock(m_channel->mutex);
     const QByteArray out = m_channel->rx.left(maxBytes);
     m_channel->rx.remove(0, out.size());
     return out;
@@ -234,12 +234,9 @@ QByteArray InProcessSerialPort::read(qint64 maxBytes)
 
 bool InProcessSerialPort::waitForReadyRead(int msecs)
 {
-    QDeadlineTimer deadline(msecs);
-    QMutexLocker lock(&m_channel->mutex);
-    while (m_channel->open && m_channel->rx.isEmpty()) {
-        if (!m_channel->arrived.wait(&m_channel->mutex, deadline))
-            break;
-    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(msecs, 0));
+    std::unique_lock lock(m_channel->mutex);
+    m_channel->arrived.wait_until(lock, until, [&] { return !m_channel->open || !m_channel->rx.isEmpty(); });
     return !m_channel->rx.isEmpty();
 }
 
@@ -247,7 +244,7 @@ void InProcessSerialPort::deliverArrived()
 {
     bool any = false;
     {
-        QMutexLocker lock(&m_channel->mutex);
+        std::unique_lock lock(m_channel->mutex);
         m_channel->notifyPosted = false;
         any = m_channel->open && !m_channel->rx.isEmpty();
     }

@@ -4,13 +4,13 @@
 #include "sim/SimLine.h"
 
 #include <QByteArray>
-#include <QMutex>
 #include <QObject>
 #include <QTimer>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace ventrak::sim {
@@ -23,8 +23,10 @@ Micros steadyMicros();
 // What a port and the bench's thread share about one line.
 struct SimChannel {
     // Guarded by mutex: touched by the port's thread and the bench's thread.
-    QMutex mutex;
-    QWaitCondition arrived;
+    // Standard primitives rather than QMutex/QWaitCondition: a wait releases
+    // and retakes the mutex where the thread checker can see it.
+    std::mutex mutex;
+    std::condition_variable arrived;
     QByteArray rx;
     InProcessSerialPort *port = nullptr;
     bool open = false;

@@ -1,5 +1,6 @@
 // --help and --version of every executable and command: answered at once,
 // with exit status 0, without a display, a port or a data folder.
+#include "support/WaitFor.h"
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -27,9 +28,9 @@ ProgramRun runProgram(const QString &program, const QStringList &args)
     p.setProcessEnvironment(env);
     p.start(QDir(QString::fromUtf8(VENTRAK_BIN_DIR)).filePath(program), args);
     ProgramRun run;
-    if (!p.waitForFinished(30000)) {
+    if (!p.waitForFinished(ventrak::testing::scaledMs(30000))) {
         p.kill();
-        p.waitForFinished(3000);
+        p.waitForFinished(ventrak::testing::scaledMs(3000));
         return run;
     }
     run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

@@ -1,5 +1,6 @@
 // ventrak-cli fw on the sample firmware file the build generates: diff lists
 // exactly the calibrations changed in a copy, with both values.
+#include "support/WaitFor.h"
 #include "core/firmware/FirmwareCatalogueFiles.h"
 #include "core/firmware/FirmwareImage.h"
 #include "core/firmware/FirmwareValues.h"
@@ -27,9 +28,9 @@ CliRun runCli(const QStringList &args)
     QProcess p;
     p.start(QDir(QString::fromUtf8(VENTRAK_BIN_DIR)).filePath(u"ventrak-cli"_s), args);
     CliRun run;
-    if (!p.waitForFinished(30000)) {
+    if (!p.waitForFinished(ventrak::testing::scaledMs(30000))) {
         p.kill();
-        p.waitForFinished(3000);
+        p.waitForFinished(ventrak::testing::scaledMs(3000));
         return run;
     }
     run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

@@ -1,5 +1,6 @@
 // A log recorded from ventrak-sim by ventrak-cli record, read back by the
 // batch tools: ventrak-cli log info, csv, xlsx and arr.
+#include "support/WaitFor.h"
 #include "support/E2eSupport.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ CliRun cli(const QStringList &args)
     env.insert(u"LC_ALL"_s, u"uk_UA.UTF-8"_s);
     p.setProcessEnvironment(env);
     p.start();
-    p.waitForFinished(60000);
+    p.waitForFinished(ventrak::testing::scaledMs(60000));
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
@@ -48,7 +49,7 @@ TEST(LogCli, RecordedLogReadBackByTheBatchTools)
                   u"[RECORD]\r\nCombinedLog=1\r\n"_s.arg(sim.engine, sim.gas)
                       .toUtf8());
     }
-    const CliRun rec = cli({u"record"_s, u"--data-dir"_s, dir.path(), u"--engine"_s, u"--gas"_s, u"--seconds"_s, u"5"_s});
+    const CliRun rec = cli({u"record"_s, u"--data-dir"_s, dir.path(), u"--engine"_s, u"--gas"_s, u"--seconds"_s, ventrak::testing::scaledSeconds(5)});
     ASSERT_EQ(rec.code, 0) << rec.err.toStdString();
     const QStringList logs = QDir(dir.filePath(u"LOG"_s)).entryList({u"*.logs11"_s}, QDir::Files);
     ASSERT_EQ(logs.size(), 1);

@@ -1,5 +1,6 @@
 // ventrak-cli record against ventrak-sim on a pseudo-terminal: the files the
 // recorder leaves behind, at 10400 and at 57600 baud.
+#include "support/WaitFor.h"
 #include "support/E2eSupport.h"
 #include "core/text/TextCodec.h"
 
@@ -44,9 +45,9 @@ TEST_P(RecordCli, WritesTheLogsItWasAskedFor)
     }
     QProcess cli;
     cli.setProgram(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-cli"));
-    cli.setArguments({u"record"_s, u"--data-dir"_s, dir.path(), u"--engine"_s, u"--seconds"_s, u"4"_s});
+    cli.setArguments({u"record"_s, u"--data-dir"_s, dir.path(), u"--engine"_s, u"--seconds"_s, ventrak::testing::scaledSeconds(4)});
     cli.start();
-    ASSERT_TRUE(cli.waitForFinished(20000));
+    ASSERT_TRUE(cli.waitForFinished(ventrak::testing::scaledMs(20000)));
     EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().constData();
     const QString out = QString::fromUtf8(cli.readAllStandardOutput());
     const QString port = sim.engine;
@@ -121,11 +122,11 @@ TEST_P(RecordCliSeconds, RefusesATimeItCannotCount)
         args << QString::fromLatin1(GetParam());
     QProcess cli;
     cli.start(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-cli"), args);
-    const bool finished = cli.waitForFinished(10000);
+    const bool finished = cli.waitForFinished(ventrak::testing::scaledMs(10000));
     if (!finished)
         cli.kill();
     ASSERT_TRUE(finished) << "still recording with --seconds " << GetParam();
-    cli.waitForFinished(2000);
+    cli.waitForFinished(ventrak::testing::scaledMs(2000));
     EXPECT_EQ(cli.exitCode(), 2);
     const QByteArray err = cli.readAllStandardError();
     EXPECT_TRUE(err.contains("--seconds") && err.contains("604800")) << err.constData();
@@ -165,10 +166,10 @@ TEST_P(RecordCliUnopenable, SaysWhyAndEnds)
         args << u"--gas"_s;
     QProcess cli;
     cli.start(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-cli"), args);
-    const bool finished = cli.waitForFinished(15000);
+    const bool finished = cli.waitForFinished(ventrak::testing::scaledMs(15000));
     if (!finished)
         cli.kill();
-    cli.waitForFinished(2000);
+    cli.waitForFinished(ventrak::testing::scaledMs(2000));
     const QString out = QString::fromUtf8(cli.readAllStandardOutput());
     ASSERT_TRUE(finished) << "still running: " << out.toStdString();
     EXPECT_EQ(cli.exitCode(), 1) << out.toStdString();
@@ -194,7 +195,7 @@ TEST(RecordCliArgs, RefusesAMissingLinkChoice)
     cli.setProgram(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-cli"));
     cli.setArguments({u"record"_s, u"--seconds"_s, u"1"_s});
     cli.start();
-    ASSERT_TRUE(cli.waitForFinished(10000));
+    ASSERT_TRUE(cli.waitForFinished(ventrak::testing::scaledMs(10000)));
     EXPECT_EQ(cli.exitCode(), 2);
     EXPECT_TRUE(cli.readAllStandardError().contains("--engine"));
 }

@@ -1,6 +1,7 @@
 // ventrak-cli record --engine --gas against ventrak-sim serving both devices
 // on two pseudo-terminals: the engine+gas log, the gas-only log and the gas
 // technology log the recorder leaves behind.
+#include "support/WaitFor.h"
 #include "support/E2eSupport.h"
 #include "core/text/TextCodec.h"
 
@@ -43,9 +44,9 @@ TEST(RecordGasCli, EngineAndGasLogOfA103WithExtendedGasData)
     }
     QProcess cli;
     cli.setProgram(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-cli"));
-    cli.setArguments({u"record"_s, u"--data-dir"_s, dir.path(), u"--engine"_s, u"--gas"_s, u"--seconds"_s, u"4"_s});
+    cli.setArguments({u"record"_s, u"--data-dir"_s, dir.path(), u"--engine"_s, u"--gas"_s, u"--seconds"_s, ventrak::testing::scaledSeconds(4)});
     cli.start();
-    ASSERT_TRUE(cli.waitForFinished(25000));
+    ASSERT_TRUE(cli.waitForFinished(ventrak::testing::scaledMs(25000)));
     EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().constData();
     const QString out = QString::fromUtf8(cli.readAllStandardOutput());
     EXPECT_TRUE(out.contains(u"gas: "_s + sim.gas + u": ГБО Запит на швидкість 38400\n"_s)) << out.toStdString();

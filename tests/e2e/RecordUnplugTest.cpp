@@ -33,14 +33,14 @@ RecordRun runRecorder(const QString &dataDir, const QStringList &links, int seco
     QStringList args {u"record"_s, u"--data-dir"_s, dataDir};
     args += links;
     if (seconds >= 0)
-        args += {u"--seconds"_s, QString::number(seconds)};
+        args += {u"--seconds"_s, ventrak::testing::scaledSeconds(seconds)};
     QProcess cli;
     cli.start(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-cli"), args);
     RecordRun r;
-    r.finished = cli.waitForFinished(waitMs);
+    r.finished = cli.waitForFinished(ventrak::testing::scaledMs(waitMs));
     if (!r.finished) {
         cli.kill();
-        cli.waitForFinished(2000);
+        cli.waitForFinished(ventrak::testing::scaledMs(2000));
     }
     r.exitCode = cli.exitCode();
     r.out = QString::fromUtf8(cli.readAllStandardOutput());

@@ -1,5 +1,6 @@
 // A drive recorded from ventrak-sim, played back by ventrak-sim --replay and
 // recorded again: the second recording holds the records of the first.
+#include "support/WaitFor.h"
 #include "support/E2eSupport.h"
 
 #include <QDir>
@@ -27,9 +28,9 @@ QByteArray recordFrom(const QString &port, QTemporaryDir &dir, int seconds)
     ini.close();
     QProcess cli;
     cli.setProgram(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-cli"));
-    cli.setArguments({u"record"_s, u"--data-dir"_s, dir.path(), u"--engine"_s, u"--seconds"_s, QString::number(seconds)});
+    cli.setArguments({u"record"_s, u"--data-dir"_s, dir.path(), u"--engine"_s, u"--seconds"_s, ventrak::testing::scaledSeconds(seconds)});
     cli.start();
-    if (!cli.waitForFinished(30000) || cli.exitCode() != 0)
+    if (!cli.waitForFinished(ventrak::testing::scaledMs(30000)) || cli.exitCode() != 0)
         return {};
     const QStringList logs = QDir(dir.filePath(u"LOG"_s)).entryList({u"*.log1"_s}, QDir::Files);
     if (logs.size() != 1)
@@ -83,7 +84,7 @@ TEST(Replay, RefusesAFileThatIsNoLog)
     f.close();
     QProcess sim;
     sim.start(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-sim"), {u"--replay"_s, path});
-    ASSERT_TRUE(sim.waitForFinished(10000));
+    ASSERT_TRUE(sim.waitForFinished(ventrak::testing::scaledMs(10000)));
     EXPECT_NE(sim.exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(sim.readAllStandardError()).contains(u"запису"_s));
 }

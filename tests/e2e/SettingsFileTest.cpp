@@ -1,5 +1,6 @@
 // ventrak and ventrak-cli on a Ventrak.ini that is not a settings file:
 // both start, neither writes over it, and --reset-settings keeps it aside.
+#include "support/WaitFor.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,9 +29,9 @@ ProgramRun runProgram(const QString &program, const QStringList &args, int timeo
     p.setProcessEnvironment(env);
     p.start(QDir(QString::fromUtf8(VENTRAK_BIN_DIR)).filePath(program), args);
     ProgramRun run;
-    if (!p.waitForFinished(timeoutMs)) {
+    if (!p.waitForFinished(ventrak::testing::scaledMs(timeoutMs))) {
         p.kill();
-        p.waitForFinished(3000);
+        p.waitForFinished(ventrak::testing::scaledMs(3000));
         return run;
     }
     run.finished = true;

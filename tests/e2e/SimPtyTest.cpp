@@ -1,4 +1,5 @@
 // ventrak-sim on pseudo-terminals, driven through the real QSerialPort backend.
+#include "support/WaitFor.h"
 #include "support/E2eSupport.h"
 #include "core/serial/QtSerialPort.h"
 
@@ -157,7 +158,7 @@ TEST(SimPtyTest, RefusesOptionsItCannotServe)
                                     QStringList {u"--gas"_s, u"--scenario"_s, u"rally"_s}}) {
         QProcess p;
         p.start(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-sim"), args);
-        ASSERT_TRUE(p.waitForFinished(3000));
+        ASSERT_TRUE(p.waitForFinished(ventrak::testing::scaledMs(3000)));
         EXPECT_NE(p.exitCode(), 0) << args.join(u' ').toStdString();
         EXPECT_FALSE(p.readAllStandardError().isEmpty());
     }

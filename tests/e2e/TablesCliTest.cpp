@@ -1,3 +1,4 @@
+#include "support/WaitFor.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +26,7 @@ CliRun runCli(const QStringList &args, const QString &locale = u"uk_UA.UTF-8"_s)
     p.setProcessEnvironment(env);
     p.start(QDir(QString::fromUtf8(VENTRAK_BIN_DIR)).filePath(u"ventrak-cli"_s), args);
     CliRun run;
-    if (!p.waitForFinished(30000))
+    if (!p.waitForFinished(ventrak::testing::scaledMs(30000)))
         return run;
     run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     run.out = QString::fromUtf8(p.readAllStandardOutput());

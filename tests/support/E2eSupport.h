@@ -3,6 +3,8 @@
 // test (the application object QProcess and the serial backend want comes
 // from QtAppEnvironment.cpp).
 
+#include "support/WaitFor.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -29,7 +31,7 @@ public:
         QByteArray out;
         const int wanted = lines >= 0 ? lines
                                       : int(args.contains(QStringLiteral("--gas"))) + int(args.contains(QStringLiteral("--engine")));
-        while (t.elapsed() < 5000 && out.count('\n') < wanted) {
+        while (t.elapsed() < ventrak::testing::scaledMs(5000) && out.count('\n') < wanted) {
             m_process.waitForReadyRead(100);
             out += m_process.readAllStandardOutput();
         }
@@ -45,9 +47,9 @@ public:
         if (m_process.state() == QProcess::NotRunning)
             return;
         m_process.terminate();
-        if (!m_process.waitForFinished(2000)) {
+        if (!m_process.waitForFinished(ventrak::testing::scaledMs(2000))) {
             m_process.kill();
-            m_process.waitForFinished(2000);
+            m_process.waitForFinished(ventrak::testing::scaledMs(2000));
         }
     }
     SimProcess(const SimProcess &) = delete;
@@ -57,7 +59,7 @@ public:
     bool stop(int signal = SIGTERM)
     {
         ::kill(pid_t(m_process.processId()), signal);
-        return m_process.waitForFinished(3000) && m_process.exitStatus() == QProcess::NormalExit
+        return m_process.waitForFinished(ventrak::testing::scaledMs(3000)) && m_process.exitStatus() == QProcess::NormalExit
             && m_process.exitCode() == 0;
     }
     QString engine;

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <cstdlib>
 #include <functional>
 
 namespace ventrak::testing {
@@ -14,14 +15,34 @@ namespace ventrak::testing {
 // generous bound costs nothing on a quick machine and spares a loaded one.
 inline constexpr int kWaitMs = 8000;
 
+// Ceilings stretch under the sanitizers, whose builds run several times
+// slower: VENTRAK_TEST_TIME_SCALE=N multiplies every ceiling by N.
+inline int scaledMs(int ms)
+{
+    static const int scale = [] {
+        const char *v = std::getenv("VENTRAK_TEST_TIME_SCALE");
+        const int n = v ? std::atoi(v) : 1;
+        return n >= 1 && n <= 50 ? n : 1;
+    }();
+    return ms * scale;
+}
+
+// A recording's length in whole seconds for a program under test, stretched
+// like the ceilings so that a slowed build still gets past its connection.
+inline QString scaledSeconds(int seconds)
+{
+    return QString::number(scaledMs(seconds * 1000) / 1000);
+}
+
 // Runs the event loop until `done` holds or `ms` have passed; one last look
 // after the deadline, so a condition met in the final slice still counts.
 inline bool waitFor(const std::function<bool()> &done, int ms = kWaitMs)
 {
     QElapsedTimer t;
     t.start();
+    const int limit = scaledMs(ms);
     while (!done()) {
-        if (t.elapsed() > ms)
+        if (t.elapsed() > limit)
             return done();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
@@ -35,8 +56,9 @@ inline bool waitHoldingEvents(const std::function<bool()> &done, int ms = kWaitM
 {
     QElapsedTimer t;
     t.start();
+    const int limit = scaledMs(ms);
     while (!done()) {
-        if (t.elapsed() > ms)
+        if (t.elapsed() > limit)
             return done();
         QThread::msleep(1);
     }

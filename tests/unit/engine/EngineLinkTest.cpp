@@ -75,7 +75,15 @@ TEST(EngineLink, DecodesDiagnosticsIntoValues)
     EXPECT_EQ(b.charts->rpm, n);
     ASSERT_TRUE(b.klav);
     EXPECT_TRUE(b.klavText.startsWith(u"KLZ="_s));
-    EXPECT_EQ(h.shared.ecuKlav.load(), *b.klav);
+    // The shared value is the newest answer's: more answers may have come
+    // since the first, so it must match the batch of one of them.
+    EXPECT_TRUE(waitFor([&] {
+        const double shared = h.shared.ecuKlav.load();
+        return h.rec.with([&] {
+            return std::any_of(h.rec.diag.begin(), h.rec.diag.end(),
+                               [&](const EngineDiagBatch &d) { return d.klav && *d.klav == shared; });
+        });
+    })) << h.shared.ecuKlav.load();
     EXPECT_TRUE(b.alam1Text.startsWith(u"U lambla = "_s));
     const bool xx = (static_cast<unsigned char>(data[35 - 13]) >> 1) & 1;
     EXPECT_EQ(b.indicators[std::size_t(Indicator::Xx)], xx);

@@ -1,5 +1,6 @@
 // Export of a log: the dialog's range checks, the averaged array and its file,
 // the csv text and the workbook read back by a real spreadsheet reader.
+#include "support/WaitFor.h"
 #include "core/logs/ArrFile.h"
 #include "core/logs/ArrayExport.h"
 #include "core/logs/ExportRange.h"
@@ -258,7 +259,7 @@ QString pythonWithOpenpyxl()
     for (const QString &py : {u"/usr/bin/python3"_s, u"python3"_s}) {
         QProcess p;
         p.start(py, {u"-c"_s, u"import openpyxl"_s});
-        if (p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        if (p.waitForFinished(ventrak::testing::scaledMs(20000)) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
             return py;
     }
     return {};
@@ -268,7 +269,7 @@ QString runPython(const QString &py, const QString &script, const QString &arg)
 {
     QProcess p;
     p.start(py, {u"-c"_s, script, arg});
-    p.waitForFinished(60000);
+    p.waitForFinished(ventrak::testing::scaledMs(60000));
     return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
 }
 

@@ -24,7 +24,7 @@ QByteArray readBytes(SerialPort &port, qsizetype count, int ms = 2000)
     QByteArray got;
     QElapsedTimer t;
     t.start();
-    while (got.size() < count && t.elapsed() < ms) {
+    while (got.size() < count && t.elapsed() < scaledMs(ms)) {
         port.waitForReadyRead(20);
         got += port.readAll();
     }
@@ -71,7 +71,10 @@ TEST(InProcessPortTest, ALinkWorkerThreadTalksToTheEcuThreadWithLineTiming)
     // 12 bytes at 10400 baud plus the ECU's pause cannot come sooner.
     EXPECT_GE(clock.elapsed(), 20);
     EXPECT_EQ(show(received()), "81 10 F1 81 03 83 F1 10 C1 EF 8F C3");
-    EXPECT_GT(events, 1); // bytes come as they travel, not in one lump
+    // Bytes come as they travel, not in one lump; a sanitizer's slowed build
+    // can read them too late to see the pieces.
+    if (scaledMs(1) == 1)
+        EXPECT_GT(events, 1);
 
     onWorker([&] {
         got.clear();
