@@ -147,11 +147,14 @@ protected:
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(w, &e);
     }
-    void keys(QWidget *w, Qt::Key key)
+    // Ctrl+key typed into `focus`, a control of an active window.
+    void keys(QWidget *focus, Qt::Key key)
     {
+        QWidget *w = focus->window();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-        QTest::keyClick(w, key, Qt::ControlModifier);
+        focus->setFocus();
+        QTest::keyClick(focus, key, Qt::ControlModifier);
     }
 };
 
@@ -295,11 +298,11 @@ TEST_F(FirmwareEditorTest, UndoRedoKeysAndTheChangedList)
     ASSERT_EQ(changed->count(), 1);
     EXPECT_TRUE(changed->item(0)->text().startsWith(e.name));
 
-    keys(editor, Qt::Key_Z);
+    keys(editor->list(), Qt::Key_Z);
     EXPECT_EQ(fw().image()[e.address], original);
     EXPECT_EQ(changed->count(), 0);
     EXPECT_TRUE(fw().canRedo());
-    keys(editor, Qt::Key_Y);
+    keys(editor->list(), Qt::Key_Y);
     EXPECT_EQ(fw().image()[e.address], char(77));
     EXPECT_EQ(changed->count(), 1);
     EXPECT_EQ(valueText(u"C_WARM_TEMP"_s), OutSS(77, 0) + u' ' + e.units);
@@ -345,9 +348,9 @@ TEST_F(FirmwareEditorTest, TableEditor2DOperationsRangeAndConfirm)
     EXPECT_EQ(t->workingValues(), after);
 
     // Ctrl+Z in the table editor takes the "+" back, Ctrl+Y brings it again.
-    keys(t, Qt::Key_Z);
+    keys(t->chart(), Qt::Key_Z);
     EXPECT_EQ(t->workingValues(), start);
-    keys(t, Qt::Key_Y);
+    keys(t->chart(), Qt::Key_Y);
     EXPECT_EQ(t->workingValues(), after);
 
     click(t, n::BitBtn1);
@@ -382,7 +385,7 @@ TEST_F(FirmwareEditorTest, DraggingSnapsToQuarterSteps)
     const CatalogueEntry e = entry(u"T_IDLE_UOZ"_s); // divisor 4
     ASSERT_EQ(e.divisor, 4);
     TableEditorDialog *t = openTable(u"T_IDLE_UOZ"_s);
-    t->resize(1100, 620);
+    QCoreApplication::processEvents();
     t->chart()->replot();
     QCustomPlot *chart = t->chart();
     const int p = 5;

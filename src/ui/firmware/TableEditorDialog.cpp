@@ -1,5 +1,7 @@
 #include "ui/firmware/TableEditorDialog.h"
 
+#include "core/firmware/FirmwareCatalogueFiles.h"
+#include "core/firmware/FirmwareImage.h"
 #include "core/firmware/FirmwareModel.h"
 #include "ui/ObjectNames.h"
 
@@ -20,6 +22,7 @@
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -65,6 +68,8 @@ TableEditorDialog::TableEditorDialog(const FirmwareModel &firmware, QWidget *par
     m_chart = new QCustomPlot(split);
     m_chart->setObjectName(names::fw::Chart1);
     m_chart->setMinimumSize(420, 360);
+    // A click on the chart takes the focus, so Ctrl+Z after a drag undoes the drag.
+    m_chart->setFocusPolicy(Qt::ClickFocus);
     m_heat = new QTableWidget(split);
     m_heat->setObjectName(names::fw::sgHeat);
     m_heat->setEditTriggers(QAbstractItemView::NoEditTriggers);
