@@ -424,7 +424,7 @@ TEST_F(FirmwareEditorTest, TableEditor3DSetsAllIsolinesAndShowsTheHeatMap)
     t->selectIsoline(7);
     const QList<qint16> raw7 = readTableRaw(image, e.address + 7 * e.points * 2, e.points);
     EXPECT_DOUBLE_EQ(t->imageValues()[3], raw7[3] / double(e.divisor));
-    EXPECT_EQ(heat->currentRow(), 7);
+    EXPECT_TRUE(heat->selectionModel()->isRowSelected(7, {}));
 
     child<QCheckBox>(t, n::cb3D)->setChecked(true);
     t->setRange(3, 5);
