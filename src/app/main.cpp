@@ -3,11 +3,13 @@
 #include "ui/app/MainWindow.h"
 #include "core/logs/LogExplorerModel.h"
 #include "ui/ObjectNames.h"
+#include "ui/firmware/FirmwareEditorWindow.h"
 #include "ui/logs/LogExplorerWindow.h"
 #include "ui/logs/LogExportDialog.h"
 #include "ui/app/SettingsDialog.h"
 #include "ui/app/Screenshots.h"
 #include "core/settings/AppPaths.h"
+#include "core/firmware/FirmwareImage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,7 +64,11 @@ int main(int argc, char **argv)
     const QCommandLineOption resetSettings(
         u"reset-settings"_s,
         u"Move an existing Ventrak.ini aside (kept byte for byte, date and time in its name) and start with defaults."_s);
-    parser.addOptions({dataDir, demo, screenshot, screenshotAfter, show, tab, run, openLog, startupTime, resetSettings});
+    const QCommandLineOption openFirmware(u"open-firmware"_s, u"Open this firmware file (11.3/11.4 layout, mode 1) in the firmware editor and show it."_s, u"FILE"_s);
+    const QCommandLineOption compareFirmware(u"compare-firmware"_s, u"With --open-firmware: compare with this file."_s, u"FILE"_s);
+    const QCommandLineOption openCalibration(u"open-calibration"_s, u"With --open-firmware: open the editor of this calibration (its identifier)."_s, u"ID"_s);
+    parser.addOptions({dataDir, demo, screenshot, screenshotAfter, show, tab, run, openLog, startupTime, resetSettings,
+                       openFirmware, compareFirmware, openCalibration});
     parser.process(*app);
 
     AppPaths::init(QApplication::applicationDirPath(), parser.value(dataDir));
@@ -114,6 +120,25 @@ int main(int argc, char **argv)
             explorer->show();
             if (explorer->openLog(parser.value(openLog)))
                 explorer->exportDialog()->prepare(explorer->model()->last(), explorer->model()->log().kind().extension);
+        }
+    }
+
+    if (parser.isSet(openFirmware)) {
+        if (auto *editor = qobject_cast<FirmwareEditorWindow *>(form.window(names::fmExplorer))) {
+            const qint64 offset = firmwareWindowOffset(FirmwareType::Mikas113, 1).value_or(0);
+            editor->show();
+            editor->selectGroup(0);
+            if (editor->openFirmware(parser.value(openFirmware), offset)) {
+                if (parser.isSet(compareFirmware))
+                    editor->startCompare(parser.value(compareFirmware), offset);
+                if (parser.isSet(openCalibration)) {
+                    if (editor->focusCalibration(parser.value(openCalibration)))
+                        editor->openCalibration();
+                    else
+                        std::fprintf(stderr, "ventrak: --open-calibration: no calibration %s\n",
+                                     qPrintable(parser.value(openCalibration)));
+                }
+            }
         }
     }
 

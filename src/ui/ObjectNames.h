@@ -216,4 +216,62 @@ inline const QString Button1 = QStringLiteral("Button1");
 inline const QString Button2 = QStringLiteral("Button2");
 } // namespace logs
 
+// Controls of the firmware editor, its type dialog, the value dialog and the
+// table editor.
+namespace fw {
+// Firmware type dialog.
+inline const QString RadioButton1 = QStringLiteral("RadioButton1");
+inline const QString RadioButton2 = QStringLiteral("RadioButton2");
+inline const QString RadioButton3 = QStringLiteral("RadioButton3");
+inline const QString RadioGroup1 = QStringLiteral("RadioGroup1");
+inline const QString BitBtn1 = QStringLiteral("BitBtn1");
+inline const QString BitBtn2 = QStringLiteral("BitBtn2");
+// Editor: menus, tool bar, tree, list and its pop-up menu.
+inline const QString N6 = QStringLiteral("N6");
+inline const QString N18 = QStringLiteral("N18");
+inline const QString N4 = QStringLiteral("N4");
+inline const QString N13 = QStringLiteral("N13");
+inline const QString N11 = QStringLiteral("N11");
+inline const QString N2 = QStringLiteral("N2");
+inline const QString N8 = QStringLiteral("N8");
+inline const QString N20 = QStringLiteral("N20");
+inline const QString pmSave = QStringLiteral("pmSave");
+inline const QString pmMergeFile = QStringLiteral("pmMergeFile");
+inline const QString pmMerge = QStringLiteral("pmMerge");
+inline const QString mmnUndo = QStringLiteral("mmnUndo");
+inline const QString mmnRedo = QStringLiteral("mmnRedo");
+inline const QString BtnOpen = QStringLiteral("BtnOpen");
+inline const QString BtnSave = QStringLiteral("BtnSave");
+inline const QString BtnExecute = QStringLiteral("BtnExecute");
+inline const QString lbPro = QStringLiteral("lbPro");
+inline const QString RzTreeView1 = QStringLiteral("RzTreeView1");
+inline const QString RzListView1 = QStringLiteral("RzListView1");
+inline const QString lvChanged = QStringLiteral("lvChanged");
+// Value dialog.
+inline const QString Label1 = QStringLiteral("Label1");
+inline const QString Label2 = QStringLiteral("Label2");
+inline const QString EditParamName = QStringLiteral("EditParamName");
+inline const QString cbBit = QStringLiteral("cbBit");
+inline const QString EditNum = QStringLiteral("EditNum");
+inline const QString SpeedButton1 = QStringLiteral("SpeedButton1");
+inline const QString SpeedButton2 = QStringLiteral("SpeedButton2");
+inline const QString cbOnLine = QStringLiteral("cbOnLine");
+// Table editor.
+inline const QString Chart1 = QStringLiteral("Chart1");
+inline const QString Panel1 = QStringLiteral("Panel1");
+inline const QString lbIzoLine = QStringLiteral("lbIzoLine");
+inline const QString cbIzoline = QStringLiteral("cbIzoline");
+inline const QString cb3D = QStringLiteral("cb3D");
+inline const QString edVal = QStringLiteral("edVal");
+inline const QString btnPlus = QStringLiteral("btnPlus");
+inline const QString btnMinus = QStringLiteral("btnMinus");
+inline const QString btnMnogn = QStringLiteral("btnMnogn");
+inline const QString btnDil = QStringLiteral("btnDil");
+inline const QString btnGet = QStringLiteral("btnGet");
+inline const QString tbStart = QStringLiteral("tbStart");
+inline const QString tbEnd = QStringLiteral("tbEnd");
+inline const QString CheckBox2 = QStringLiteral("CheckBox2");
+inline const QString sgHeat = QStringLiteral("sgHeat");
+} // namespace fw
+
 } // namespace ventrak::names

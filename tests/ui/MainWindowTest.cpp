@@ -445,15 +445,17 @@ TEST_F(MainWindowTest, NotBuiltCommandSaysSoAndLeavesTheTick)
 {
     auto f = start();
     ModalAnswerer answer;
-    // The firmware editor is still to come.
-    QAction *log = f->menuAction(names::mmnChipExplorer);
+    // The firmware loader is still to come (its item stays disabled; the
+    // fallback is what an enabled item without a command would do).
+    QAction *log = f->menuAction(names::mmnChipLoader);
+    log->setEnabled(true);
     log->trigger();
     EXPECT_FALSE(log->isChecked());
     ASSERT_EQ(answer.texts().size(), 1);
     EXPECT_TRUE(answer.texts().first().contains(u"ще не реалізовано"_s));
 
     bool ran = false;
-    f->setMenuHandler(names::mmnChipExplorer, [&ran] { ran = true; });
+    f->setMenuHandler(names::mmnChipLoader, [&ran] { ran = true; });
     log->trigger();
     EXPECT_TRUE(ran);
     EXPECT_EQ(answer.texts().size(), 1);

@@ -6,6 +6,7 @@
 #include "ui/app/SettingsDialog.h"
 #include "core/logs/LogExplorerModel.h"
 #include "ui/engine/EngineGridWindow.h"
+#include "ui/firmware/FirmwareWindows.h"
 #include "ui/logs/LogExplorerWindow.h"
 #include "ui/logs/LogExportDialog.h"
 
@@ -37,11 +38,7 @@ SettingsDialog *createToolWindows(MainWindow &main)
         explorer->raise();
     });
 
-    // Still to come: the firmware editor and its dialogs.
-    windows.addPending(&main, {{names::fmProshivka, u"Вибір типу прошивки"},
-                               {names::fmExplorer, u"Редактор прошивок"},
-                               {names::fmEditGrafik2D, u"Редагування графіка"},
-                               {names::fmEditParam, u"Редагування значення параметру"}});
+    createFirmwareWindows(main);
     return settings;
 }
 
