@@ -37,7 +37,7 @@ void writePoint(GasControllerSim &gas, int k, double value, Micros t)
     gas.answer(gasline::withChecksum(request), t);
 }
 
-struct Run {
+struct Outcome {
     double klavMean = 0;     // over the last 20 s
     double lambdaVMean = 0;
     double mixture = 0;      // the gas controller's correction at the end
@@ -45,10 +45,10 @@ struct Run {
 
 // Diagnostic answers every 50 ms for `seconds`; on each, the correction step
 // as the editor runs it, with the engine's live KLZ and sensor voltage.
-Run correct(SimCar &car, GasControllerSim &gas, const AutoSettings &s, Micros from, double seconds)
+Outcome correct(SimCar &car, GasControllerSim &gas, const AutoSettings &s, Micros from, double seconds)
 {
     AutoCorrectionCounter counter;
-    Run run;
+    Outcome run;
     int tail = 0;
     const Micros until = from + Micros(seconds * kSecond);
     for (Micros t = from; t < until; t += kSecond / 20) {
@@ -101,7 +101,7 @@ TEST(AutoCorrectionConvergence, KlzModeBringsTheEngineControlToItsTarget)
     s.targetKlz = 1.0;
     s.distance = 2;
     s.step = 0.002;
-    const Run run = correct(*bench.car, bench.gas, s, 20 * kSecond, 240);
+    const Outcome run = correct(*bench.car, bench.gas, s, 20 * kSecond, 240);
     // The points the pressure reached came down; the engine no longer corrects.
     EXPECT_LT(mapPoint(bench.gas, 3), 1.15);
     EXPECT_EQ(mapPoint(bench.gas, 20), 1.25) << "a point the pressure never reached";
@@ -122,7 +122,7 @@ TEST(AutoCorrectionConvergence, VoltageModeWithTheEngineControlOffFindsTheSensor
     s.targetVoltage = 0.45; // the stoichiometric mixture
     s.distance = 2;
     s.step = 0.002;
-    const Run run = correct(*bench.car, bench.gas, s, 5 * kSecond, 240);
+    const Outcome run = correct(*bench.car, bench.gas, s, 5 * kSecond, 240);
     EXPECT_LT(mapPoint(bench.gas, 3), 1.15);
     EXPECT_NEAR(run.lambdaVMean, 0.45, 0.2);
     EXPECT_GT(run.lambdaVMean, 0.1) << "not overshot to lean";
