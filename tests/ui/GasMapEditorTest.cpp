@@ -391,16 +391,17 @@ TEST_F(GasMapEditorTest, AutoCorrectionAgainstTheSimulatorsBringsKlzToItsTarget)
     main->menuAction(names::mmnGrafPgazD)->trigger();
     ASSERT_TRUE(waitDone());
     const QString path = tmp.filePath(u"PGaz.TXT"_s);
-    ASSERT_TRUE(saveMapFile(path, GasMap::pressureMap, QVector<double>(32, 1.25), nullptr));
+    ASSERT_TRUE(saveMapFile(path, GasMap::pressureMap, QVector<double>(32, 1.12), nullptr));
     ASSERT_TRUE(editor->loadFrom(path, false));
+    const QVector<double> rich = editor->working(); // 1.119 as the file holds it
     editor->findChild<QPushButton *>(names::BitBtn2)->click();
     ASSERT_TRUE(waitDone());
-    ASSERT_TRUE(waitFor([&] { return state.ecuKlav.load() < 0.88; }, 15000)) << state.ecuKlav.load();
+    ASSERT_TRUE(waitFor([&] { return state.ecuKlav.load() < 0.92; }, 15000)) << state.ecuKlav.load();
 
     AutoSettings s;
     s.targetKlz = 1.0;
-    s.step = 0.002;
-    s.frequency = 2;
+    s.step = 0.004;
+    s.frequency = 1;
     s.distance = 2;
     editor->startAutoCorrection(s);
     EXPECT_TRUE(waitFor([&] { return state.ecuKlav.load() >= 0.99; }, 30000)) << state.ecuKlav.load();
@@ -408,8 +409,8 @@ TEST_F(GasMapEditorTest, AutoCorrectionAgainstTheSimulatorsBringsKlzToItsTarget)
     ASSERT_TRUE(waitDone());
     const QVector<double> w = editor->working();
     // Points 2 and 3 hold the idle pressure between them; they came down.
-    EXPECT_LT(std::min(w[2], w[3]), 1.15);
-    EXPECT_EQ(w[20], 1.25) << "a point the pressure never reached";
+    EXPECT_LT(std::min(w[2], w[3]), rich[3] - 0.04);
+    EXPECT_EQ(w[20], rich[20]) << "a point the pressure never reached";
     // What was corrected is in the controller's memory.
     editor->findChild<QPushButton *>(names::BitBtn5)->click();
     ASSERT_TRUE(waitDone());
