@@ -9,6 +9,11 @@ namespace ventrak::sim {
 
 namespace {
 
+// A narrow-band oxygen sensor: about 0.45 V at the stoichiometric mixture,
+// rising steeply towards 0.87 V when rich and falling to 0.03 V when lean.
+// `mixture` is the fuel delivered over what the air needs.
+double sensorVolts(double mixture) { return 0.45 + 0.42 * std::tanh((mixture - 1.0) * 40); }
+
 constexpr double kStep = 0.05; // seconds of simulated time per step
 
 double approach(double value, double target, double rate, double dt)
@@ -83,7 +88,7 @@ EngineState SimCar::stateAt(Micros t)
 {
     QMutexLocker lock(&m_mutex);
     if (!m_origin)
-        m_origin = t;
+        m_origin = t - m_headStartUs;
     const Micros target = t - *m_origin;
     // A long jump (a sleeping laptop, a test skipping hours) is walked in
     // coarser steps so a request never stalls.
@@ -94,6 +99,21 @@ EngineState SimCar::stateAt(Micros t)
         m_simulatedUs += Micros(dt * 1e6);
     }
     return m_s;
+}
+
+void SimCar::runAhead(double seconds)
+{
+    QMutexLocker lock(&m_mutex);
+    const Micros ahead = Micros(seconds * 1e6);
+    const Micros until = m_simulatedUs + ahead;
+    while (m_simulatedUs + Micros(kStep * 1e6) <= until) {
+        step(kStep);
+        m_simulatedUs += Micros(kStep * 1e6);
+    }
+    if (m_origin)
+        *m_origin -= ahead;
+    else
+        m_headStartUs += ahead;
 }
 
 void SimCar::driveProfile(double t, double *throttle, double *targetSpeed) const
@@ -270,12 +290,19 @@ void SimCar::step(double dt)
         s.lambdaV = approach(s.lambdaV, m_rich ? 0.82 + 0.04 * noise(m_rng) : 0.12 + 0.03 * noise(m_rng), 12, dt);
     } else {
         s.klav = approach(s.klav, 1.0, 1, dt);
-        if (!s.running || s.fuelCut)
+        if (!s.running || s.fuelCut) {
             s.lambdaV = approach(s.lambdaV, 0.05, 4, dt);
-        else if (s.powerEnrich)
+        } else if (s.lambdaReady) {
+            // A warm sensor without the ECU's control shows the mixture as
+            // it is: what the gas controller's maps deliver shows here.
+            const double mixture = m_mixtureBias * (s.onGas ? o.gasMixture : 1.0) * o.fuelSupply.value_or(1.0)
+                * s.klav * (s.powerEnrich ? 1.12 : 1.0);
+            s.lambdaV = approach(s.lambdaV, sensorVolts(mixture), 6, dt);
+        } else if (s.powerEnrich) {
             s.lambdaV = approach(s.lambdaV, 0.88, 4, dt);
-        else
+        } else {
             s.lambdaV = approach(s.lambdaV, 0.45, 1, dt); // cold sensor
+        }
     }
     s.lambdaV = std::clamp(s.lambdaV, 0.02, 0.98);
     s.lambda2V = approach(s.lambda2V, s.catalystC > 350 ? 0.66 : s.lambdaV, 0.5, dt);

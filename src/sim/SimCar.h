@@ -114,6 +114,9 @@ public:
     explicit SimCar(Scenario scenario = Scenario::Drive, quint32 seed = 7, double ambientC = 15);
 
     EngineState stateAt(Micros t);
+    // Runs the car `seconds` ahead of the clock at once (a warm engine on gas
+    // without waiting for it); later moments follow on from there.
+    void runAhead(double seconds);
     EngineOverrides overrides() const;
     void setOverrides(const EngineOverrides &o);
     template <typename F> void changeOverrides(F f)
@@ -136,6 +139,7 @@ private:
     EngineState m_s;
     EngineOverrides m_overrides;
     std::optional<Micros> m_origin;
+    Micros m_headStartUs = 0; // run ahead before the first moment was asked for
     Micros m_simulatedUs = 0;
     double m_lambdaPhase = 0;
     double m_mixtureBias = 1.0;

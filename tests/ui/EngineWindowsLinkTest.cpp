@@ -1,5 +1,6 @@
 // The engine windows and dialogs against the simulated ECU: what each
 // control puts on the line, and what the ECU's answers show.
+#include "support/SimWorkbenchTest.h"
 #include "support/UiTestSupport.h"
 #include "ui/ObjectNames.h"
 
@@ -51,27 +52,15 @@ QByteArray hex(const char *h)
 // A K-Line request with its checksum.
 QByteArray withChecksum(QByteArray body) { return kline::withChecksum(std::move(body)); }
 
-class EngineWindowsLinkTest : public ::testing::Test {
+class EngineWindowsLinkTest : public SimWorkbenchTest {
 protected:
-    QTemporaryDir tmp;
-    std::shared_ptr<sim::SimBench> bench = sim::SimBench::create();
-    // Read when the link opens its port: set before startLink().
-    sim::SimFaults faults;
     std::mutex mutex;
     QList<QByteArray> written;
-    std::unique_ptr<Workbench> workbench;
-    std::unique_ptr<MainWindow> main;
     EngineWindows *windows = nullptr;
 
     void SetUp() override
     {
-        QDir().mkpath(tmp.filePath(u"data"_s));
-        // The shipped tables beside the test executable.
-        workbench = std::make_unique<Workbench>(
-            AppPaths(QCoreApplication::applicationDirPath(), tmp.filePath(u"data"_s)),
-            [this](Workbench::Link, int ecuType) { return bench->enginePort(sim::EcuModel(ecuType), faults); });
-        main = std::make_unique<MainWindow>(*workbench);
-        main->show();
+        SimWorkbenchTest::SetUp();
         SharedState &s = main->sharedState();
         main->diagnCommand(1);
         s.vzMs = 60;
@@ -89,15 +78,6 @@ protected:
             },
             Qt::DirectConnection);
         windows = &main->engineSession().windows();
-    }
-    void TearDown() override
-    {
-        for (const WindowRegistry::Entry &e : main->windows().entries())
-            if (e.window != main.get() && e.window->isVisible())
-                e.window->close();
-        workbench->closePorts();
-        main.reset();
-        workbench.reset();
     }
     ControlQueue &queue() { return workbench->controlQueue(); }
 
@@ -226,7 +206,7 @@ TEST_F(EngineWindowsLinkTest, CalibrationAccepted)
 
 TEST_F(EngineWindowsLinkTest, CalibrationRefusedStaysAtStart)
 {
-    faults.negativeService = 0x31;
+    engineFaults.negativeService = 0x31;
     startLink();
     auto *dlg = windowAs<ThrottleCalibrationDialog>(*main, names::fmKalibrDBDZ);
     menu(names::mmnKalibrDPDZ);

@@ -2,6 +2,7 @@
 // simulated controller: what each control puts on the line, what the
 // answers show, and what is left when the link goes away.
 #include "support/PullablePort.h"
+#include "support/SimWorkbenchTest.h"
 #include "support/UiTestSupport.h"
 #include "ui/ObjectNames.h"
 
@@ -45,31 +46,15 @@ namespace {
 QByteArray hex(const char *h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
 QByteArray framed(const char *h) { return gasline::withChecksum(hex(h)); }
 
-class GasControlWindowsTest : public ::testing::Test {
+class GasControlWindowsTest : public SimWorkbenchTest {
 protected:
-    QTemporaryDir tmp;
-    std::shared_ptr<sim::SimBench> simBench = sim::SimBench::create();
-    std::atomic<PullablePort *> gasPort{nullptr};
     std::mutex mutex;
     QList<QByteArray> written;
-    std::unique_ptr<Workbench> workbench;
-    std::unique_ptr<MainWindow> main;
     GasSession *session = nullptr;
 
     void SetUp() override
     {
-        QDir().mkpath(tmp.filePath(u"data"_s));
-        workbench = std::make_unique<Workbench>(
-            AppPaths(QCoreApplication::applicationDirPath(), tmp.filePath(u"data"_s)),
-            [this](Workbench::Link link, int ecuType) -> std::unique_ptr<SerialPort> {
-                if (link == Workbench::Link::Engine)
-                    return simBench->enginePort(sim::EcuModel(ecuType));
-                auto p = std::make_unique<PullablePort>(simBench->gasPort());
-                gasPort.store(p.get());
-                return p;
-            });
-        main = std::make_unique<MainWindow>(*workbench);
-        main->show();
+        SimWorkbenchTest::SetUp();
         SharedState &s = main->sharedState();
         s.gasVzMs = 20;
         s.gasTimeoutMs = 300;
@@ -82,15 +67,6 @@ protected:
             },
             Qt::DirectConnection);
         session = &main->gasSession();
-    }
-    void TearDown() override
-    {
-        for (const WindowRegistry::Entry &e : main->windows().entries())
-            if (e.window != main.get() && e.window->isVisible())
-                e.window->close();
-        workbench->closePorts();
-        main.reset();
-        workbench.reset();
     }
 
     void startLink()

@@ -1,10 +1,13 @@
 // The map editor against the simulated gas controller: a read, a dragged
-// point written and read back, undo and redo, the changed-since-read marks.
-#include "support/PullablePort.h"
+// point written and read back, undo and redo by Ctrl+Z / Ctrl+Y, the
+// changed-since-read marks, the array overlay and automatic correction.
+#include "support/SimWorkbenchTest.h"
 #include "support/UiTestSupport.h"
 #include "ui/ObjectNames.h"
 
 #include "core/app/Workbench.h"
+#include "core/engine/EngineLink.h"
+#include "core/logs/ArrFile.h"
 #include "core/maps/MapTextFile.h"
 #include "core/settings/AppPaths.h"
 #include "sim/SimBench.h"
@@ -18,6 +21,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSlider>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
@@ -28,41 +33,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class GasMapEditorTest : public ::testing::Test {
+class GasMapEditorTest : public SimWorkbenchTest {
 protected:
-    QTemporaryDir tmp;
-    std::shared_ptr<sim::SimBench> simBench = sim::SimBench::create();
-    std::unique_ptr<Workbench> workbench;
-    std::unique_ptr<MainWindow> main;
     GasSession *session = nullptr;
     GasMapEditorWindow *editor = nullptr;
 
     void SetUp() override
     {
-        QDir().mkpath(tmp.filePath(u"data"_s));
-        workbench = std::make_unique<Workbench>(
-            AppPaths(QCoreApplication::applicationDirPath(), tmp.filePath(u"data"_s)),
-            [this](Workbench::Link link, int ecuType) -> std::unique_ptr<SerialPort> {
-                if (link == Workbench::Link::Engine)
-                    return simBench->enginePort(sim::EcuModel(ecuType));
-                return std::make_unique<PullablePort>(simBench->gasPort());
-            });
-        main = std::make_unique<MainWindow>(*workbench);
-        main->show();
+        SimWorkbenchTest::SetUp();
         SharedState &s = main->sharedState();
         s.gasVzMs = 20;
         s.gasTimeoutMs = 300;
         session = &main->gasSession();
         editor = session->mapEditor();
         ASSERT_NE(editor, nullptr);
-    }
-    void TearDown() override
-    {
-        if (editor->isVisible())
-            editor->close();
-        workbench->closePorts();
-        main.reset();
-        workbench.reset();
     }
     void startLink()
     {
@@ -80,6 +64,22 @@ protected:
         QMouseEvent e(type, QPointF(at), chart->mapToGlobal(QPointF(at)), Qt::LeftButton,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(chart, &e);
+    }
+    bool activate()
+    {
+        editor->activateWindow();
+        return QTest::qWaitForWindowActive(editor);
+    }
+    // Ctrl + key inside the editor, to whatever has the focus there (the
+    // chart is disabled while a transfer is pending).
+    void key(Qt::Key k)
+    {
+        QWidget *w = editor->focusWidget();
+        if (!w || !w->isEnabled()) {
+            editor->setFocus();
+            w = editor;
+        }
+        QTest::keyClick(w, k, Qt::ControlModifier);
     }
     void drag(int k, double value)
     {
@@ -127,13 +127,164 @@ TEST_F(GasMapEditorTest, ReadDragWriteReadBackUndoRedo)
     EXPECT_NEAR(curves.controller[5], dragged[5], 1.0 / 1024);
     EXPECT_EQ(curves.controller[4], read[4]);
 
-    // Undo the drag: the working curve goes back to what was read and now
-    // differs from the controller at point 5; redo brings the drag again.
-    editor->undo();
+    // Ctrl+Z undoes the drag: the working curve goes back to what was read
+    // and now differs from the controller at point 5; Ctrl+Y brings the drag again.
+    ASSERT_TRUE(activate());
+    key(Qt::Key_Z);
     EXPECT_EQ(editor->working()[5], read[5]);
     EXPECT_TRUE(editor->changedPoints()[5]);
-    editor->redo();
+    key(Qt::Key_Y);
     EXPECT_NEAR(editor->working()[5], dragged[5], 1.0 / 1024);
+    EXPECT_FALSE(editor->changedPoints()[5]);
+}
+
+TEST_F(GasMapEditorTest, CtrlZAndCtrlYStepThroughEveryKindOfChange)
+{
+    main->menuAction(names::mmnGrafPgazD)->trigger();
+    const QString path = tmp.filePath(u"PGaz.TXT"_s);
+    ASSERT_TRUE(saveMapFile(path, GasMap::pressureMap, QVector<double>(32, 1.0), nullptr));
+    QList<QVector<double>> states {editor->working()}; // the initial values
+    ASSERT_TRUE(editor->loadFrom(path, false));
+    states.append(editor->working());
+    editor->findChild<QToolButton *>(names::SpeedButton1)->click(); // + 0.001
+    states.append(editor->working());
+    editor->chart()->replot();
+    drag(7, 1.3);
+    states.append(editor->working());
+    main->sharedState().ecuKlav = 1.02;
+    AutoSettings s;
+    s.frequency = 1;
+    editor->startAutoCorrection(s);
+    editor->autoCorrectionStep(179); // point 3 up by 0.001
+    states.append(editor->working());
+    editor->stopAutoCorrection();
+    // Every change is a state of its own.
+    for (int i = 1; i < states.size(); ++i)
+        ASSERT_NE(states[i], states[i - 1]) << i;
+    EXPECT_EQ(states[1][0], 1.0);
+    EXPECT_DOUBLE_EQ(states[2][0], 1.001);
+    EXPECT_NEAR(states[3][7], 1.3, 0.02);
+    EXPECT_NEAR(states[4][3], 1.002, 1e-9);
+
+    ASSERT_TRUE(activate());
+    for (int i = int(states.size()) - 2; i >= 0; --i) {
+        key(Qt::Key_Z);
+        EXPECT_EQ(editor->working(), states[i]) << "undo to state " << i;
+    }
+    key(Qt::Key_Z); // nothing left: stays
+    EXPECT_EQ(editor->working(), states[0]);
+    for (int i = 1; i < states.size(); ++i) {
+        key(Qt::Key_Y);
+        EXPECT_EQ(editor->working(), states[i]) << "redo to state " << i;
+    }
+    key(Qt::Key_Y);
+    EXPECT_EQ(editor->working(), states.back());
+    // A new change after an undo drops what could have been redone.
+    key(Qt::Key_Z);
+    editor->findChild<QToolButton *>(names::SpeedButton2)->click();
+    key(Qt::Key_Y);
+    EXPECT_DOUBLE_EQ(editor->working()[3], states[3][3] - 0.001);
+}
+
+// An arr file of the explorer's array export drawn over absMpxMap: the
+// filter bar, its label, the crosses on the chart, switching it off.
+TEST_F(GasMapEditorTest, ArrayOverlayDrawsTheAveragesAsCrosses)
+{
+    main->menuAction(names::mmnGrafPgazA)->trigger();
+    auto *mass = editor->findChild<QToolButton *>(names::sbMass);
+    auto *bar = editor->findChild<QSlider *>(names::tbXXX);
+    auto *panel = editor->findChild<QWidget *>(names::Panel1);
+    auto *label = editor->findChild<QLabel *>(names::Label1);
+    ASSERT_TRUE(mass && bar && panel && label);
+    EXPECT_TRUE(mass->isVisible());
+    EXPECT_TRUE(mass->isEnabled());
+    EXPECT_EQ(bar->maximum(), 108);
+
+    ArrTable t;
+    t.at(51, 20) = 0.97; // point 1 of the map, 1000 rpm
+    t.at(83, 20) = 1.1;  // point 5
+    t.at(83, 40) = 1.05; // another speed
+    const QString path = tmp.filePath(u"data/ARR/LOG1.arr"_s);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(writeArrFile(path, t, QLocale::system()));
+
+    QString message;
+    ASSERT_TRUE(editor->loadArray(path, true, &message));
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    EXPECT_TRUE(editor->arrayOverlayOn());
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(panel->height(), 80);
+    EXPECT_EQ(label->text(), u"Оберти КВ=0"_s);
+    bar->setValue(20);
+    EXPECT_EQ(label->text(), u"Оберти КВ=1000"_s);
+
+    QCustomPlot *chart = editor->chart();
+    chart->replot();
+    auto at = [&](int k, double v) {
+        return QPoint(int(std::lround(chart->xAxis->coordToPixel(k))), int(std::lround(chart->yAxis->coordToPixel(v))));
+    };
+    const QVector<QPoint> crosses = editor->arrayCrossPixels();
+    EXPECT_EQ(crosses.size(), ArrTable::kRows); // one per pressure row at 1000 rpm
+    EXPECT_TRUE(crosses.contains(at(1, 0.97)));
+    EXPECT_TRUE(crosses.contains(at(5, 1.1)));
+    EXPECT_FALSE(crosses.contains(at(5, 1.05))) << "another speed column";
+    // The crosses are on the chart: black pixels, the centre and its four neighbours.
+    auto black = [&](QPoint p) {
+        const QImage image = chart->grab().toImage();
+        return image.pixelColor(p) == QColor(Qt::black);
+    };
+    for (QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
+        EXPECT_TRUE(black(at(5, 1.1) + d)) << d.x() << "," << d.y();
+
+    // Without the filter every column of every row is marked.
+    mass->click(); // off
+    EXPECT_FALSE(editor->arrayOverlayOn());
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(panel->height(), 49);
+    EXPECT_FALSE(black(at(5, 1.1)));
+    ASSERT_TRUE(editor->loadArray(path, false, &message));
+    EXPECT_TRUE(bar->isHidden());
+    chart->replot();
+    EXPECT_EQ(editor->arrayCrossPixels().size(), ArrTable::kRows * ArrTable::kColumns);
+    EXPECT_TRUE(editor->arrayCrossPixels().contains(at(5, 1.05)));
+    EXPECT_TRUE(black(at(5, 1.05)));
+
+    // Closing the editor switches the overlay off.
+    editor->close();
+    EXPECT_FALSE(editor->arrayOverlayOn());
+    EXPECT_TRUE(mass->isHidden());
+}
+
+TEST_F(GasMapEditorTest, ArrayFilesThatAreBadOrMissing)
+{
+    main->menuAction(names::mmnGrafFreq)->trigger();
+    QString message;
+    // Missing: nothing is shown and the reason is given.
+    EXPECT_FALSE(editor->loadArray(tmp.filePath(u"none.arr"_s), false, &message));
+    EXPECT_FALSE(editor->arrayOverlayOn());
+    EXPECT_FALSE(message.isEmpty());
+
+    // A field that is not a number reads 0 and is named by row and column.
+    const QString bad = tmp.filePath(u"bad.arr"_s);
+    QByteArray line = "1;2;x;";
+    for (int j = 3; j < ArrTable::kColumns; ++j)
+        line += "1;";
+    writeFile(bad, line + "\r\n");
+    ASSERT_TRUE(editor->loadArray(bad, true, &message));
+    EXPECT_EQ(message, u"ip=43  ipf=2"_s);
+    EXPECT_EQ(editor->arrayData().at(43, 2), 0.0);
+    EXPECT_EQ(editor->arrayData().at(43, 3), 1.0);
+    EXPECT_EQ(editor->findChild<QLabel *>(names::Label1)->text(), u"Абсолютний тиск АЦП=43"_s);
+
+    // Binary bytes: every field is reported in one bounded message.
+    const QString binary = tmp.filePath(u"binary.arr"_s);
+    QByteArray bytes;
+    for (int i = 0; i < 4096; ++i)
+        bytes.append(char((i * 37) & 0xFF));
+    writeFile(binary, bytes);
+    ASSERT_TRUE(editor->loadArray(binary, false, &message));
+    EXPECT_LE(message.count(u'\n'), 21);
+    EXPECT_TRUE(message.contains(u"і ще"_s)) << message.toStdString();
 }
 
 TEST_F(GasMapEditorTest, OnlineWriteSendsTheDraggedPointOnly)
@@ -221,6 +372,51 @@ TEST_F(GasMapEditorTest, AutoCorrectionStepsEveryFifthAnswerAndWritesThePoint)
     editor->startAutoCorrection(s);
     editor->close();
     EXPECT_FALSE(editor->autoCorrectionOn());
+}
+
+// Both links against one warm simulated car on gas whose pressure map gives
+// far too much gas: the ECU's lambda control takes fuel away (KLZ low), and
+// automatic correction brings the points the pressure reaches down until
+// KLZ is back at its target, writing each step to the controller.
+TEST_F(GasMapEditorTest, AutoCorrectionAgainstTheSimulatorsBringsKlzToItsTarget)
+{
+    simBench = sim::SimBench::create({sim::Scenario::Idle, 11, 20});
+    simBench->car()->runAhead(400);
+    main->diagnCommand(1); // extended diagnostics carry KLZ
+    SharedState &state = main->sharedState();
+    state.vzMs = 40;
+    workbench->startEngine();
+    ASSERT_TRUE(waitFor([&] { return workbench->engineLink()->state() == EngineLink::State::Polling; }));
+    startLink();
+    main->menuAction(names::mmnGrafPgazD)->trigger();
+    ASSERT_TRUE(waitDone());
+    const QString path = tmp.filePath(u"PGaz.TXT"_s);
+    ASSERT_TRUE(saveMapFile(path, GasMap::pressureMap, QVector<double>(32, 1.12), nullptr));
+    ASSERT_TRUE(editor->loadFrom(path, false));
+    const QVector<double> rich = editor->working(); // 1.119 as the file holds it
+    editor->findChild<QPushButton *>(names::BitBtn2)->click();
+    ASSERT_TRUE(waitDone());
+    ASSERT_TRUE(waitFor([&] { return state.ecuKlav.load() < 0.92; }, 15000)) << state.ecuKlav.load();
+
+    AutoSettings s;
+    s.targetKlz = 1.0;
+    s.step = 0.004;
+    s.frequency = 1;
+    s.distance = 2;
+    editor->startAutoCorrection(s);
+    EXPECT_TRUE(waitFor([&] { return state.ecuKlav.load() >= 0.99; }, 30000)) << state.ecuKlav.load();
+    editor->stopAutoCorrection();
+    ASSERT_TRUE(waitDone());
+    const QVector<double> w = editor->working();
+    // Points 2 and 3 hold the idle pressure between them; they came down.
+    EXPECT_LT(std::min(w[2], w[3]), rich[3] - 0.04);
+    EXPECT_EQ(w[20], rich[20]) << "a point the pressure never reached";
+    // What was corrected is in the controller's memory.
+    editor->findChild<QPushButton *>(names::BitBtn5)->click();
+    ASSERT_TRUE(waitDone());
+    const auto &c = workbench->gasImages().curves(GasMap::pressureMap);
+    EXPECT_NEAR(c.controller[3], w[3], 1.0 / 1024);
+    EXPECT_NEAR(c.controller[2], w[2], 1.0 / 1024);
 }
 
 } // namespace

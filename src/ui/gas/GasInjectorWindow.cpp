@@ -219,17 +219,17 @@ void GasInjectorWindow::toggleOutput()
     // on its own fuel, petrol.
     if (m_outputOn && fuel() == GasInjectorFuel::None)
         setFuelSilently(GasInjectorFuel::Petrol);
-    GasCommand c;
-    c.command = gascmd::Injector;
-    c.write = true;
-    c.channel = m_channel;
-    c.outputOn = m_outputOn;
-    c.fuel = fuel();
-    m_bench.queueGasCommand(c);
+    queueInjector();
     setPending(true);
 }
 
 void GasInjectorWindow::chooseFuel()
+{
+    queueInjector();
+    setPending(false);
+}
+
+void GasInjectorWindow::queueInjector()
 {
     GasCommand c;
     c.command = gascmd::Injector;
@@ -238,7 +238,6 @@ void GasInjectorWindow::chooseFuel()
     c.outputOn = m_outputOn;
     c.fuel = fuel();
     m_bench.queueGasCommand(c);
-    setPending(false);
 }
 
 void GasInjectorWindow::sendCorrection()

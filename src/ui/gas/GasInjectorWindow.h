@@ -46,6 +46,8 @@ private:
     void setPending(bool injectorButtonsToo);
     void setReady();
     void chooseFuel();
+    // The output command of the chosen injector: switched on or off, fuel.
+    void queueInjector();
     void applyAnswer(const GasOutputAnswer &answer);
     void applyCorrection();
     void showCorrection();

@@ -2,6 +2,7 @@
 
 #include "core/app/Workbench.h"
 #include "core/gas/GasDiagnostics.h"
+#include "core/maps/ArrayOverlay.h"
 #include "core/maps/MapMarker.h"
 #include "core/settings/Ini.h"
 #include "core/maps/MapTextFile.h"
@@ -19,6 +20,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
@@ -41,6 +43,51 @@ QVector<double> indexes(int n)
 
 } // namespace
 
+// Draws the crosses of the array overlay after the curves: each value a
+// black cross of five pixels, clipped to the plot area.
+class ArrayOverlayLayer : public QCPLayerable {
+public:
+    explicit ArrayOverlayLayer(QCustomPlot *plot) : QCPLayerable(plot) {}
+    GasMap map = GasMap::absMpxMap;
+    const ArrTable *table = nullptr;
+    std::optional<int> filter;
+
+    // The crosses at the chart's current size.
+    QVector<QPoint> pixels() const
+    {
+        QVector<QPoint> out;
+        if (!visible() || !table)
+            return out;
+        QCustomPlot *plot = parentPlot();
+        const int n = gasMapInfo(map).points;
+        QList<int> points;
+        for (int k = 0; k < n; ++k)
+            points.append(int(std::lround(plot->xAxis->coordToPixel(k))));
+        for (const ArrayCross &c : arrayCrosses(map, *table, filter, points)) {
+            const double y = plot->yAxis->coordToPixel(c.value);
+            if (std::isfinite(y))
+                out.append(QPoint(c.x, int(std::lround(y))));
+        }
+        return out;
+    }
+
+protected:
+    QRect clipRect() const override { return parentPlot()->axisRect()->rect(); }
+    void applyDefaultAntialiasingHint(QCPPainter *painter) const override { painter->setAntialiasing(false); }
+    void draw(QCPPainter *painter) override
+    {
+        const QRect clip = clipRect();
+        QVector<QPoint> dots;
+        for (const QPoint &p : pixels()) {
+            if (!clip.adjusted(-1, -1, 1, 1).contains(p))
+                continue;
+            dots << p << p + QPoint(1, 0) << p - QPoint(1, 0) << p + QPoint(0, 1) << p - QPoint(0, 1);
+        }
+        painter->setPen(QPen(Qt::black, 1));
+        painter->drawPoints(dots.constData(), int(dots.size()));
+    }
+};
+
 GasMapEditorWindow::GasMapEditorWindow(Workbench &bench, QWidget *parent)
     : TrackedDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), m_bench(bench)
 {
@@ -58,10 +105,13 @@ GasMapEditorWindow::GasMapEditorWindow(Workbench &bench, QWidget *parent)
     top->addWidget(m_live);
 
     auto *panel = new QWidget(this);
+    m_panel = panel;
     panel->setObjectName(names::Panel1);
     panel->setFixedHeight(49);
-    auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto *panelRows = new QVBoxLayout(panel);
+    panelRows->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    panelRows->addLayout(row);
     auto button = [this, row](const QString &name, const QString &caption, const QString &hint) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(name);
@@ -101,8 +151,6 @@ GasMapEditorWindow::GasMapEditorWindow(Workbench &bench, QWidget *parent)
     m_mass = tool(names::sbMass, u"M"_s, u"Накласти на графік дані масиву"_s);
     m_auto = tool(names::sbAuto, u"Авто"_s,
                   u"Автоматичне корегування графіка\nза коефіцієнтом лямбдарегулювання або напругою ДК"_s);
-    // The array overlay is still to come.
-    m_mass->setEnabled(false);
     auto *checks2 = new QVBoxLayout;
     m_online = new QCheckBox(u"Автозапис (OnLine)"_s, this);
     m_online->setObjectName(names::cbOnLine);
@@ -114,6 +162,11 @@ GasMapEditorWindow::GasMapEditorWindow(Workbench &bench, QWidget *parent)
     m_write = button(names::BitBtn2, u"Передати дані"_s, QString());
     QPushButton *read = button(names::BitBtn5, u"Отримати дані"_s, QString());
     QPushButton *close = button(names::BitBtn6, u"Закрити вікно"_s, QString());
+    m_filter = new QSlider(Qt::Horizontal, this);
+    m_filter->setObjectName(names::tbXXX);
+    m_filter->setTickPosition(QSlider::TicksBelow);
+    m_filter->setVisible(false);
+    panelRows->addWidget(m_filter);
     top->addWidget(panel);
 
     buildChart();
@@ -152,7 +205,8 @@ GasMapEditorWindow::GasMapEditorWindow(Workbench &bench, QWidget *parent)
     GasMemoryImages &images = bench.gasImages();
     connect(&images, &GasMemoryImages::mapAnswered, this, &GasMapEditorWindow::mapAnswered);
     connect(&bench.gasDiagnostics(), &GasDiagnostics::liveLabelsChanged, this, [this](const GasLiveLabels &l) {
-        if (isOpen())
+        // While the array filter bar is shown the label names the filter.
+        if (isOpen() && m_filter->isHidden())
             m_live->setText(l.mapLabel);
     });
     connect(&bench.gasDiagnostics(), &GasDiagnostics::diagnosticApplied, this,
@@ -161,8 +215,12 @@ GasMapEditorWindow::GasMapEditorWindow(Workbench &bench, QWidget *parent)
                 autoCorrectionStep(pressure);
             });
     connect(m_auto, &QToolButton::clicked, this, &GasMapEditorWindow::autoClicked);
+    connect(m_mass, &QToolButton::clicked, this, &GasMapEditorWindow::massClicked);
+    connect(m_filter, &QSlider::valueChanged, this, &GasMapEditorWindow::filterMoved);
     connect(this, &TrackedDialog::closed, this, [this] {
         stopAutoCorrection();
+        arrayOverlayOff();
+        m_mass->setVisible(false);
         m_dragged = -1;
         if (m_bench.gasImages().openMap == m_map)
             m_bench.gasImages().openMap.reset();
@@ -189,6 +247,9 @@ void GasMapEditorWindow::buildChart()
     m_marker = new QCPItemStraightLine(m_chart);
     m_marker->setPen(QPen(QColor(0, 128, 0), 2));
     m_marker->setVisible(false);
+    m_overlay = new ArrayOverlayLayer(m_chart);
+    m_overlay->table = &m_arrayData;
+    m_overlay->setVisible(false);
     m_chart->plotLayout()->insertRow(0);
     m_chart->plotLayout()->addElement(0, 0, new QCPTextElement(m_chart, QString(), QFont(font().family(), 11, QFont::Bold)));
     m_chart->installEventFilter(this);
@@ -211,6 +272,13 @@ void GasMapEditorWindow::openMap(GasMap map)
     m_write->setEnabled(false);
     m_auto->setVisible(view.autoCorrection);
     m_mass->setVisible(view.arrayOverlay);
+    arrayOverlayOff();
+    {
+        const QSignalBlocker quiet(m_filter);
+        m_filter->setRange(0, arrayFilterMaximum(map));
+        m_filter->setValue(0);
+    }
+    m_overlay->map = map;
     m_online->setChecked(false);
     m_online->setEnabled(view.onlineWrite);
     m_round->setChecked(false);
@@ -564,6 +632,77 @@ void GasMapEditorWindow::loadDialog(bool forComparison)
         return;
     if (loadFrom(path, forComparison))
         QMessageBox::information(this, windowTitle(), u"Ok!"_s);
+}
+
+} // namespace ventrak
+
+namespace ventrak {
+
+void GasMapEditorWindow::massClicked()
+{
+    if (m_arrayOn) {
+        arrayOverlayOff();
+        return;
+    }
+    const QString path = QFileDialog::getOpenFileName(this, windowTitle(), m_bench.paths().arrDir(), u"Масив (*.arr)"_s);
+    if (path.isEmpty())
+        return;
+    const bool filter = QMessageBox::question(this, windowTitle(), arrayFilterQuestion(m_map)) == QMessageBox::Yes;
+    QString message;
+    if (!loadArray(path, filter, &message)) {
+        QMessageBox::warning(this, windowTitle(), message);
+        return;
+    }
+    if (!message.isEmpty())
+        QMessageBox::warning(this, windowTitle(), message);
+    QMessageBox::information(this, windowTitle(), u"Ok!"_s);
+}
+
+bool GasMapEditorWindow::loadArray(const QString &path, bool filter, QString *message)
+{
+    if (!arrayOverlayOffered(m_map))
+        return false;
+    ArrRead read = readArrFile(path, QLocale::system());
+    if (!read.opened) {
+        if (message)
+            *message = read.error;
+        return false;
+    }
+    if (message)
+        *message = arrayFaultsText(read.faults);
+    m_arrayData = std::move(read.table);
+    m_arrayOn = true;
+    m_filter->setVisible(filter);
+    m_panel->setFixedHeight(filter ? 80 : 49);
+    m_overlay->filter = filter ? std::optional<int>(m_filter->value()) : std::nullopt;
+    m_overlay->setVisible(true);
+    if (filter)
+        m_live->setText(arrayFilterLabel(m_map, m_filter->value()));
+    m_chart->replot();
+    return true;
+}
+
+QVector<QPoint> GasMapEditorWindow::arrayCrossPixels() const { return m_overlay->pixels(); }
+
+void GasMapEditorWindow::arrayOverlayOff()
+{
+    m_arrayOn = false;
+    if (!m_filter->isHidden())
+        m_live->clear(); // it named the filter; live values fill it again
+    m_filter->setVisible(false);
+    m_panel->setFixedHeight(49);
+    m_overlay->setVisible(false);
+    m_overlay->filter.reset();
+    m_chart->replot();
+}
+
+void GasMapEditorWindow::filterMoved(int position)
+{
+    if (!m_arrayOn || m_filter->isHidden())
+        return;
+    m_overlay->filter = position;
+    m_live->setText(arrayFilterLabel(m_map, position));
+    m_chart->replot();
 }
 
 } // namespace ventrak

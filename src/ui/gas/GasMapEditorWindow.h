@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/gas/GasMemoryLayout.h"
+#include "core/logs/ArrFile.h"
 #include "core/maps/AutoCorrection.h"
 #include "core/maps/CurveHistory.h"
 #include "core/maps/GasMapCatalogue.h"
@@ -14,10 +15,12 @@ class QDoubleSpinBox;
 class QLabel;
 class QMouseEvent;
 class QPushButton;
+class QSlider;
 class QToolButton;
 
 namespace ventrak {
 
+class ArrayOverlayLayer;
 class AutoCorrectionDialog;
 class GasExchangeStrip;
 class Workbench;
@@ -52,6 +55,17 @@ public:
     // One diagnostic answer with gas pressure P (ADC, rounded).
     void autoCorrectionStep(int pressure);
 
+    // "M": the averages of an arr file drawn over absMpxMap or rpmMap,
+    // filtered by the bar below the buttons when `filter`. False when the
+    // file could not be read (the overlay stays as it was); `message` gets
+    // why, or the fields that were not numbers.
+    bool loadArray(const QString &path, bool filter, QString *message = nullptr);
+    void arrayOverlayOff();
+    bool arrayOverlayOn() const { return m_arrayOn; }
+    const ArrTable &arrayData() const { return m_arrayData; }
+    // Centres of the crosses drawn at the chart's current size.
+    QVector<QPoint> arrayCrossPixels() const;
+
 public slots:
     void readMap();
     void writeMap();
@@ -79,6 +93,8 @@ private:
     void loadDialog(bool forComparison);
     void showOperatingPoint(const QByteArray &frame);
     void autoClicked();
+    void massClicked();
+    void filterMoved(int position);
     QString label(MapCurve curve, int k) const;
 
     Workbench &m_bench;
@@ -104,6 +120,11 @@ private:
     QDoubleSpinBox *m_operand = nullptr;
     QToolButton *m_auto = nullptr;
     QToolButton *m_mass = nullptr;
+    QWidget *m_panel = nullptr;
+    QSlider *m_filter = nullptr; // tbXXX
+    ArrayOverlayLayer *m_overlay = nullptr;
+    bool m_arrayOn = false; // arrayOverlayOn
+    ArrTable m_arrayData;
     AutoCorrectionDialog *m_autoDialog = nullptr;
     bool m_autoOn = false; // autoCorrectionOn
     AutoSettings m_autoSettings;
