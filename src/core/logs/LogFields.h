@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/tables/DecodeCodes.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -45,8 +47,57 @@ inline int rawFromBytes(const unsigned char *p, int count)
 double readField(const LogFile &log, int record, const FieldSpec &f, bool decode11Switch);
 QString readFieldText(const LogFile &log, int record, const FieldSpec &f, bool decode11Switch,
                       const QLocale &locale = QLocale());
-double decodeLogValue(int raw, const FieldSpec &f, bool decode11Switch);
+inline double decodeLogValue(int raw, const FieldSpec &f, bool decode11Switch)
+{
+    if (f.code == -1 || f.code == 13)
+        return 0;
+    long double v = 0;
+    return decodeRawNumber(raw, f.code, f.bit, decode11Switch, v) ? double(v) : 0;
+}
 QString decodeLogText(int raw, const FieldSpec &f, bool decode11Switch, const QLocale &locale = QLocale());
+
+// One field read from many records of one open log (the charts, the
+// exports): where its bytes lie in a record is worked out once, and a field
+// that lies inside the record is read straight from the mapped bytes. Reads
+// give exactly what readRaw / readField give. The log must stay open and
+// unchanged while the reader is used.
+class FieldReader {
+public:
+    FieldReader() = default;
+    FieldReader(const LogFile &log, const FieldSpec &f);
+
+    const FieldSpec &field() const { return m_field; }
+    // Whether the value depends on the record's formula switch (code 11).
+    bool usesSwitch() const { return m_field.code == 11; }
+
+    int raw(int record) const
+    {
+        if (m_inRecord && record >= 0 && record < m_records) {
+            const unsigned char *p = m_data + qint64(record) * m_recordLength + m_offset;
+            switch (m_field.count) {
+            case 1:
+                return rawFromBytes(p, 1);
+            case 2:
+                return rawFromBytes(p, 2);
+            case 3:
+                return rawFromBytes(p, 3);
+            default:
+                return rawFromBytes(p, 4);
+            }
+        }
+        return m_log ? readRaw(*m_log, record, m_field.position, m_field.count) : 0;
+    }
+    double value(int record, bool decode11Switch) const { return decodeLogValue(raw(record), m_field, decode11Switch); }
+
+private:
+    const LogFile *m_log = nullptr;
+    const unsigned char *m_data = nullptr;
+    qint64 m_recordLength = 0;
+    int m_records = 0;
+    int m_offset = 0;
+    bool m_inRecord = false;
+    FieldSpec m_field;
+};
 
 // Bit 5 of byte 7 of the gas answer recorded with the record (the gas
 // controller's Siemens-sensor flag); false in logs without a gas part.
