@@ -8,6 +8,12 @@
 
 namespace ventrak {
 
+namespace {
+
+constexpr int kPrefetchRecords = 8;
+
+} // namespace
+
 int arrRowOf(int pressureKey)
 {
     // nearbyint rounds halves to even in the default rounding mode.
@@ -67,6 +73,10 @@ ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &ro
                 }
             }
         }
+        // The pass is bound by reading the file: ask for the bytes of a
+        // record some way ahead while this one is decoded.
+        if (const unsigned char *ahead = log.record(std::min(last, r + kPrefetchRecords)))
+            __builtin_prefetch(ahead);
         const bool sw = needsSwitch && decode11SwitchOf(log, r);
         const int f = int(rf.value(r, sw));
         if (f <= -400 || f >= 400)

@@ -40,15 +40,15 @@ QString decodeLogText(int raw, const FieldSpec &f, bool decode11Switch, const QL
     return decodeRawText(raw, f.code, f.bit, DecodeContext{decode11Switch, locale});
 }
 
-FieldReader::FieldReader(const LogFile &log, const FieldSpec &f) : m_log(&log), m_field(f)
+FieldReader::FieldReader(const LogFile &log, const FieldSpec &f) : m_field(f)
 {
-    if (!log.isOpen())
+    if (!log.isOpen() || f.count < 1 || f.count > 4)
         return;
     m_data = log.data();
+    m_size = log.fileSize();
     m_recordLength = log.kind().recordLength;
-    m_records = log.recordCount();
     m_offset = f.position - 13;
-    m_inRecord = f.count >= 1 && f.count <= 4 && m_offset >= 0 && m_offset + f.count <= m_recordLength;
+    m_readable = true;
 }
 
 double readField(const LogFile &log, int record, const FieldSpec &f, bool decode11Switch)

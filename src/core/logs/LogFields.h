@@ -57,9 +57,9 @@ inline double decodeLogValue(int raw, const FieldSpec &f, bool decode11Switch)
 QString decodeLogText(int raw, const FieldSpec &f, bool decode11Switch, const QLocale &locale = QLocale());
 
 // One field read from many records of one open log (the charts, the
-// exports): where its bytes lie in a record is worked out once, and a field
-// that lies inside the record is read straight from the mapped bytes. Reads
-// give exactly what readRaw / readField give. The log must stay open and
+// exports): where its bytes lie and how they are decoded is worked out once,
+// and the bytes are read straight from the mapped file. Reads give exactly
+// what readRaw / readField give (0 for bytes outside the file). The log must stay open and
 // unchanged while the reader is used.
 class FieldReader {
 public:
@@ -70,32 +70,33 @@ public:
     // Whether the value depends on the record's formula switch (code 11).
     bool usesSwitch() const { return m_field.code == 11; }
 
-    int raw(int record) const
+    Q_ALWAYS_INLINE int raw(int record) const
     {
-        if (m_inRecord && record >= 0 && record < m_records) {
-            const unsigned char *p = m_data + qint64(record) * m_recordLength + m_offset;
-            switch (m_field.count) {
-            case 1:
-                return rawFromBytes(p, 1);
-            case 2:
-                return rawFromBytes(p, 2);
-            case 3:
-                return rawFromBytes(p, 3);
-            default:
-                return rawFromBytes(p, 4);
-            }
+        if (!m_readable || record < 0)
+            return 0;
+        const qint64 at = qint64(record) * m_recordLength + m_offset;
+        if (at < 0 || at + m_field.count > m_size)
+            return 0;
+        const unsigned char *p = m_data + at;
+        switch (m_field.count) {
+        case 1:
+            return rawFromBytes(p, 1);
+        case 2:
+            return rawFromBytes(p, 2);
+        case 3:
+            return rawFromBytes(p, 3);
+        default:
+            return rawFromBytes(p, 4);
         }
-        return m_log ? readRaw(*m_log, record, m_field.position, m_field.count) : 0;
     }
-    double value(int record, bool decode11Switch) const { return decodeLogValue(raw(record), m_field, decode11Switch); }
+    Q_ALWAYS_INLINE double value(int record, bool decode11Switch) const { return decodeLogValue(raw(record), m_field, decode11Switch); }
 
 private:
-    const LogFile *m_log = nullptr;
     const unsigned char *m_data = nullptr;
+    qint64 m_size = 0;
     qint64 m_recordLength = 0;
-    int m_records = 0;
     int m_offset = 0;
-    bool m_inRecord = false;
+    bool m_readable = false; // an open log and a count of 1..4
     FieldSpec m_field;
 };
 
