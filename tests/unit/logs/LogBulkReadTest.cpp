@@ -108,14 +108,14 @@ TEST(ChartValues, EveryPointAsTheGridReadsIt)
 // What the workbook must hold for a grid text: nothing for an empty text, a
 // number with the decimals shown for a plain decimal number in the locale's
 // form, the text itself otherwise.
-WorkbookCells::Cell expectedCell(const QString &text, const QLocale &locale, bool firstColumn)
+WorkbookCells::Cell expectedCell(const QString &text, const QLocale &locale, const QRegularExpression &plain,
+                                 bool firstColumn)
 {
     WorkbookCells::Cell cell;
     if (text.isEmpty())
         return cell;
     const QChar sep = locale.decimalPoint().at(0);
-    const QString pattern = u"^-?[0-9]*(?:"_s + QRegularExpression::escape(QString(sep)) + u"([0-9]*))?$"_s;
-    const QRegularExpressionMatch m = QRegularExpression(pattern).match(text);
+    const QRegularExpressionMatch m = plain.match(text);
     const bool hasDigit = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
     if (!firstColumn && m.hasMatch() && hasDigit && text.size() <= 24) {
         QString c = text;
@@ -137,6 +137,8 @@ void expectCellsAsTheGridTexts(const LogFile &log, const QList<LogRow> &rows, co
                                const QLocale &locale)
 {
     const WorkbookCells cells(log, rows, fuel, locale);
+    const QRegularExpression plain(u"^-?[0-9]*(?:"_s + QRegularExpression::escape(locale.decimalPoint().left(1)) +
+                                   u"([0-9]*))?$"_s);
     ASSERT_EQ(cells.columnCount(), rows.size() + 1);
     std::vector<WorkbookCells::Cell> got;
     int numbers = 0, texts = 0;
@@ -145,7 +147,7 @@ void expectCellsAsTheGridTexts(const LogFile &log, const QList<LogRow> &rows, co
         cells.read(r, got);
         ASSERT_EQ(got.size(), std::size_t(texts_.size()));
         for (qsizetype c = 0; c < texts_.size(); ++c) {
-            const WorkbookCells::Cell want = expectedCell(texts_[c], locale, c == 0);
+            const WorkbookCells::Cell want = expectedCell(texts_[c], locale, plain, c == 0);
             const WorkbookCells::Cell &have = got[std::size_t(c)];
             ASSERT_EQ(int(have.type), int(want.type)) << "record " << r << " column " << c << " text \""
                                                       << texts_[c].toStdString() << "\"";
