@@ -8,6 +8,12 @@
 
 namespace ventrak {
 
+namespace {
+
+constexpr int kPrefetchRecords = 8;
+
+} // namespace
+
 int arrRowOf(int pressureKey)
 {
     // nearbyint rounds halves to even in the default rounding mode.
@@ -41,7 +47,9 @@ ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &ro
     const bool needsSwitch = fs.code == 11 || ff.code == 11 || fq.code == 11 || fv.code == 11 || f1.code == 11 ||
                              f2.code == 11 || f3.code == 11;
 
-    const int recordLength = log.kind().recordLength;
+    // Where each field lies and how it is decoded is worked out once; the
+    // pass then reads the mapped bytes.
+    const FieldReader rs(log, fs), rf(log, ff), rq(log, fq), rv(log, fv), r1(log, f1), r2(log, f2), r3(log, f3);
     std::vector<double> sum(result.table.cells.size(), 0.0);
     std::vector<int> count(result.table.cells.size(), 0);
     const qint64 total = std::max<qint64>(1, qint64(last) - first + 1);
@@ -51,37 +59,35 @@ ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &ro
         result.cancelled = true;
         return result;
     }
+    qint64 nextReport = stride;
     for (int r = first; r <= last; ++r) {
         const qint64 done = qint64(r) - first;
-        if (progress && done % stride == 0 && done > 0) {
-            const int all = int(done * 100 / total);
-            const int process = int((done * 10000 / total) % 100);
-            if (!progress(all, process)) {
-                result.cancelled = true;
-                return result;
+        if (done == nextReport) {
+            nextReport += stride;
+            if (progress) {
+                const int all = int(done * 100 / total);
+                const int process = int((done * 10000 / total) % 100);
+                if (!progress(all, process)) {
+                    result.cancelled = true;
+                    return result;
+                }
             }
         }
+        // The pass is bound by reading the file: ask for the bytes of a
+        // record some way ahead while this one is decoded.
+        if (const unsigned char *ahead = log.record(std::min(last, r + kPrefetchRecords)))
+            __builtin_prefetch(ahead);
         const bool sw = needsSwitch && decode11SwitchOf(log, r);
-        const unsigned char *rec = log.record(r);
-        // Fields inside the record are read from its bytes directly; others
-        // (reaching into a neighbour or past the file) the general way.
-        auto value = [&](const FieldSpec &fs) {
-            const int at = fs.position - 13;
-            const int raw = rec && fs.count >= 1 && fs.count <= 4 && at >= 0 && at + fs.count <= recordLength
-                                ? rawFromBytes(rec + at, fs.count)
-                                : readRaw(log, r, fs.position, fs.count);
-            return decodeLogValue(raw, fs, sw);
-        };
-        const int f = int(value(ff));
+        const int f = int(rf.value(r, sw));
         if (f <= -400 || f >= 400)
             continue;
-        if (int(value(f1)) != 0 || int(value(f2)) != 0 || int(value(f3)) != 0)
+        if (int(r1.value(r, sw)) != 0 || int(r2.value(r, sw)) != 0 || int(r3.value(r, sw)) != 0)
             continue;
-        const double v = value(fv);
+        const double v = rv.value(r, sw);
         if (v == 1.0)
             continue;
-        const int i = arrRowOf(int(value(fq)));
-        const int j = arrColumnOf(int(value(fs)));
+        const int i = arrRowOf(int(rq.value(r, sw)));
+        const int j = arrColumnOf(int(rs.value(r, sw)));
         if (i < 0 || j < 0)
             continue;
         const std::size_t cell = std::size_t((i - ArrTable::kFirstRow) * ArrTable::kColumns + j);

@@ -40,9 +40,14 @@ bool writeChartSource(Ini &ini, int chart, const QString &kindCode, const ChartS
 
 AxisRange chartAxisRange(const QList<double> &values, bool onlyUpper)
 {
-    if (values.isEmpty())
+    return chartAxisRange(values.constData(), values.size(), onlyUpper);
+}
+
+AxisRange chartAxisRange(const double *values, qsizetype count, bool onlyUpper)
+{
+    if (count <= 0)
         return {};
-    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+    const auto [lo, hi] = std::minmax_element(values, values + count);
     const double margin = (*hi - *lo) * 0.1;
     return {onlyUpper ? 0.0 : *lo - margin, *hi + margin};
 }
@@ -54,14 +59,22 @@ QList<int> chartHeights(int panelHeight)
     return {each, each, each, each, h - 4 * each};
 }
 
+void chartValuesInto(const LogFile &log, int first, const FieldSpec &field, double *out, int count)
+{
+    const FieldReader reader(log, field);
+    if (reader.usesSwitch()) {
+        for (int i = 0; i < count; ++i)
+            out[i] = reader.value(first + i, decode11SwitchOf(log, first + i));
+    } else {
+        for (int i = 0; i < count; ++i)
+            out[i] = reader.value(first + i, false);
+    }
+}
+
 QList<double> chartValues(const LogFile &log, int first, int n, const FieldSpec &field)
 {
-    QList<double> values;
-    values.reserve(n + 1);
-    for (int i = 0; i <= n; ++i) {
-        const int r = first + i;
-        values.append(readField(log, r, field, field.code == 11 && decode11SwitchOf(log, r)));
-    }
+    QList<double> values(std::max(0, n + 1));
+    chartValuesInto(log, first, field, values.data(), int(values.size()));
     return values;
 }
 

@@ -29,6 +29,7 @@ struct AxisRange {
 // Value axis of a chart: the values' span widened by a tenth on each side;
 // onlyUpper (the "upper bound only" option) starts it at 0.
 AxisRange chartAxisRange(const QList<double> &values, bool onlyUpper);
+AxisRange chartAxisRange(const double *values, qsizetype count, bool onlyUpper);
 
 // Heights of the five charts in a panel of the given height: 18 pixels kept
 // for the scroll bar, charts 1..4 a fifth each, chart 5 the rest.
@@ -37,5 +38,7 @@ QList<int> chartHeights(int panelHeight);
 // The N + 1 values of a chart from record `first` on (records outside the
 // file read 0). One read per record, with the formula switch of each record.
 QList<double> chartValues(const LogFile &log, int first, int n, const FieldSpec &field);
+// The same into `count` values at `out` (a buffer kept between refreshes).
+void chartValuesInto(const LogFile &log, int first, const FieldSpec &field, double *out, int count);
 
 } // namespace ventrak

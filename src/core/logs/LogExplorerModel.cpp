@@ -190,6 +190,12 @@ QList<double> LogExplorerModel::chartValues(int k) const
     return ventrak::chartValues(m_log, m_current, m_points, m_charts.at(std::size_t(k)).field);
 }
 
+void LogExplorerModel::chartValues(int k, QList<double> &out) const
+{
+    out.resize(m_points + 1);
+    ventrak::chartValuesInto(m_log, m_current, m_charts.at(std::size_t(k)).field, out.data(), int(out.size()));
+}
+
 QString LogExplorerModel::chartTitle(int k) const
 {
     return m_charts.at(std::size_t(k)).title;

@@ -71,6 +71,8 @@ public:
     bool chooseChart(int k, int row, QString *error = nullptr);
     // The N + 1 points of chart k from the current record.
     QList<double> chartValues(int k) const;
+    // The same into a buffer the caller keeps (resized to N + 1).
+    void chartValues(int k, QList<double> &out) const;
     QString chartTitle(int k) const;
 
     // Values of the engine-mode flags grid for the current record: "Так"

@@ -1,6 +1,7 @@
 #include "core/logs/LogExport.h"
 
 #include "core/logs/LogFile.h"
+#include "core/tables/FuelConsumption.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include <xlsxwriter.h>
 
+#include <charconv>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -106,6 +108,139 @@ bool numberOf(const QString &text, const QLocale &locale, double &value, int &de
     return ok;
 }
 
+using Cell = WorkbookCells::Cell;
+
+// The text of printf("%.Nf") as formatFixed writes it, taken as a number the
+// way numberOf takes it; false when numberOf would not take it as one (the
+// cell then goes the general way).
+bool fixedNumber(long double x, int decimals, Cell &cell)
+{
+    char buf[64];
+    const int n = std::snprintf(buf, sizeof buf, "%.*Lf", decimals, x);
+    if (n <= 0 || n > 24)
+        return false;
+    int digits = 0, after = 0;
+    bool point = false;
+    for (int i = 0; i < n; ++i) {
+        const char c = buf[i];
+        if (c == '-' && i == 0)
+            continue;
+        // formatFixed puts the locale's separator in place of the first '.' or ','.
+        if ((c == '.' || c == ',') && !point) {
+            point = true;
+            buf[i] = '.';
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return false;
+        ++digits;
+        if (point)
+            ++after;
+    }
+    if (digits == 0)
+        return false;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(buf, buf + n, v);
+    if (ec != std::errc() || end != buf + n)
+        return false;
+    cell.type = Cell::Type::Number;
+    cell.number = v;
+    cell.decimals = after;
+    return true;
+}
+
+void setBlank(Cell &cell)
+{
+    cell.type = Cell::Type::Blank;
+}
+
+void setNumber(Cell &cell, double v, int decimals)
+{
+    cell.type = Cell::Type::Number;
+    cell.number = v;
+    cell.decimals = decimals;
+}
+
+void setText(Cell &cell, const QByteArray &text)
+{
+    cell.type = Cell::Type::Text;
+    cell.text = text;
+}
+
+const QByteArray &yesText()
+{
+    static const QByteArray yes = QByteArrayLiteral("\xd0\xa2\xd0\xb0\xd0\xba"); // "Так"
+    return yes;
+}
+
+// The cell of a decoded field, as decodeLogText and numberOf make it; false
+// when the general way has to decide.
+bool fieldCell(const FieldReader &reader, int record, bool sw, Cell &cell)
+{
+    const FieldSpec &f = reader.field();
+    const int raw = reader.raw(record);
+    switch (f.code) {
+    case -1:
+        setText(cell, QByteArrayLiteral("-----"));
+        return true;
+    case 13:
+        setBlank(cell);
+        return true;
+    case 0:
+        setNumber(cell, double(raw), 0);
+        return true;
+    case 5:
+        setNumber(cell, double(qint64(raw) - 40), 0);
+        return true;
+    case 1:
+    case 2:
+    case 3:
+    case 4: {
+        // raw / 10^d printed with d decimals is raw with a point put in: the
+        // number is that decimal, the nearest double to raw / 10^d.
+        static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+        setNumber(cell, double(raw) / kScale[f.code], f.code);
+        return true;
+    }
+    case 8:
+        if (raw < 44) {
+            setNumber(cell, 0, 2); // "0,00"
+            return true;
+        }
+        break;
+    case 10:
+        if (f.bit >= 0 && f.bit <= 15 && ((raw >> f.bit) & 1) != 0)
+            setText(cell, yesText());
+        else
+            setBlank(cell);
+        return true;
+    case 11:
+        if (sw)
+            return fixedNumber(raw * kSiemensSlope + 77, 1, cell);
+        if (raw < 44) {
+            setNumber(cell, 0, 0); // "0"
+            return true;
+        }
+        break;
+    case 6:
+    case 7:
+    case 9:
+    case 12:
+        break;
+    default:
+        setBlank(cell);
+        return true;
+    }
+    // The other fixed-point codes: the number as printed.
+    static constexpr int kDecimals[] = {0, 1, 2, 3, 4, 0, 6, 3, 3, 1, 0, 0, 6};
+    long double x = 0;
+    if (!decodeRawNumber(raw, f.code, f.bit, sw, x)) {
+        setBlank(cell);
+        return true;
+    }
+    return fixedNumber(x, kDecimals[f.code], cell);
+}
+
 struct Workbook {
     lxw_workbook *wb = nullptr;
     ~Workbook()
@@ -118,6 +253,106 @@ struct Workbook {
 };
 
 } // namespace
+
+struct WorkbookCells::Column {
+    enum class Kind { Blank, Field, FuelPerHour, FuelPer100Km, General } kind = Kind::Blank;
+    FieldReader reader;
+};
+
+WorkbookCells::WorkbookCells(const LogFile &log, const QList<LogRow> &rows, const FuelSettings &fuel,
+                             const QLocale &locale)
+    : m_log(log), m_rows(rows), m_fuel(fuel), m_locale(locale)
+{
+    // The shortcuts need a one-character decimal separator, as every real
+    // locale has; otherwise every cell goes the general way.
+    const QString point = locale.decimalPoint();
+    const bool fast = point.size() == 1 && !point.at(0).isDigit() && point.at(0) != u'-';
+    m_columns.reserve(std::size_t(rows.size()));
+    for (const LogRow &row : rows) {
+        Column col;
+        const int p = row.field.position;
+        if (row.isSeparator()) {
+            col.kind = Column::Kind::Blank;
+        } else if (p > 0 && p < kFuelPerHourPosition) {
+            col.kind = fast ? Column::Kind::Field : Column::Kind::General;
+            col.reader = FieldReader(log, row.field);
+        } else if ((p == kFuelPerHourPosition || p == kFuelPer100KmPosition) && log.isOpen() &&
+                   log.kind().hasEngine()) {
+            col.kind = !fast                       ? Column::Kind::General
+                       : p == kFuelPerHourPosition ? Column::Kind::FuelPerHour
+                                                   : Column::Kind::FuelPer100Km;
+        }
+        m_columns.push_back(col);
+    }
+    if (log.isOpen()) {
+        const FuelFields f = fuelFieldsOf(log.kind());
+        m_fuelSpeed = FieldReader(log, f.speed);
+        m_fuelInjection = FieldReader(log, f.injection);
+        m_fuelVehicleSpeed = FieldReader(log, f.vehicleSpeed);
+    }
+}
+
+WorkbookCells::~WorkbookCells() = default;
+
+int WorkbookCells::columnCount() const
+{
+    return int(m_columns.size()) + 1;
+}
+
+void WorkbookCells::read(int record, std::vector<Cell> &cells) const
+{
+    cells.resize(m_columns.size() + 1);
+    if (m_log.isMarked(record))
+        setText(cells[0], yesText());
+    else
+        setBlank(cells[0]);
+    const bool sw = decode11SwitchOf(m_log, record);
+    bool haveFuel = false;
+    int n = 0, t = 0, s = 0;
+    for (std::size_t c = 0; c < m_columns.size(); ++c) {
+        const Column &col = m_columns[c];
+        Cell &cell = cells[c + 1];
+        bool done = false;
+        switch (col.kind) {
+        case Column::Kind::Blank:
+            setBlank(cell);
+            done = true;
+            break;
+        case Column::Kind::Field:
+            done = fieldCell(col.reader, record, sw, cell);
+            break;
+        case Column::Kind::FuelPerHour:
+        case Column::Kind::FuelPer100Km:
+            if (!haveFuel) {
+                // The injection time is cut to whole milliseconds, as the grid does.
+                n = int(m_fuelSpeed.value(record, false));
+                t = int(m_fuelInjection.value(record, false));
+                s = int(m_fuelVehicleSpeed.value(record, false));
+                haveFuel = true;
+            }
+            done = fixedNumber(col.kind == Column::Kind::FuelPerHour
+                                   ? fuelLitresPerHour(n, m_fuel.injectionType, m_fuel.injectorFlow, t)
+                                   : fuelLitresPer100Km(n, s, m_fuel.injectorFlow, m_fuel.injectionType, t),
+                               3, cell);
+            break;
+        case Column::Kind::General:
+            break;
+        }
+        if (done)
+            continue;
+        // The general way: the grid's text, a number when it reads as one.
+        const QString text =
+            rowValueText(m_log, m_rows.at(qsizetype(c)), record, sw, m_fuel, m_locale).value_or(QString());
+        double v = 0;
+        int decimals = 0;
+        if (text.isEmpty())
+            setBlank(cell);
+        else if (numberOf(text, m_locale, v, decimals))
+            setNumber(cell, v, decimals);
+        else
+            setText(cell, text.toUtf8());
+    }
+}
 
 bool writeLogXlsx(const QString &path, const LogFile &log, const QList<LogRow> &rows, int first, int last,
                   const FuelSettings &fuel, const QLocale &locale, QString *error, const ExportProgress &progress,
@@ -194,6 +429,9 @@ bool writeLogXlsx(const QString &path, const LogFile &log, const QList<LogRow> &
     if (!newSheet())
         return fail(u"Не вдалося створити аркуш у файлі \"%1\"."_s.arg(name));
 
+    const WorkbookCells sheetCells(log, rows, fuel, locale);
+    std::vector<WorkbookCells::Cell> cells;
+
     const qint64 total = std::max<qint64>(0, qint64(last) - first + 1);
     const qint64 stride = std::max<qint64>(1, total / 200);
     bool cancelled = false;
@@ -204,18 +442,21 @@ bool writeLogXlsx(const QString &path, const LogFile &log, const QList<LogRow> &
         }
         if (sheetRow > perSheet && !newSheet())
             return fail(u"Не вдалося створити аркуш у файлі \"%1\"."_s.arg(name));
-        const QStringList cells = exportRecord(log, rows, r, fuel, locale);
+        sheetCells.read(r, cells);
         for (int c = 0; c < columns; ++c) {
-            const QString &t = cells.at(c);
-            double v = 0;
-            int decimals = 0;
-            if (t.isEmpty()) {
-                worksheet_write_blank(ws, lxw_row_t(sheetRow), lxw_col_t(c), text);
-            } else if (c > 0 && numberOf(t, locale, v, decimals)) {
-                worksheet_write_number(ws, lxw_row_t(sheetRow), lxw_col_t(c), v, numbers[std::min(decimals, 6)]);
-            } else {
-                const QByteArray u = t.toUtf8();
-                worksheet_write_string(ws, lxw_row_t(sheetRow), lxw_col_t(c), u.constData(), text);
+            const WorkbookCells::Cell &cell = cells[std::size_t(c)];
+            const lxw_row_t row = lxw_row_t(sheetRow);
+            const lxw_col_t column = lxw_col_t(c);
+            switch (cell.type) {
+            case WorkbookCells::Cell::Type::Blank:
+                worksheet_write_blank(ws, row, column, text);
+                break;
+            case WorkbookCells::Cell::Type::Number:
+                worksheet_write_number(ws, row, column, cell.number, numbers[std::min(cell.decimals, 6)]);
+                break;
+            case WorkbookCells::Cell::Type::Text:
+                worksheet_write_string(ws, row, column, cell.text.constData(), text);
+                break;
             }
         }
         ++sheetRow;

@@ -3,12 +3,14 @@
 #include "core/logs/LogFields.h"
 #include "core/logs/LogRows.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class QIODevice;
 
@@ -32,6 +34,41 @@ using ExportProgress = std::function<bool(qint64 done, qint64 total)>;
 // per record first..last (inclusive).
 bool writeLogCsv(QIODevice &out, const LogFile &log, const QList<LogRow> &rows, int first, int last,
                  const FuelSettings &fuel, const QLocale &locale = QLocale());
+
+// The cells of the workbook export, record by record: column 0 "Так" for a
+// marked record, then each grid row's text as the grid shows it; a text
+// that is a plain decimal number is a number with as many decimals as the
+// text shows, any other text a text, an empty one a blank. How each column
+// is read is worked out once; numbers are taken from the raw values without
+// a text in between wherever that gives the same number. The log and rows
+// must outlive the object.
+class WorkbookCells {
+public:
+    struct Cell {
+        enum class Type { Blank, Number, Text } type = Type::Blank;
+        double number = 0;
+        int decimals = 0;
+        QByteArray text; // UTF-8, for Type::Text
+    };
+
+    WorkbookCells(const LogFile &log, const QList<LogRow> &rows, const FuelSettings &fuel, const QLocale &locale);
+    ~WorkbookCells();
+    WorkbookCells(const WorkbookCells &) = delete;
+    WorkbookCells &operator=(const WorkbookCells &) = delete;
+
+    int columnCount() const;
+    // The cells of one record into `cells` (resized to columnCount()).
+    void read(int record, std::vector<Cell> &cells) const;
+
+private:
+    struct Column;
+    const LogFile &m_log;
+    const QList<LogRow> &m_rows;
+    FuelSettings m_fuel;
+    QLocale m_locale;
+    std::vector<Column> m_columns;
+    FieldReader m_fuelSpeed, m_fuelInjection, m_fuelVehicleSpeed;
+};
 
 struct XlsxOptions {
     // Data rows per sheet: a sheet holds 1,048,576 rows, the first is the header.

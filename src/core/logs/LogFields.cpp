@@ -9,13 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
-namespace {
-
-// The Siemens form of code 11 (as the live decoder computes it).
-constexpr long double kSiemensSlope = 0.84151785714285714287L;
-
-} // namespace
-
 int readRaw(const LogFile &log, int record, int position, int count)
 {
     if (count < 1 || count > 4 || record < 0 || !log.isOpen())
@@ -24,25 +17,6 @@ int readRaw(const LogFile &log, int record, int position, int count)
     if (offset < 0 || offset + count > log.fileSize())
         return 0;
     return rawFromBytes(log.data() + offset, count);
-}
-
-double decodeLogValue(int raw, const FieldSpec &f, bool decode11Switch)
-{
-    switch (f.code) {
-    case -1:
-    case 13:
-        return 0;
-    case 11:
-        if (decode11Switch)
-            return double(raw * kSiemensSlope + 77);
-        break;
-    default:
-        break;
-    }
-    // Numbers need no locale: one context each, not one per value.
-    static const DecodeContext plain{false, QLocale::c()};
-    static const DecodeContext switched{true, QLocale::c()};
-    return decodeRawValue(raw, f.code, f.bit, decode11Switch ? switched : plain).value_or(0);
 }
 
 QString decodeLogText(int raw, const FieldSpec &f, bool decode11Switch, const QLocale &locale)
@@ -64,6 +38,17 @@ QString decodeLogText(int raw, const FieldSpec &f, bool decode11Switch, const QL
         break;
     }
     return decodeRawText(raw, f.code, f.bit, DecodeContext{decode11Switch, locale});
+}
+
+FieldReader::FieldReader(const LogFile &log, const FieldSpec &f) : m_field(f)
+{
+    if (!log.isOpen() || f.count < 1 || f.count > 4)
+        return;
+    m_data = log.data();
+    m_size = log.fileSize();
+    m_recordLength = log.kind().recordLength;
+    m_offset = f.position - 13;
+    m_readable = true;
 }
 
 double readField(const LogFile &log, int record, const FieldSpec &f, bool decode11Switch)

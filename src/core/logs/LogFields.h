@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/tables/DecodeCodes.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -45,8 +47,58 @@ inline int rawFromBytes(const unsigned char *p, int count)
 double readField(const LogFile &log, int record, const FieldSpec &f, bool decode11Switch);
 QString readFieldText(const LogFile &log, int record, const FieldSpec &f, bool decode11Switch,
                       const QLocale &locale = QLocale());
-double decodeLogValue(int raw, const FieldSpec &f, bool decode11Switch);
+inline double decodeLogValue(int raw, const FieldSpec &f, bool decode11Switch)
+{
+    if (f.code == -1 || f.code == 13)
+        return 0;
+    long double v = 0;
+    return decodeRawNumber(raw, f.code, f.bit, decode11Switch, v) ? double(v) : 0;
+}
 QString decodeLogText(int raw, const FieldSpec &f, bool decode11Switch, const QLocale &locale = QLocale());
+
+// One field read from many records of one open log (the charts, the
+// exports): where its bytes lie and how they are decoded is worked out once,
+// and the bytes are read straight from the mapped file. Reads give exactly
+// what readRaw / readField give (0 for bytes outside the file). The log must stay open and
+// unchanged while the reader is used.
+class FieldReader {
+public:
+    FieldReader() = default;
+    FieldReader(const LogFile &log, const FieldSpec &f);
+
+    const FieldSpec &field() const { return m_field; }
+    // Whether the value depends on the record's formula switch (code 11).
+    bool usesSwitch() const { return m_field.code == 11; }
+
+    Q_ALWAYS_INLINE int raw(int record) const
+    {
+        if (!m_readable || record < 0)
+            return 0;
+        const qint64 at = qint64(record) * m_recordLength + m_offset;
+        if (at < 0 || at + m_field.count > m_size)
+            return 0;
+        const unsigned char *p = m_data + at;
+        switch (m_field.count) {
+        case 1:
+            return rawFromBytes(p, 1);
+        case 2:
+            return rawFromBytes(p, 2);
+        case 3:
+            return rawFromBytes(p, 3);
+        default:
+            return rawFromBytes(p, 4);
+        }
+    }
+    Q_ALWAYS_INLINE double value(int record, bool decode11Switch) const { return decodeLogValue(raw(record), m_field, decode11Switch); }
+
+private:
+    const unsigned char *m_data = nullptr;
+    qint64 m_size = 0;
+    qint64 m_recordLength = 0;
+    int m_offset = 0;
+    bool m_readable = false; // an open log and a count of 1..4
+    FieldSpec m_field;
+};
 
 // Bit 5 of byte 7 of the gas answer recorded with the record (the gas
 // controller's Siemens-sensor flag); false in logs without a gas part.

@@ -10,9 +10,6 @@ namespace ventrak {
 
 namespace {
 
-constexpr int kFuelPerHour = 222;
-constexpr int kFuelPer100Km = 333;
-
 LogRow separator(LogRow::Type type)
 {
     LogRow r;
@@ -76,11 +73,11 @@ std::optional<QString> rowValueText(const LogFile &log, const LogRow &row, int r
     if (row.isSeparator())
         return std::nullopt;
     const int p = row.field.position;
-    if (p > 0 && p < kFuelPerHour)
+    if (p > 0 && p < kFuelPerHourPosition)
         return readFieldText(log, record, row.field, decode11Switch, locale);
-    if (p == kFuelPerHour)
+    if (p == kFuelPerHourPosition)
         return fuelPerHourText(log, record, fuel, locale);
-    if (p == kFuelPer100Km)
+    if (p == kFuelPer100KmPosition)
         return fuelPer100KmText(log, record, fuel, locale);
     return std::nullopt;
 }

@@ -14,6 +14,10 @@ namespace ventrak {
 class LogFile;
 struct LogKind;
 
+// Rows at these positions show the fuel consumption per hour and per 100 km.
+inline constexpr int kFuelPerHourPosition = 222;
+inline constexpr int kFuelPer100KmPosition = 333;
+
 // One row of the explorer's grid: its texts as the grid shows them (a live
 // table row of ten cells) and the numbers its value is read with.
 struct LogRow {

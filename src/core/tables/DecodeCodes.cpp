@@ -8,23 +8,6 @@ namespace ventrak {
 
 namespace {
 
-// The scale constants of the gas pressure and absolute pressure codes are
-// 80-bit reals; long double on x86-64 is that format, so the texts carry the
-// same digits.
-constexpr long double kGasPressureStep = 0.00780005216284851811L;
-constexpr long double kAbsPressureStep = 5.92805602526673984650L;
-constexpr long double kSiemensSlope = 0.84151785714285714287L;
-
-bool bitOf(int value, int bit)
-{
-    return ((value >> bit) & 1) != 0;
-}
-
-bool validBit(int bit)
-{
-    return bit >= 0 && bit <= 15;
-}
-
 // Value of one code as long double, plus how its text is written.
 struct Decoded {
     long double number = 0;
@@ -35,63 +18,54 @@ struct Decoded {
 std::optional<Decoded> decode(int v, int code, int bit, const DecodeContext &ctx)
 {
     Decoded d;
-    const long double lv = v;
+    if (!decodeRawNumber(v, code, bit, ctx.gasFormula, d.number))
+        return std::nullopt;
+    using T = Decoded::Text;
+    auto fixed = [&d](int decimals) {
+        d.text = T::Fixed;
+        d.decimals = decimals;
+    };
     switch (code) {
-    case 0:
-        d.number = lv;
-        return d;
     case 1:
-        d = {lv / 10.0L, Decoded::Text::Fixed, 1};
-        return d;
+    case 9:
+        fixed(1);
+        break;
     case 2:
-        d = {lv / 100.0L, Decoded::Text::Fixed, 2};
-        return d;
+        fixed(2);
+        break;
     case 3:
-        d = {lv / 1000.0L, Decoded::Text::Fixed, 3};
-        return d;
-    case 4:
-        d = {lv / 10000.0L, Decoded::Text::Fixed, 4};
-        return d;
-    case 5:
-        d.number = lv - 40;
-        return d;
-    case 6:
-        d = {lv * 1.25L / 256.0L, Decoded::Text::Fixed, 6};
-        return d;
     case 7:
-        d = {lv / 1024.0L, Decoded::Text::Fixed, 3};
-        return d;
+        fixed(3);
+        break;
+    case 4:
+        fixed(4);
+        break;
+    case 6:
+    case 12:
+        fixed(6);
+        break;
     case 8:
         if (v < 44)
-            d = {0, Decoded::Text::Zero, 0};
+            d.text = T::Zero;
         else
-            d = {(lv - 43) * kGasPressureStep, Decoded::Text::Fixed, 3};
-        return d;
-    case 9:
-        d = {(lv * 20) / 1023.0L, Decoded::Text::Fixed, 1};
-        return d;
+            fixed(3);
+        break;
     case 10:
-        if (!validBit(bit))
-            return std::nullopt;
-        d = {bitOf(v, bit) ? 1.0L : 0.0L, Decoded::Text::Bit, 0};
-        return d;
+        d.text = T::Bit;
+        break;
     case 11:
-        if (ctx.gasFormula)
-            d = {lv * kSiemensSlope + 77, Decoded::Text::Fixed, 0};
-        else if (v < 44)
-            d = {0, Decoded::Text::Zero, 0};
+        if (!ctx.gasFormula && v < 44)
+            d.text = T::Zero;
         else
-            d = {(lv - 43) * kAbsPressureStep, Decoded::Text::Fixed, 0};
-        return d;
-    case 12:
-        d = {(lv * 23) / 1023.0L, Decoded::Text::Fixed, 6};
-        return d;
+            fixed(0);
+        break;
     case 13:
-        d = {lv, Decoded::Text::Clock, 0};
-        return d;
-    default:
-        return std::nullopt;
+        d.text = T::Clock;
+        break;
+    default: // 0 and 5: whole numbers
+        break;
     }
+    return d;
 }
 
 QString textOf(const Decoded &d, int raw, const DecodeContext &ctx)

@@ -39,6 +39,72 @@ std::optional<double> DOut(const QByteArray &frame, const QString &start, const 
 QString DOutS(const QByteArray &frame, const QString &start, const QString &count, const QString &code,
               const QString &bit, const DecodeContext &ctx = {});
 
+// The scale constants of the gas pressure and absolute pressure codes are
+// 80-bit reals; long double on x86-64 is that format, so the numbers and texts
+// carry the same digits.
+inline constexpr long double kGasPressureStep = 0.00780005216284851811L;
+inline constexpr long double kAbsPressureStep = 5.92805602526673984650L;
+inline constexpr long double kSiemensSlope = 0.84151785714285714287L;
+
+// The number of a decode code, the one formula every decoder uses; false
+// (and `out` untouched) for a code outside 0..13 or (code 10) a bit outside
+// 0..15. Inline so that readers of many records pay no call per value.
+inline bool decodeRawNumber(int v, int code, int bit, bool gasFormula, long double &out)
+{
+    const long double lv = v;
+    switch (code) {
+    case 0:
+        out = lv;
+        return true;
+    case 1:
+        out = lv / 10.0L;
+        return true;
+    case 2:
+        out = lv / 100.0L;
+        return true;
+    case 3:
+        out = lv / 1000.0L;
+        return true;
+    case 4:
+        out = lv / 10000.0L;
+        return true;
+    case 5:
+        out = lv - 40;
+        return true;
+    case 6:
+        out = lv * 1.25L / 256.0L;
+        return true;
+    case 7:
+        out = lv / 1024.0L;
+        return true;
+    case 8:
+        out = v < 44 ? 0.0L : (lv - 43) * kGasPressureStep;
+        return true;
+    case 9:
+        out = (lv * 20) / 1023.0L;
+        return true;
+    case 10:
+        if (bit < 0 || bit > 15)
+            return false;
+        out = ((v >> bit) & 1) != 0 ? 1.0L : 0.0L;
+        return true;
+    case 11:
+        if (gasFormula)
+            out = lv * kSiemensSlope + 77;
+        else
+            out = v < 44 ? 0.0L : (lv - 43) * kAbsPressureStep;
+        return true;
+    case 12:
+        out = (lv * 23) / 1023.0L;
+        return true;
+    case 13:
+        out = lv;
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Decoding of an already built raw value (used by the log explorer, which
 // reads its raw values from a file).
 std::optional<double> decodeRawValue(int raw, int code, int bit, const DecodeContext &ctx = {});

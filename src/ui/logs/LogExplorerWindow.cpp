@@ -381,14 +381,23 @@ void LogExplorerWindow::refreshCharts()
     if (!m_model->hasLog())
         return;
     const int n = m_model->windowPoints();
-    QVector<double> keys(n + 1);
-    for (int i = 0; i <= n; ++i)
-        keys[i] = i;
     for (int k = 1; k <= 5; ++k) {
         QCustomPlot *plot = chart(k);
-        const QList<double> values = m_model->chartValues(k);
-        plot->graph(0)->setData(keys, values, true);
-        AxisRange r = chartAxisRange(values, m_onlyUpper->isChecked());
+        m_model->chartValues(k, m_chartValues);
+        // The points keep their keys 0..N from step to step: only the values
+        // are written, in place, unless N changed.
+        QCPDataContainer<QCPGraphData> &data = *plot->graph(0)->data();
+        if (data.size() != m_chartValues.size()) {
+            QVector<double> keys(m_chartValues.size());
+            for (qsizetype i = 0; i < keys.size(); ++i)
+                keys[i] = double(i);
+            plot->graph(0)->setData(keys, m_chartValues, true);
+        } else {
+            const double *v = m_chartValues.constData();
+            for (auto it = data.begin(); it != data.end(); ++it)
+                it->value = *v++;
+        }
+        AxisRange r = chartAxisRange(m_chartValues, m_onlyUpper->isChecked());
         // A flat line still needs an axis with some height to be drawn on.
         if (r.max <= r.min) {
             r.min -= 0.5;

@@ -120,6 +120,7 @@ private:
     QString m_exportResult;
     QString m_exportError;
     bool m_updatingScroll = false;
+    QList<double> m_chartValues; // reused by every chart refresh
 };
 
 } // namespace ventrak
