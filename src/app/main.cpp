@@ -44,6 +44,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(u"Ventrak"_s);
     QApplication::setOrganizationName(u"Ventrak"_s);
     QApplication::setApplicationVersion(QStringLiteral(VENTRAK_VERSION));
+    // Ties the windows to the installed desktop entry (its icon and name in
+    // the task bar, Wayland included).
+    QGuiApplication::setDesktopFileName(u"org.ventrak.Ventrak"_s);
     QLocale::setDefault(QLocale::system());
 
     QCommandLineParser parser;
@@ -63,7 +66,24 @@ int main(int argc, char **argv)
         u"reset-settings"_s,
         u"Move an existing Ventrak.ini aside (kept byte for byte, date and time in its name) and start with defaults."_s);
     parser.addOptions({dataDir, demo, screenshot, screenshotAfter, show, tab, run, openLog, startupTime, resetSettings});
-    parser.process(*app);
+    parser.addPositionalArgument(u"FILE"_s, u"A diagnostic log (.log0-.log9, .logs00-.logs17) to open in the log explorer."_s,
+                                 u"[FILE]"_s);
+    // Wrong usage ends with status 2 (QCommandLineParser::process would
+    // end it with 1), the reason on standard error.
+    if (!parser.parse(app->arguments())) {
+        std::fprintf(stderr, "ventrak: %s\n'ventrak --help' lists the options.\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(u"help"_s))
+        parser.showHelp(0);
+    if (parser.isSet(u"version"_s))
+        parser.showVersion();
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1 || (files.size() == 1 && parser.isSet(openLog))) {
+        std::fprintf(stderr, "ventrak: one log at a time: give FILE or --open-log FILE, once.\n");
+        return 2;
+    }
+    const QString logToOpen = files.isEmpty() ? parser.value(openLog) : files.first();
 
     AppPaths::init(QApplication::applicationDirPath(), parser.value(dataDir));
     Workbench::PortFactory ports;
@@ -109,10 +129,10 @@ int main(int argc, char **argv)
         item->trigger();
     }
 
-    if (parser.isSet(openLog)) {
+    if (!logToOpen.isEmpty()) {
         if (auto *explorer = qobject_cast<LogExplorerWindow *>(form.window(names::fmLogExplorer))) {
             explorer->show();
-            if (explorer->openLog(parser.value(openLog)))
+            if (explorer->openLog(logToOpen))
                 explorer->exportDialog()->prepare(explorer->model()->last(), explorer->model()->log().kind().extension);
         }
     }
