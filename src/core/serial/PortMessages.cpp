@@ -68,7 +68,7 @@ PortOpenFailure examinePortFailure(QSerialPort::SerialPortError error, const QSt
     const QByteArray native = path.toLocal8Bit();
     struct stat st {};
     if (::stat(native.constData(), &st) == 0) {
-        if (const group *g = ::getgrgid(st.st_gid))
+        if (const struct group *g = ::getgrgid(st.st_gid))
             f.deviceGroup = QString::fromLocal8Bit(g->gr_name);
         f.userMayOpen = ::access(native.constData(), R_OK | W_OK) == 0;
     }
