@@ -22,15 +22,16 @@ set(CPACK_PACKAGE_CONTACT "${VENTRAK_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "car-service bench workstation for engine ECUs and gas controllers")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "car-service bench workstation for engine ECUs and gas controllers
- Ventrak shows live diagnostics of \"Mikas\" engine control units over a
- K-Line adapter and of LPG/CNG gas injection controllers over a second
- serial line, records diagnostic logs and reads them back in a log
- explorer, edits the gas controller's correction maps and engine ECU
- firmware calibrations. Its windows are in Ukrainian.
- .
- The package also holds ventrak-cli, the same tools without windows, and
- ventrak-sim, simulators of both devices on pseudo-terminals.")
+# The body below the summary line; CPack indents it and turns the empty
+# line into the paragraph break.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Ventrak shows live diagnostics of Mikas engine control units over a
+K-Line adapter and of LPG/CNG gas injection controllers over a second
+serial line, records diagnostic logs and reads them back in a log
+explorer, edits the gas controller's correction maps and engine ECU
+firmware calibrations. Its windows are in Ukrainian.
+
+The package also holds ventrak-cli, the same tools without windows, and
+ventrak-sim, simulators of both devices on pseudo-terminals.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -245,7 +245,7 @@ void SettingsDialog::fillPorts(QComboBox *combo, const QString &text)
     // stands in the edit line is kept as it is.
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    if (!qobject_cast<PortLabelDelegate *>(combo->itemDelegate()))
+    if (!dynamic_cast<PortLabelDelegate *>(combo->itemDelegate()))
         combo->setItemDelegate(new PortLabelDelegate(combo));
     const QSignalBlocker quiet(combo);
     combo->clear();
