@@ -175,11 +175,7 @@ TEST_P(RecordCliUnopenable, SaysWhyAndEnds)
     // The missing port is named, and the message goes on with the ports
     // that are present (or says there are none).
     const auto listsPorts = [&out](const QString &start) {
-        const qsizetype at = out.indexOf(start);
-        if (at < 0)
-            return false;
-        const QString rest = out.mid(at + start.size()).section(u'\n', 0, 0);
-        return rest.startsWith(u". Наявні порти: "_s) || rest.startsWith(u", і жодного послідовного порту"_s);
+        return out.contains(start + u". Наявні порти: "_s) || out.contains(start + u", і жодного послідовного порту"_s);
     };
     if (c.engine) {
         EXPECT_TRUE(listsPorts(u"engine error: "_s + enginePort + u": Не вдалося відкрити порт. Порт "_s + enginePort
