@@ -31,22 +31,13 @@ int main(int argc, char **argv)
     QElapsedTimer sinceLaunch;
     sinceLaunch.start();
 
-    // --version and --help need no window system: they work on a bare console.
-    bool helpOnly = false;
+    // --version needs no window system: it works on a bare console.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
             std::printf("ventrak %s\n", VENTRAK_VERSION);
             return 0;
         }
-        helpOnly = helpOnly || std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
     }
-
-    const std::unique_ptr<QCoreApplication> app = helpOnly ? std::make_unique<QCoreApplication>(argc, argv)
-                                                           : std::make_unique<QApplication>(argc, argv);
-    QApplication::setApplicationName(u"Ventrak"_s);
-    QApplication::setOrganizationName(u"Ventrak"_s);
-    QApplication::setApplicationVersion(QStringLiteral(VENTRAK_VERSION));
-    QLocale::setDefault(QLocale::system());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Ventrak: діагностика ЕБК Мікас і газоблока"_s);
@@ -69,7 +60,38 @@ int main(int argc, char **argv)
     const QCommandLineOption openCalibration(u"open-calibration"_s, u"With --open-firmware: open the editor of this calibration (its identifier)."_s, u"ID"_s);
     parser.addOptions({dataDir, demo, screenshot, screenshotAfter, show, tab, run, openLog, startupTime, resetSettings,
                        openFirmware, compareFirmware, openCalibration});
-    parser.process(*app);
+    parser.addPositionalArgument(u"FILE"_s, u"A diagnostic log (.log0-.log9, .logs00-.logs17) to open in the log explorer."_s,
+                                 u"[FILE]"_s);
+
+    // Read before any window system is touched: wrong usage and --help are
+    // answered on a bare console. Wrong usage ends with status 2, the reason
+    // on standard error.
+    QStringList rawArgs;
+    for (int i = 0; i < argc; ++i)
+        rawArgs.append(QString::fromLocal8Bit(argv[i]));
+    const bool parsed = parser.parse(rawArgs);
+    QString usageError = parsed ? QString() : parser.errorText();
+    const QStringList files = parsed ? parser.positionalArguments() : QStringList();
+    if (parsed && (files.size() > 1 || (files.size() == 1 && parser.isSet(openLog))))
+        usageError = u"one log at a time: give FILE or --open-log FILE, once."_s;
+    if (!usageError.isEmpty()) {
+        std::fprintf(stderr, "ventrak: %s\n'ventrak --help' lists the options.\n", qPrintable(usageError));
+        return 2;
+    }
+    const bool helpOnly = parser.isSet(u"help"_s);
+    const QString logToOpen = files.isEmpty() ? parser.value(openLog) : files.first();
+
+    const std::unique_ptr<QCoreApplication> app = helpOnly ? std::make_unique<QCoreApplication>(argc, argv)
+                                                           : std::make_unique<QApplication>(argc, argv);
+    QApplication::setApplicationName(u"Ventrak"_s);
+    QApplication::setOrganizationName(u"Ventrak"_s);
+    QApplication::setApplicationVersion(QStringLiteral(VENTRAK_VERSION));
+    // Ties the windows to the installed desktop entry (its icon and name in
+    // the task bar, Wayland included).
+    QGuiApplication::setDesktopFileName(u"org.ventrak.Ventrak"_s);
+    QLocale::setDefault(QLocale::system());
+    if (helpOnly)
+        parser.showHelp(0);
 
     AppPaths::init(QApplication::applicationDirPath(), parser.value(dataDir));
     Workbench::PortFactory ports;
@@ -115,10 +137,10 @@ int main(int argc, char **argv)
         item->trigger();
     }
 
-    if (parser.isSet(openLog)) {
+    if (!logToOpen.isEmpty()) {
         if (auto *explorer = qobject_cast<LogExplorerWindow *>(form.window(names::fmLogExplorer))) {
             explorer->show();
-            if (explorer->openLog(parser.value(openLog)))
+            if (explorer->openLog(logToOpen))
                 explorer->exportDialog()->prepare(explorer->model()->last(), explorer->model()->log().kind().extension);
         }
     }

@@ -16,7 +16,7 @@ struct ProgramRun {
     QString err;
 };
 
-ProgramRun runProgram(const QString &program, const QStringList &args)
+ProgramRun runProgram(const QString &program, const QStringList &args, const QString &locale = u"C.UTF-8"_s)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -24,7 +24,7 @@ ProgramRun runProgram(const QString &program, const QStringList &args)
     env.remove(u"DISPLAY"_s);
     env.remove(u"WAYLAND_DISPLAY"_s);
     env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+    env.insert(u"LC_ALL"_s, locale);
     p.setProcessEnvironment(env);
     p.start(QDir(QString::fromUtf8(VENTRAK_BIN_DIR)).filePath(program), args);
     ProgramRun run;
@@ -105,6 +105,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LineCase{u"ventrak-cli", {}, 2, u"", u""},
                       LineCase{u"ventrak-cli", {u"nosuch"_s, u"--help"_s}, 2, u"", u""},
                       LineCase{u"ventrak-cli", {u"record"_s, u"--nosuch"_s}, 2, u"", u""},
-                      LineCase{u"ventrak-sim", {u"--nosuch"_s}, 1, u"", u""}));
+                      // Wrong usage is status 2 for every program, the reason on standard error.
+                      LineCase{u"ventrak-sim", {u"--nosuch"_s}, 2, u"", u""},
+                      LineCase{u"ventrak-sim", {u"--gas"_s, u"stray"_s}, 2, u"", u""},
+                      LineCase{u"ventrak-sim", {u"--engine"_s}, 2, u"", u""},
+                      LineCase{u"ventrak", {u"--nosuch"_s}, 2, u"", u""},
+                      LineCase{u"ventrak", {u"--data-dir"_s}, 2, u"", u""},
+                      LineCase{u"ventrak", {u"a.logs12"_s, u"b.logs12"_s}, 2, u"", u""},
+                      LineCase{u"ventrak", {u"a.logs12"_s, u"--open-log"_s, u"b.logs12"_s}, 2, u"", u""}));
+
+// ventrak-cli's texts are UTF-8 whatever the locale: a Ukrainian message
+// survives a plain C locale and a legacy 8-bit one alike.
+TEST(CommandLineLocale, CliWritesUtf8WhateverTheLocale)
+{
+    for (const QString &locale : {u"C"_s, u"POSIX"_s, u"uk_UA.KOI8-U"_s, u"C.UTF-8"_s}) {
+        const ProgramRun run = runProgram(u"ventrak-cli"_s, {u"log"_s, u"info"_s, u"/nonexistent/x.logs12"_s}, locale);
+        EXPECT_EQ(run.exitCode, 1) << locale.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(u"Не вдалося"_s)) << locale.toStdString() << ": " << run.err.toStdString();
+    }
+}
 
 } // namespace

@@ -173,13 +173,18 @@ TEST_P(RecordCliUnopenable, SaysWhyAndEnds)
     const QString out = QString::fromUtf8(cli.readAllStandardOutput());
     ASSERT_TRUE(finished) << "still running: " << out.toStdString();
     EXPECT_EQ(cli.exitCode(), 1) << out.toStdString();
+    // The missing port is named, and the message goes on with the ports
+    // that are present (or says there are none).
+    const auto listsPorts = [&out](const QString &start) {
+        return out.contains(start + u". Наявні порти: "_s) || out.contains(start + u", і жодного послідовного порту"_s);
+    };
     if (c.engine) {
-        EXPECT_TRUE(out.contains(u"engine error: "_s + enginePort + u": Не вдалося відкрити порт. Порт "_s + enginePort
-                                 + u" не знайдено.\n"_s))
+        EXPECT_TRUE(listsPorts(u"engine error: "_s + enginePort + u": Не вдалося відкрити порт. Порт "_s + enginePort
+                               + u" не знайдено"_s))
             << out.toStdString();
     }
     if (c.gas) {
-        EXPECT_TRUE(out.contains(u"gas error: Порт "_s + gasPort + u" не знайдено.\n"_s)) << out.toStdString();
+        EXPECT_TRUE(listsPorts(u"gas error: Порт "_s + gasPort + u" не знайдено"_s)) << out.toStdString();
     }
     EXPECT_FALSE(out.split(u'\n').contains(u"gas: "_s)) << out.toStdString();
 }

@@ -173,6 +173,46 @@ TEST_F(SettingsDialogTest, APortTheSystemDoesNotListCanBeTypedIn)
     EXPECT_EQ(port->currentText(), u"/dev/pts/7"_s);
 }
 
+// An adapter plugged in and out while the dialog is open: the lists follow
+// within a second, each port with its maker, model and serial number, and a
+// name typed by hand stays exactly as typed in both lists.
+TEST_F(SettingsDialogTest, PortListsFollowAdaptersPluggedInAndOutKeepingWhatWasTyped)
+{
+    const PortDescription ftdi{u"/dev/ttyUSB0"_s, u"FT232R USB UART"_s, u"FTDI"_s, u"A50285BI"_s};
+    const PortDescription ch340{u"/dev/ttyUSB1"_s, u"USB Serial"_s, u"QinHeng Electronics"_s, {}};
+    QList<PortDescription> present{ftdi};
+    auto d = std::make_unique<SettingsDialog>(state, ini());
+    d->setQuietMessages(true);
+    d->setPortSource([&present] { return present; });
+    d->loadFromFile();
+    d->setModal(false);
+    d->show();
+
+    auto *engine = control<QComboBox>(*d, u"cbComPort");
+    auto *gas = control<QComboBox>(*d, u"cbComPort2");
+    const QString byId = u"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"_s;
+    engine->setEditText(byId);
+    gas->setCurrentIndex(gas->findText(u"/dev/ttyUSB0"_s));
+    ASSERT_EQ(gas->currentText(), u"/dev/ttyUSB0"_s);
+    const int row = engine->findText(u"/dev/ttyUSB0"_s);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(engine->itemData(row, Qt::ToolTipRole).toString(), u"/dev/ttyUSB0 — FTDI, FT232R USB UART, № A50285BI"_s);
+
+    present = {ftdi, ch340}; // plugged in
+    ASSERT_TRUE(waitFor([&] { return engine->findText(u"/dev/ttyUSB1"_s) >= 0 && gas->findText(u"/dev/ttyUSB1"_s) >= 0; }));
+    EXPECT_EQ(engine->currentText(), byId);
+    EXPECT_EQ(gas->currentText(), u"/dev/ttyUSB0"_s);
+
+    present = {ch340}; // the first one pulled out
+    ASSERT_TRUE(waitFor([&] { return engine->findText(u"/dev/ttyUSB0"_s) < 0; }));
+    EXPECT_EQ(engine->currentText(), byId);
+    // The chosen port that went away is still the gas link's port.
+    EXPECT_EQ(gas->currentText(), u"/dev/ttyUSB0"_s);
+    ASSERT_TRUE(d->store());
+    EXPECT_EQ(read(Ini(ini()), keys::Comport), byId);
+    EXPECT_EQ(read(Ini(ini()), keys::Comport2), u"/dev/ttyUSB0"_s);
+}
+
 TEST_F(SettingsDialogTest, SpinFieldsClampStoredValuesToTheirRanges)
 {
     writeFile(ini(), "[CONNECT]\nTimeOut=20\nVZ=99999\n[SYSTEM]\nFors=-4\n");

@@ -27,10 +27,14 @@ void onSignal(int)
     [[maybe_unused]] const ssize_t n = ::write(g_stopPipe[1], &c, 1);
 }
 
-int fail(const QString &text)
+// Wrong usage ends with status 2, a failure to serve with 1.
+constexpr int kUsage = 2;
+constexpr int kFailure = 1;
+
+int fail(const QString &text, int status = kUsage)
 {
     QTextStream(stderr) << "ventrak-sim: " << text << Qt::endl;
-    return 2;
+    return status;
 }
 
 } // namespace
@@ -82,14 +86,23 @@ int main(int argc, char **argv)
         u"FILE"_s);
     parser.addOptions({engineOpt, gasOpt, enginePortOpt, gasPortOpt, faultsOpt, scenarioOpt, seedOpt, replayOpt, loopOpt,
                        engineLinkOpt, gasLinkOpt, sentLogOpt});
-    parser.process(app);
+    // Parsed here rather than by process(), which ends wrong usage with
+    // status 1: wrong usage is 2 for every Ventrak program.
+    if (!parser.parse(app.arguments()))
+        return fail(parser.errorText() + u" (--help lists the options)"_s);
+    if (parser.isSet(u"help"_s))
+        parser.showHelp(0);
+    if (parser.isSet(u"version"_s))
+        parser.showVersion();
+    if (!parser.positionalArguments().isEmpty())
+        return fail(u"unexpected argument %1 (--help lists the options)"_s.arg(parser.positionalArguments().first()));
 
     std::shared_ptr<LogReplay> replay;
     if (parser.isSet(replayOpt)) {
         replay = std::make_shared<LogReplay>();
         QString error;
         if (!replay->open(parser.value(replayOpt), parser.isSet(loopOpt), &error))
-            return fail(error);
+            return fail(error, kFailure);
     }
     const bool wantEngine = parser.isSet(engineOpt) || parser.isSet(enginePortOpt) || (replay && replay->hasEngine());
     const bool wantGas = parser.isSet(gasOpt) || parser.isSet(gasPortOpt) || (replay && replay->hasGas());
@@ -125,7 +138,7 @@ int main(int argc, char **argv)
             : server.addOnPty(u"engine"_s, std::move(ecu), faults->engine, seed + 1, &why,
                               parser.value(engineLinkOpt));
         if (!ok)
-            return fail(u"engine: %1"_s.arg(why));
+            return fail(u"engine: %1"_s.arg(why), kFailure);
     }
     if (wantGas) {
         auto gas = std::make_unique<GasControllerSim>(car);
@@ -135,14 +148,14 @@ int main(int argc, char **argv)
             ? server.addOnPort(u"gas"_s, parser.value(gasPortOpt), std::move(gas), faults->gas, seed + 2, &why)
             : server.addOnPty(u"gas"_s, std::move(gas), faults->gas, seed + 2, &why, parser.value(gasLinkOpt));
         if (!ok)
-            return fail(u"gas: %1"_s.arg(why));
+            return fail(u"gas: %1"_s.arg(why), kFailure);
     }
 
     if (parser.isSet(sentLogOpt) && !server.setSentLog(parser.value(sentLogOpt), &why))
-        return fail(u"--sent-log: %1"_s.arg(why));
+        return fail(u"--sent-log: %1"_s.arg(why), kFailure);
 
     if (::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return fail(u"pipe"_s);
+        return fail(u"pipe"_s, kFailure);
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     ::sigemptyset(&sa.sa_mask);

@@ -1,4 +1,5 @@
 #include "core/serial/QtSerialPort.h"
+#include "core/serial/PortMessages.h"
 
 
 #ifdef Q_OS_LINUX
@@ -223,11 +224,11 @@ void QtSerialPort::onQtError(QSerialPort::SerialPortError error)
         m_port.clearError();
         return;
     case QSerialPort::DeviceNotFoundError:
-        fail(Error::NotFound, u"Порт %1 не знайдено."_s.arg(portName()));
+        fail(Error::NotFound, portOpenMessage(examinePortFailure(error, m_port.errorString(), portName())));
         return;
     case QSerialPort::PermissionError:
     case QSerialPort::OpenError:
-        fail(Error::Busy, u"Порт %1 зайнятий іншою програмою або доступ до нього заборонено."_s.arg(portName()));
+        fail(Error::Busy, portOpenMessage(examinePortFailure(error, m_port.errorString(), portName())));
         return;
     case QSerialPort::ResourceError:
         reportLost(u"адаптер від`єднано"_s);

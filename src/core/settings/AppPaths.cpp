@@ -17,6 +17,9 @@ namespace {
 #ifndef VENTRAK_SHARE_DIR
 #define VENTRAK_SHARE_DIR "/usr/local/share/ventrak"
 #endif
+#ifndef VENTRAK_SHARE_FROM_BIN
+#define VENTRAK_SHARE_FROM_BIN "../share/ventrak"
+#endif
 
 QString clean(const QString &dir)
 {
@@ -52,11 +55,20 @@ std::unique_ptr<AppPaths> &globalPaths()
 
 } // namespace
 
+QString AppPaths::defaultShareDir(const QString &exeDir)
+{
+    const QString fromBin = clean(QDir(exeDir).filePath(QString::fromUtf8(VENTRAK_SHARE_FROM_BIN)));
+    if (isDir(QDir(fromBin).filePath(u"CONFIG"_s)))
+        return fromBin;
+    const QString configured = QString::fromUtf8(VENTRAK_SHARE_DIR);
+    return isDir(QDir(configured).filePath(u"CONFIG"_s)) ? configured : fromBin;
+}
+
 AppPaths::AppPaths(const QString &exeDirIn, const QString &dataDirOverride, const QString &shareDirIn,
                    const QString &userDataDirIn)
 {
     const QString exeDir = clean(exeDirIn);
-    const QString shareDir = shareDirIn.isEmpty() ? QString::fromUtf8(VENTRAK_SHARE_DIR) : clean(shareDirIn);
+    const QString shareDir = shareDirIn.isEmpty() ? defaultShareDir(exeDir) : clean(shareDirIn);
 
     if (!dataDirOverride.isEmpty()) {
         m_mode = Mode::DataDir;

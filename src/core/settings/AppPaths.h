@@ -21,8 +21,8 @@ public:
     enum class Mode { Portable, Installed, DataDir };
 
     // shareDir: the install's data folder; userDataDir: the per-user folder
-    // for the installed mode. Empty arguments take the build's and the
-    // system's defaults.
+    // for the installed mode. Empty arguments take defaultShareDir(exeDir)
+    // and the system's per-user data folder.
     explicit AppPaths(const QString &exeDir, const QString &dataDirOverride = {},
                       const QString &shareDir = {}, const QString &userDataDir = {});
 
@@ -30,6 +30,10 @@ public:
     // init() resolves from the application's folder.
     static void init(const QString &exeDir, const QString &dataDirOverride = {});
     static const AppPaths &get();
+
+    // The install's share/ventrak, found from the executable's own folder
+    // (bin/../share/ventrak for the standard layout), whatever the prefix.
+    static QString defaultShareDir(const QString &exeDir);
 
     Mode mode() const { return m_mode; }
     const QString &baseDir() const { return m_base; }

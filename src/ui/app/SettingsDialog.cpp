@@ -18,7 +18,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSerialPortInfo>
+#include <QAbstractItemView>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -34,6 +36,25 @@ namespace {
 const QString kPortHint = u"Комунікаційний порт до якого підключено K-Line\nадаптер для обміну з блоком керування через\nдіагностичний роз`єм"_s;
 const QString kPriorityHint =
     u"Пріоритет потоку що відповідає за обмін даними з ЕБК. Якщо на комп`ютері відчуваються тормоза, слід зменшити пріоритет."_s;
+
+// The port lists: the path is the item's text (what the edit line shows and
+// what is stored); the open list shows the path with the adapter's maker,
+// model and serial number.
+constexpr int kPortLabelRole = Qt::UserRole + 1;
+
+class PortLabelDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString label = index.data(kPortLabelRole).toString();
+        if (!label.isEmpty())
+            option->text = label;
+    }
+};
 
 QStringList priorityItems()
 {
@@ -81,6 +102,10 @@ SettingsDialog::SettingsDialog(SharedState &state, QString iniPath, QWidget *par
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);
+
+    m_portPoll = new QTimer(this);
+    m_portPoll->setInterval(1000);
+    connect(m_portPoll, &QTimer::timeout, this, &SettingsDialog::refreshPorts);
 
     auto *layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
@@ -198,28 +223,54 @@ void SettingsDialog::buildGasTab(QWidget *page)
     right->addStretch();
 }
 
-QStringList SettingsDialog::portChoices(const QString &stored)
+void SettingsDialog::setPortSource(PortSource source)
 {
-    QStringList ports;
-    const auto infos = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &info : infos)
-        ports.append(info.portName());
-    std::sort(ports.begin(), ports.end());
-    ports.removeDuplicates();
-    if (!stored.isEmpty() && !ports.contains(stored))
-        ports.prepend(stored);
-    return ports;
+    m_portSource = std::move(source);
 }
 
-void SettingsDialog::setPorts(QComboBox *combo, const QString &stored)
+void SettingsDialog::refreshPorts()
+{
+    const QList<PortDescription> present = m_portSource ? m_portSource() : presentPorts();
+    if (present == m_present)
+        return;
+    m_present = present;
+    fillPorts(m_comPort, m_comPort->currentText());
+    fillPorts(m_comPort2, m_comPort2->currentText());
+}
+
+void SettingsDialog::fillPorts(QComboBox *combo, const QString &text)
 {
     // Editable, so that a port the system does not list (the pseudo-terminal
-    // of ventrak-sim, a device path) can be typed in.
+    // of ventrak-sim, a /dev/serial/by-id link) can be typed in; whatever
+    // stands in the edit line is kept as it is.
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    if (!dynamic_cast<PortLabelDelegate *>(combo->itemDelegate()))
+        combo->setItemDelegate(new PortLabelDelegate(combo));
+    const QSignalBlocker quiet(combo);
     combo->clear();
-    combo->addItems(portChoices(stored));
-    combo->setCurrentIndex(combo->findText(stored));
+    for (const PortDescription &p : portChoices(m_present, text)) {
+        combo->addItem(p.path);
+        const int i = combo->count() - 1;
+        combo->setItemData(i, portLabel(p), kPortLabelRole);
+        combo->setItemData(i, portLabel(p), Qt::ToolTipRole);
+    }
+    combo->setCurrentIndex(combo->findText(text));
+    combo->setEditText(text);
+    combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) + 24);
+}
+
+void SettingsDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    refreshPorts();
+    m_portPoll->start();
+}
+
+void SettingsDialog::hideEvent(QHideEvent *event)
+{
+    m_portPoll->stop();
+    QDialog::hideEvent(event);
 }
 
 void SettingsDialog::setListIndex(QComboBox *combo, int index)
@@ -230,8 +281,9 @@ void SettingsDialog::setListIndex(QComboBox *combo, int index)
 void SettingsDialog::loadFromFile()
 {
     const Ini ini(m_iniPath);
-    setPorts(m_comPort, read(ini, keys::Comport));
-    setPorts(m_comPort2, read(ini, keys::Comport2));
+    m_present = m_portSource ? m_portSource() : presentPorts();
+    fillPorts(m_comPort, read(ini, keys::Comport));
+    fillPorts(m_comPort2, read(ini, keys::Comport2));
     setListIndex(m_speedEbk, read(ini, keys::SpeedEBK));
     setListIndex(m_speedGas, read(ini, keys::SpeedGas));
     m_timeOut->setValue(read(ini, keys::TimeOut));

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/serial/PortList.h"
+
 #include <QDialog>
 #include <QString>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -9,6 +13,7 @@ class QLineEdit;
 class QSpinBox;
 class QTabWidget;
 class QPushButton;
+class QTimer;
 
 namespace ventrak {
 
@@ -40,8 +45,12 @@ public:
     // Tests and scripts answer messages themselves.
     void setQuietMessages(bool quiet) { m_quiet = quiet; }
 
-    // Ports offered: the system's, plus the stored name when it is absent.
-    static QStringList portChoices(const QString &stored);
+    // Where the port lists come from; the system's ports unless a test
+    // hands its own. While the dialog is open the lists follow it every
+    // second (an adapter plugged in or out), keeping what was typed.
+    using PortSource = std::function<QList<PortDescription>()>;
+    void setPortSource(PortSource source);
+    void refreshPorts();
 
     // Opens the dialog modally after loadFromFile(); the main window's command.
     int execFromFile();
@@ -56,7 +65,9 @@ private:
     void buildGasTab(QWidget *page);
     void fail(const QString &text);
     void tell(const QString &text);
-    static void setPorts(QComboBox *combo, const QString &stored);
+    void fillPorts(QComboBox *combo, const QString &text);
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     static void setListIndex(QComboBox *combo, int index);
 
     SharedState &m_state;
@@ -64,6 +75,9 @@ private:
     QString m_storeError;
     QString m_movedAside;
     bool m_quiet = false;
+    PortSource m_portSource;
+    QList<PortDescription> m_present;
+    QTimer *m_portPoll = nullptr;
 
     QTabWidget *m_tabs = nullptr;
     QComboBox *m_comPort = nullptr;

@@ -147,3 +147,23 @@ TEST(AppPaths, DataDirOptionInBothSpellings)
         EXPECT_EQ(args, c.rest);
     }
 }
+
+TEST(AppPaths, InstalledTreeFindsItsShareFolderFromTheExecutableWhereverItLies)
+{
+    // Two prefixes, one of them moved after installing: the data is found
+    // from bin/ itself, never from where the build meant to install.
+    for (const QString &prefix : {u"usr"_s, u"opt/elsewhere/ventrak"_s}) {
+        QTemporaryDir root;
+        const QString bin = root.filePath(prefix + u"/bin"_s);
+        QDir().mkpath(bin);
+        touch(root.filePath(prefix + u"/share/ventrak/CONFIG/Table103.cfg"_s));
+        touch(root.filePath(prefix + u"/share/ventrak/HELP/const/a.html"_s));
+        const AppPaths p(bin, {}, {}, root.filePath(u"user"_s));
+        EXPECT_EQ(AppPaths::defaultShareDir(bin), root.filePath(prefix + u"/share/ventrak"_s));
+        EXPECT_EQ(p.mode(), AppPaths::Mode::Installed) << prefix.toStdString();
+        EXPECT_EQ(p.configDir(), root.filePath(prefix + u"/share/ventrak/CONFIG"_s));
+        EXPECT_EQ(p.helpDir(), root.filePath(prefix + u"/share/ventrak/HELP"_s));
+        EXPECT_TRUE(QFile::exists(p.configFile(u"Table103.cfg"_s)));
+        EXPECT_EQ(p.iniPath(), root.filePath(u"user/Ventrak.ini"_s));
+    }
+}
