@@ -88,10 +88,12 @@ TEST_F(UnplugWindowTest, EnginePortPulledOutWhilePollingEndsTheLinkAndStartWorks
     // The log is closed on a whole record.
     EXPECT_TRUE(bench->logs().engineLogPath().isEmpty());
     EXPECT_EQ(QFileInfo(logPath).size() % record, 0);
-    // The menus of an ended link.
-    EXPECT_TRUE(item(names::mmnStartMikas)->isEnabled());
-    EXPECT_TRUE(item(names::mmnLogM)->isEnabled());
-    EXPECT_TRUE(item(names::mmnBlok103)->isEnabled());
+    // The menus of an ended link (the phase reaches the window on its own
+    // signal, not necessarily before the status text).
+    ASSERT_TRUE(waitFor([&] {
+        return item(names::mmnStartMikas)->isEnabled() && item(names::mmnLogM)->isEnabled()
+            && item(names::mmnBlok103)->isEnabled();
+    }));
 
     // Pressed while the port is away, "Старт" says so and leaves the menus free.
     item(names::mmnStartMikas)->trigger();
