@@ -127,8 +127,9 @@ TEST_P(EngineAnswerScan, FindsTheAnswerAfterTheEcho)
     const QByteArray rx = c.cut < 0 ? full : full.left(c.cut);
     const AnswerScan s = kline::scanAnswer(kRequest, rx);
     ASSERT_EQ(kindName(s.kind), kindName(c.kind));
-    if (c.kind == FrameScan::Complete)
+    if (c.kind == FrameScan::Complete) {
         EXPECT_EQ(kline::answerFrame(kRequest, rx, s), kRequest + kAnswer);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

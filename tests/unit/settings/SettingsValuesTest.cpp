@@ -121,8 +121,9 @@ TEST(SettingsValues, EveryDefaultLiesInItsOwnRange)
     for (const IntKey &k : allIntKeys()) {
         EXPECT_GE(k.def, k.lo) << k.key.toString().toStdString();
         EXPECT_LE(k.def, k.hi) << k.key.toString().toStdString();
-        if (k.outOfRange == OutOfRange::NoChoice)
+        if (k.outOfRange == OutOfRange::NoChoice) {
             EXPECT_EQ(k.lo, -1) << k.key.toString().toStdString();
+        }
     }
     for (const DoubleKey &k : allDoubleKeys()) {
         EXPECT_GE(k.def, k.lo);

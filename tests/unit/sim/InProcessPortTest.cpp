@@ -73,8 +73,9 @@ TEST(InProcessPortTest, ALinkWorkerThreadTalksToTheEcuThreadWithLineTiming)
     EXPECT_EQ(show(received()), "81 10 F1 81 03 83 F1 10 C1 EF 8F C3");
     // Bytes come as they travel, not in one lump; a sanitizer's slowed build
     // can read them too late to see the pieces.
-    if (scaledMs(1) == 1)
+    if (scaledMs(1) == 1) {
         EXPECT_GT(events, 1);
+    }
 
     onWorker([&] {
         got.clear();
