@@ -1,42 +1,26 @@
 // --help and --version of every executable and command: answered at once,
 // with exit status 0, without a display, a port or a data folder.
-#include "support/WaitFor.h"
+#include "support/E2eSupport.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using ventrak::e2e::environmentWithLocale;
+using ventrak::e2e::ProgramRun;
 
 namespace {
 
-struct ProgramRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 ProgramRun runProgram(const QString &program, const QStringList &args, const QString &locale = u"C.UTF-8"_s)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = environmentWithLocale(locale);
     // No window system to fall back on: a program that would open one fails.
     env.remove(u"DISPLAY"_s);
     env.remove(u"WAYLAND_DISPLAY"_s);
     env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    env.insert(u"LC_ALL"_s, locale);
-    p.setProcessEnvironment(env);
-    p.start(QDir(QString::fromUtf8(VENTRAK_BIN_DIR)).filePath(program), args);
-    ProgramRun run;
-    if (!p.waitForFinished(ventrak::testing::scaledMs(30000))) {
-        p.kill();
-        p.waitForFinished(ventrak::testing::scaledMs(3000));
-        return run;
-    }
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    run.out = QString::fromUtf8(p.readAllStandardOutput());
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    return run;
+    return ventrak::e2e::runProgram(program, args, env);
 }
 
 struct LineCase {

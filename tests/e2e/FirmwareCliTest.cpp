@@ -1,6 +1,6 @@
 // ventrak-cli fw on the sample firmware file the build generates: diff lists
 // exactly the calibrations changed in a copy, with both values.
-#include "support/WaitFor.h"
+#include "support/E2eSupport.h"
 #include "core/firmware/FirmwareCatalogueFiles.h"
 #include "core/firmware/FirmwareImage.h"
 #include "core/firmware/FirmwareValues.h"
@@ -14,29 +14,14 @@
 
 using namespace Qt::StringLiterals;
 using namespace ventrak;
+using ventrak::e2e::ProgramRun;
+using ventrak::e2e::runProgram;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun runCli(const QStringList &args)
+ProgramRun runCli(const QStringList &args)
 {
-    QProcess p;
-    p.start(QDir(QString::fromUtf8(VENTRAK_BIN_DIR)).filePath(u"ventrak-cli"_s), args);
-    CliRun run;
-    if (!p.waitForFinished(ventrak::testing::scaledMs(30000))) {
-        p.kill();
-        p.waitForFinished(ventrak::testing::scaledMs(3000));
-        return run;
-    }
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    run.out = QString::fromUtf8(p.readAllStandardOutput());
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    return run;
+    return runProgram(u"ventrak-cli"_s, args);
 }
 
 QString samplePath()
@@ -78,7 +63,7 @@ TEST(FirmwareCli, DiffListsExactlyTheChangedCalibrations)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(*patchFirmwareWindow(sample, 0x50000, window));
     }
-    const CliRun run = runCli({u"fw"_s, u"diff"_s, samplePath(), changed, u"--type"_s, u"11"_s, u"--mode"_s, u"1"_s});
+    const ProgramRun run = runCli({u"fw"_s, u"diff"_s, samplePath(), changed, u"--type"_s, u"11"_s, u"--mode"_s, u"1"_s});
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << run.out.toStdString();
@@ -89,7 +74,7 @@ TEST(FirmwareCli, DiffListsExactlyTheChangedCalibrations)
     EXPECT_TRUE(lines[2].contains(u"1 з 16"_s)) << lines[2].toStdString();
 
     // The same file against itself, and mode 2 left as it was: nothing listed.
-    const CliRun same = runCli({u"fw"_s, u"diff"_s, samplePath(), changed, u"--mode"_s, u"2"_s});
+    const ProgramRun same = runCli({u"fw"_s, u"diff"_s, samplePath(), changed, u"--mode"_s, u"2"_s});
     EXPECT_EQ(same.exitCode, 0) << same.out.toStdString() << same.err.toStdString();
     EXPECT_TRUE(same.out.isEmpty());
 }
@@ -104,13 +89,13 @@ TEST(FirmwareCli, ExportImportRoundTripAndRefusals)
     ASSERT_EQ(runCli({u"fw"_s, u"export"_s, samplePath(), u"T_UOZ"_s, curveFile, u"--mode"_s, u"2"_s}).exitCode, 0);
     EXPECT_EQ(readAll(curveFile).size(), 16 * 16 * 2);
     ASSERT_EQ(runCli({u"fw"_s, u"import"_s, copy, u"T_UOZ"_s, curveFile}).exitCode, 0);
-    const CliRun diff = runCli({u"fw"_s, u"diff"_s, samplePath(), copy});
+    const ProgramRun diff = runCli({u"fw"_s, u"diff"_s, samplePath(), copy});
     EXPECT_EQ(diff.out.count(u'\n'), 1) << diff.out.toStdString();
     EXPECT_TRUE(diff.out.startsWith(u"T_UOZ "_s));
 
     // A calibration file of the wrong size, a short firmware file: a message, nothing written.
     const QByteArray before = readAll(copy);
-    const CliRun wrong = runCli({u"fw"_s, u"import"_s, copy, u"T_FUEL"_s, curveFile});
+    const ProgramRun wrong = runCli({u"fw"_s, u"import"_s, copy, u"T_FUEL"_s, curveFile});
     EXPECT_EQ(wrong.exitCode, 1);
     EXPECT_TRUE(wrong.err.contains(u"Нічого не змінено"_s)) << wrong.err.toStdString();
     EXPECT_EQ(readAll(copy), before);
@@ -120,7 +105,7 @@ TEST(FirmwareCli, ExportImportRoundTripAndRefusals)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(before.left(0x60000));
     }
-    const CliRun tooShort = runCli({u"fw"_s, u"list"_s, shortFile, u"--mode"_s, u"2"_s});
+    const ProgramRun tooShort = runCli({u"fw"_s, u"list"_s, shortFile, u"--mode"_s, u"2"_s});
     EXPECT_EQ(tooShort.exitCode, 1);
     EXPECT_TRUE(tooShort.err.contains(u"закороткий"_s)) << tooShort.err.toStdString();
     EXPECT_EQ(runCli({u"fw"_s, u"list"_s, shortFile, u"--mode"_s, u"3"_s}).exitCode, 2);

@@ -16,22 +16,9 @@ using namespace ventrak::e2e;
 
 namespace {
 
-struct CliRun {
-    int code = -1;
-    QString out, err;
-};
-
-CliRun cli(const QStringList &args)
+ProgramRun cli(const QStringList &args)
 {
-    QProcess p;
-    p.setProgram(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-cli"));
-    p.setArguments(args);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"LC_ALL"_s, u"uk_UA.UTF-8"_s);
-    p.setProcessEnvironment(env);
-    p.start();
-    p.waitForFinished(ventrak::testing::scaledMs(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return runProgram(u"ventrak-cli"_s, args, environmentWithLocale(u"uk_UA.UTF-8"_s), 60000);
 }
 
 TEST(LogCli, RecordedLogReadBackByTheBatchTools)
@@ -49,23 +36,23 @@ TEST(LogCli, RecordedLogReadBackByTheBatchTools)
                   u"[RECORD]\r\nCombinedLog=1\r\n"_s.arg(sim.engine, sim.gas)
                       .toUtf8());
     }
-    const CliRun rec = cli({u"record"_s, u"--data-dir"_s, dir.path(), u"--engine"_s, u"--gas"_s, u"--seconds"_s, ventrak::testing::scaledSeconds(5)});
-    ASSERT_EQ(rec.code, 0) << rec.err.toStdString();
+    const ProgramRun rec = cli({u"record"_s, u"--data-dir"_s, dir.path(), u"--engine"_s, u"--gas"_s, u"--seconds"_s, ventrak::testing::scaledSeconds(5)});
+    ASSERT_EQ(rec.exitCode, 0) << rec.err.toStdString();
     const QStringList logs = QDir(dir.filePath(u"LOG"_s)).entryList({u"*.logs11"_s}, QDir::Files);
     ASSERT_EQ(logs.size(), 1);
     const QString log = dir.filePath(u"LOG/"_s + logs.first());
     const qint64 size = QFileInfo(log).size();
     ASSERT_GT(size, 160 * 6);
 
-    const CliRun info = cli({u"log"_s, u"info"_s, log});
-    ASSERT_EQ(info.code, 0) << info.err.toStdString();
+    const ProgramRun info = cli({u"log"_s, u"info"_s, log});
+    ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
     EXPECT_TRUE(info.out.contains(u"kind: S11\n"_s)) << info.out.toStdString();
     EXPECT_TRUE(info.out.contains(u"record-length: 160\n"_s));
     EXPECT_TRUE(info.out.contains(u"records: %1\n"_s.arg(size / 160)));
     EXPECT_TRUE(info.out.contains(u"marked: 0\n"_s));
 
-    const CliRun csv = cli({u"log"_s, u"csv"_s, log, u"--data-dir"_s, dir.path()});
-    ASSERT_EQ(csv.code, 0) << csv.err.toStdString();
+    const ProgramRun csv = cli({u"log"_s, u"csv"_s, log, u"--data-dir"_s, dir.path()});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err.toStdString();
     QStringList lines = csv.out.split(u'\n');
     ASSERT_EQ(lines.takeLast(), QString());
     ASSERT_EQ(lines.size(), size / 160 + 1);
@@ -88,17 +75,17 @@ TEST(LogCli, RecordedLogReadBackByTheBatchTools)
         EXPECT_GT(volts, 12.0) << i;
         EXPECT_LT(volts, 15.5) << i;
     }
-    const CliRun part = cli({u"log"_s, u"csv"_s, log, u"--from"_s, u"2"_s, u"--to"_s, u"4"_s});
+    const ProgramRun part = cli({u"log"_s, u"csv"_s, log, u"--from"_s, u"2"_s, u"--to"_s, u"4"_s});
     EXPECT_EQ(part.out.count(u'\n'), 4);
-    const CliRun outside = cli({u"log"_s, u"csv"_s, log, u"--to"_s, QString::number(size / 160)});
-    EXPECT_EQ(outside.code, 2);
+    const ProgramRun outside = cli({u"log"_s, u"csv"_s, log, u"--to"_s, QString::number(size / 160)});
+    EXPECT_EQ(outside.exitCode, 2);
 
-    const CliRun xlsx = cli({u"log"_s, u"xlsx"_s, log, dir.filePath(u"out.xlsx"_s)});
-    EXPECT_EQ(xlsx.code, 0) << xlsx.err.toStdString();
+    const ProgramRun xlsx = cli({u"log"_s, u"xlsx"_s, log, dir.filePath(u"out.xlsx"_s)});
+    EXPECT_EQ(xlsx.exitCode, 0) << xlsx.err.toStdString();
     EXPECT_GT(QFileInfo(dir.filePath(u"out.xlsx"_s)).size(), 1000);
     // The array export is for ".logs12" logs only.
-    const CliRun arr = cli({u"log"_s, u"arr"_s, log, u"--begin"_s, u"0"_s, u"--end"_s, u"6"_s, u"--data-dir"_s, dir.path()});
-    EXPECT_EQ(arr.code, 1);
+    const ProgramRun arr = cli({u"log"_s, u"arr"_s, log, u"--begin"_s, u"0"_s, u"--end"_s, u"6"_s, u"--data-dir"_s, dir.path()});
+    EXPECT_EQ(arr.exitCode, 1);
     EXPECT_TRUE(arr.err.contains(u"logs12"_s));
     // The log itself is untouched by all of it.
     EXPECT_EQ(QFileInfo(log).size(), size);
@@ -106,24 +93,24 @@ TEST(LogCli, RecordedLogReadBackByTheBatchTools)
 
 TEST(LogCli, HelpAndRefusals)
 {
-    const CliRun help = cli({u"log"_s, u"--help"_s});
-    EXPECT_EQ(help.code, 0);
+    const ProgramRun help = cli({u"log"_s, u"--help"_s});
+    EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains(u"log arr FILE --begin B --end E"_s));
-    const CliRun sub = cli({u"log"_s, u"csv"_s, u"--help"_s});
-    EXPECT_EQ(sub.code, 0);
+    const ProgramRun sub = cli({u"log"_s, u"csv"_s, u"--help"_s});
+    EXPECT_EQ(sub.exitCode, 0);
     QTemporaryDir dir;
     const QString foreign = dir.filePath(u"notes.log"_s);
     QFile f(foreign);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not a log\n");
     f.close();
-    const CliRun refused = cli({u"log"_s, u"info"_s, foreign});
-    EXPECT_EQ(refused.code, 1);
+    const ProgramRun refused = cli({u"log"_s, u"info"_s, foreign});
+    EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.contains(u"невідоме"_s)) << refused.err.toStdString();
-    const CliRun missing = cli({u"log"_s, u"info"_s, dir.filePath(u"none.log1"_s)});
-    EXPECT_EQ(missing.code, 1);
-    const CliRun usage = cli({u"log"_s, u"frobnicate"_s, foreign});
-    EXPECT_EQ(usage.code, 2);
+    const ProgramRun missing = cli({u"log"_s, u"info"_s, dir.filePath(u"none.log1"_s)});
+    EXPECT_EQ(missing.exitCode, 1);
+    const ProgramRun usage = cli({u"log"_s, u"frobnicate"_s, foreign});
+    EXPECT_EQ(usage.exitCode, 2);
 }
 
 } // namespace

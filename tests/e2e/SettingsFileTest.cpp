@@ -1,6 +1,6 @@
 // ventrak and ventrak-cli on a Ventrak.ini that is not a settings file:
 // both start, neither writes over it, and --reset-settings keeps it aside.
-#include "support/WaitFor.h"
+#include "support/E2eSupport.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,35 +10,16 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using ventrak::e2e::environmentWithLocale;
+using ventrak::e2e::ProgramRun;
 
 namespace {
 
-struct ProgramRun {
-    bool finished = false;
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ProgramRun runProgram(const QString &program, const QStringList &args, int timeoutMs = 60000)
+ProgramRun runProgram(const QString &program, const QStringList &args)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = environmentWithLocale(u"C.UTF-8"_s);
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
-    p.setProcessEnvironment(env);
-    p.start(QDir(QString::fromUtf8(VENTRAK_BIN_DIR)).filePath(program), args);
-    ProgramRun run;
-    if (!p.waitForFinished(ventrak::testing::scaledMs(timeoutMs))) {
-        p.kill();
-        p.waitForFinished(ventrak::testing::scaledMs(3000));
-        return run;
-    }
-    run.finished = true;
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    run.out = QString::fromUtf8(p.readAllStandardOutput());
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    return run;
+    return ventrak::e2e::runProgram(program, args, env, 60000);
 }
 
 QByteArray randomBytes(int size, quint32 seed)

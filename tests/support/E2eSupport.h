@@ -6,8 +6,10 @@
 #include "support/WaitFor.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <csignal>
@@ -68,5 +70,43 @@ public:
 private:
     QProcess m_process;
 };
+
+// One run of a program of the build (ventrak, ventrak-cli, ventrak-sim) to
+// its end: exit code -1 when it crashed or had to be killed after `timeoutMs`.
+struct ProgramRun {
+    bool finished = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+inline ProgramRun runProgram(const QString &program, const QStringList &args,
+                             const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
+                             int timeoutMs = 30000)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QDir(QString::fromUtf8(VENTRAK_BIN_DIR)).filePath(program), args);
+    ProgramRun run;
+    if (!p.waitForFinished(ventrak::testing::scaledMs(timeoutMs))) {
+        p.kill();
+        p.waitForFinished(ventrak::testing::scaledMs(3000));
+        return run;
+    }
+    run.finished = true;
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.out = QString::fromUtf8(p.readAllStandardOutput());
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+
+// The system's environment with LC_ALL set: what the programs print must not
+// depend on the machine's locale.
+inline QProcessEnvironment environmentWithLocale(const QString &locale)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), locale);
+    return env;
+}
 
 } // namespace ventrak::e2e

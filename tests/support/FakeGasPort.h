@@ -95,7 +95,7 @@ public:
                 // Both pieces come before the link's next request could go
                 // out, however slow the machine: a piece arriving after it
                 // would be a stray frame on the next exchange, a different case.
-                deliverInPieces(line.left(cut), line.mid(cut), m_script.answerDelayMs);
+                deliverInPieces({line.left(cut), line.mid(cut)}, m_script.answerDelayMs);
             } else {
                 deliver(line, m_script.answerDelayMs);
             }
@@ -194,10 +194,11 @@ private:
         return gasline::withChecksum(f);
     }
 
-    void deliverInPieces(const QByteArray &first, const QByteArray &second, int delayMs)
+    // Pieces handed over one after another in one wake-up, each announced.
+    void deliverInPieces(const QList<QByteArray> &pieces, int delayMs)
     {
-        QTimer::singleShot(delayMs, this, [this, first, second] {
-            for (const QByteArray &piece : {first, second}) {
+        QTimer::singleShot(delayMs, this, [this, pieces] {
+            for (const QByteArray &piece : pieces) {
                 {
                     QMutexLocker lock(&m_mutex);
                     if (!m_open)
@@ -209,18 +210,7 @@ private:
         });
     }
 
-    void deliver(const QByteArray &bytes, int delayMs)
-    {
-        QTimer::singleShot(delayMs, this, [this, bytes] {
-            {
-                QMutexLocker lock(&m_mutex);
-                if (!m_open)
-                    return;
-                m_rx += bytes;
-            }
-            emit readyRead();
-        });
-    }
+    void deliver(const QByteArray &bytes, int delayMs) { deliverInPieces({bytes}, delayMs); }
 
     QByteArray respond(const QByteArray &req)
     {
