@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,6 +16,8 @@ using namespace Qt::StringLiterals;
 namespace ventrak::sim {
 
 namespace {
+
+constexpr int kLongestWaitMs = 1000;
 
 // Points linkPath at target, replacing what was there in one step.
 bool pointLink(const QString &linkPath, const QString &target)
@@ -187,9 +190,12 @@ int LineServer::run(int stopFd, const std::function<void(const Endpoint &)> &onL
                 if (t && (!next || *t < *next))
                     next = t;
         }
-        int timeoutMs = -1;
+        // Waking at least once a second bounds how long a signal can wait: a
+        // sanitizer's runtime holds a signal that comes between two of its
+        // calls back until the next one, and an idle line makes none.
+        int timeoutMs = kLongestWaitMs;
         if (next)
-            timeoutMs = int(std::max<Micros>(0, (*next - now + 999) / 1000));
+            timeoutMs = int(std::clamp<Micros>((*next - now + 999) / 1000, 0, kLongestWaitMs));
         const int ready = ::poll(fds.data(), nfds_t(fds.size()), timeoutMs);
         if (ready < 0 && errno != EINTR)
             return 1;

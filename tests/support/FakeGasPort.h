@@ -195,13 +195,22 @@ private:
     }
 
     // Pieces handed over one after another in one wake-up, each announced.
+    // They all reached the port together, so a purge the link makes while
+    // handling one of them (before its next request) takes the rest too, as
+    // the driver's buffer would: on a slow machine the link may send within
+    // the same wake-up.
     void deliverInPieces(const QList<QByteArray> &pieces, int delayMs)
     {
         QTimer::singleShot(delayMs, this, [this, pieces] {
+            int purges = 0;
+            {
+                QMutexLocker lock(&m_mutex);
+                purges = m_clears;
+            }
             for (const QByteArray &piece : pieces) {
                 {
                     QMutexLocker lock(&m_mutex);
-                    if (!m_open)
+                    if (!m_open || m_clears != purges)
                         return;
                     m_rx += piece;
                 }
@@ -280,7 +289,7 @@ private:
     QList<qint32> m_bauds;
     int m_opens = 0;
     int m_closes = 0;
-    int m_clears = 0;
+    int m_clears = 0; // seen by deliveries under way
 };
 
 } // namespace ventrak::test
