@@ -103,6 +103,22 @@ TEST_F(LogExplorerWindowTest, OpensFromTheMenuWithNavigationOff)
     EXPECT_TRUE(child<QSpinBox>(n::Edit1)->isEnabled());
 }
 
+TEST_F(LogExplorerWindowTest, EveryToolbarControlFitsTheWindowAtItsOwnSize)
+{
+    main->menuAction(names::mmnLogExplorer)->trigger();
+    ASSERT_TRUE(waitFor([&] { return explorer->isVisible(); }));
+    explorer->resize(868, 638);
+    QCoreApplication::processEvents();
+    // A control the bar cannot fit goes behind its overflow arrow, out of
+    // the technician's sight: the scaling choice was one of them.
+    for (const QString &name : {n::BtnOpen, n::BtnLastRecord, n::Edit1, n::Edit2, n::CheckBox1, n::cbMashtab}) {
+        auto *w = explorer->findChild<QWidget *>(name);
+        ASSERT_NE(w, nullptr) << name.toStdString();
+        EXPECT_TRUE(w->isVisible()) << name.toStdString();
+        EXPECT_LE(w->mapTo(explorer, QPoint(w->width(), 0)).x(), explorer->width()) << name.toStdString();
+    }
+}
+
 TEST_F(LogExplorerWindowTest, OpenedLogFillsGridStatusAndCharts)
 {
     explorer->show();

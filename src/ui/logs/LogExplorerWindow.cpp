@@ -153,6 +153,10 @@ LogExplorerWindow::~LogExplorerWindow()
 void LogExplorerWindow::buildToolBar(QVBoxLayout *layout)
 {
     auto *bar = new QToolBar(this);
+    // Twelve buttons, two counters and two choices share the window's 868
+    // pixels: at the style's larger icons the scaling choice went behind the
+    // overflow arrow.
+    bar->setIconSize(QSize(18, 18));
     auto button = [&](const QString &name, QStyle::StandardPixmap icon, const QString &hint) {
         auto *b = new QToolButton(bar);
         b->setObjectName(name);
