@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -136,6 +137,42 @@ TEST_F(GasMapEditorTest, ReadDragWriteReadBackUndoRedo)
     key(Qt::Key_Y);
     EXPECT_NEAR(editor->working()[5], dragged[5], 1.0 / 1024);
     EXPECT_FALSE(editor->changedPoints()[5]);
+}
+
+TEST_F(GasMapEditorTest, PointLabelsFitTheAxisAndGrowBackWithTheWindow)
+{
+    main->menuAction(names::mmnGrafPgazD)->trigger();
+    ASSERT_TRUE(editor->isVisible());
+    QCustomPlot *chart = editor->chart();
+    auto widest = [&](QCPAxis *axis) {
+        const QFontMetricsF m(axis->tickLabelFont());
+        double w = 0;
+        for (const QString &text : axis->tickVectorLabels())
+            for (const QString &line : text.split(u'\n'))
+                w = std::max(w, m.horizontalAdvance(line));
+        return w;
+    };
+    auto layOut = [&](int width) {
+        editor->resize(width, 600);
+        QCoreApplication::processEvents();
+        chart->replot(); // lays out, fits the labels and queues the redraw at the new size
+        QCoreApplication::processEvents();
+        chart->replot();
+    };
+    // On a wide window the labels keep the chart's size.
+    layOut(2400);
+    const double base = chart->xAxis->tickLabelFont().pointSizeF();
+    EXPECT_DOUBLE_EQ(base, QCustomPlot().xAxis->tickLabelFont().pointSizeF());
+    // 32 labels such as "0,874" on an ordinary window: without fitting they run together.
+    layOut(1130);
+    const double slot = chart->axisRect()->width() / 32.0;
+    for (QCPAxis *axis : {chart->xAxis, chart->xAxis2}) {
+        EXPECT_LT(axis->tickLabelFont().pointSizeF(), base);
+        EXPECT_LE(widest(axis) + 4, slot);
+    }
+    layOut(2400);
+    EXPECT_DOUBLE_EQ(chart->xAxis->tickLabelFont().pointSizeF(), base);
+    EXPECT_DOUBLE_EQ(chart->xAxis2->tickLabelFont().pointSizeF(), base);
 }
 
 TEST_F(GasMapEditorTest, CtrlZAndCtrlYStepThroughEveryKindOfChange)

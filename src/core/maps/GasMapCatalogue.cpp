@@ -1,5 +1,6 @@
 #include "core/maps/GasMapCatalogue.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -64,6 +65,17 @@ QString fixed(QLocale locale, double v, int decimals)
 const GasMapView &gasMapView(GasMap map)
 {
     return views()[static_cast<int>(map)];
+}
+
+double pointLabelSize(double basePoints, double minPoints, double widestAtBase, double slotPixels, double gapPixels)
+{
+    if (!(widestAtBase > 0) || !(basePoints > minPoints))
+        return basePoints;
+    const double room = slotPixels - gapPixels;
+    if (!(room > 0))
+        return minPoints;
+    const double fit = std::floor(2 * basePoints * room / widestAtBase) / 2;
+    return std::clamp(fit, minPoints, basePoints);
 }
 
 QString gasMapPointLabel(GasMap map, MapCurve curve, int k, int axisStart, const QLocale &locale)

@@ -45,6 +45,13 @@ enum class MapCurve { Reference, Controller, Working };
 // axisStart is gasPressureAxisStart (used by pressureMap only).
 QString gasMapPointLabel(GasMap map, MapCurve curve, int k, int axisStart, const QLocale &locale);
 
+// The point size at which point labels fit their slots: the widest label
+// measures `widestAtBase` pixels at `basePoints`, each point has `slotPixels`
+// of the axis, and `gapPixels` stay free between neighbours. Text width
+// follows the point size, so the base size shrinks in proportion, by half
+// points, never below `minPoints`.
+double pointLabelSize(double basePoints, double minPoints, double widestAtBase, double slotPixels, double gapPixels);
+
 // The value a drag to c stores: snapped to 1 / mapStep (halves to even),
 // then held inside the map's drag limits.
 double snapDraggedValue(GasMap map, double c);

@@ -14,6 +14,7 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -253,6 +254,38 @@ void GasMapEditorWindow::buildChart()
     m_chart->plotLayout()->insertRow(0);
     m_chart->plotLayout()->addElement(0, 0, new QCPTextElement(m_chart, QString(), QFont(font().family(), 11, QFont::Bold)));
     m_chart->installEventFilter(this);
+    m_tickPoints = m_chart->xAxis->tickLabelFont().pointSizeF();
+    // Laid out first, so the axis has its width for this size of the window.
+    connect(m_chart, &QCustomPlot::afterLayout, this, &GasMapEditorWindow::fitPointLabels);
+}
+
+void GasMapEditorWindow::fitPointLabels()
+{
+    // 32 pressure labels of "0,874" run together on a window of ordinary size:
+    // they shrink until they fit, and grow back when the window does.
+    const int n = gasMapInfo(m_map).points;
+    const int width = m_chart->axisRect()->width();
+    if (n <= 0 || width <= 0 || m_tickPoints <= 0)
+        return;
+    bool changed = false;
+    for (QCPAxis *axis : {m_chart->xAxis, m_chart->xAxis2}) {
+        QFont base = axis->tickLabelFont();
+        base.setPointSizeF(m_tickPoints);
+        const QFontMetricsF metrics(base);
+        double widest = 0;
+        const QVector<QString> labels = axis->tickVectorLabels();
+        for (const QString &text : labels)
+            for (const QString &line : text.split(u'\n'))
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+        QFont fitted = base;
+        fitted.setPointSizeF(pointLabelSize(m_tickPoints, 6, widest, double(width) / n, 4));
+        if (fitted != axis->tickLabelFont()) {
+            axis->setTickLabelFont(fitted);
+            changed = true;
+        }
+    }
+    if (changed)
+        m_chart->replot(QCustomPlot::rpQueuedReplot);
 }
 
 QString GasMapEditorWindow::label(MapCurve curve, int k) const

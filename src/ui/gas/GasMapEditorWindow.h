@@ -96,6 +96,7 @@ private:
     void massClicked();
     void filterMoved(int position);
     QString label(MapCurve curve, int k) const;
+    void fitPointLabels();
 
     Workbench &m_bench;
     GasMap m_map = GasMap::pressureMap;
@@ -108,6 +109,7 @@ private:
     QCPGraph *m_working = nullptr;
     QCPGraph *m_changed = nullptr;
     QCPItemStraightLine *m_marker = nullptr;
+    double m_tickPoints = 0; // the point size the point labels are drawn at when they fit
     GasExchangeStrip *m_strip = nullptr;
     QLabel *m_live = nullptr;
     QPushButton *m_write = nullptr;

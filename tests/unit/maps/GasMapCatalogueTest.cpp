@@ -36,6 +36,22 @@ TEST(GasMapCatalogue, PointLabels)
             << gasMapInfo(c.map).key << " " << c.k;
 }
 
+TEST(GasMapCatalogue, PointLabelsShrinkToTheirSlots)
+{
+    const struct {
+        double widest, slot, expected;
+    } cases[] = {
+        {30, 40, 9},     // fits with room: the base size
+        {30, 34, 9},     // exactly fits with the gap
+        {33, 32.5, 7.5}, // 32 pressure labels at 1130 pixels: 9 * 28.5 / 33 = 7.77
+        {60, 20, 6},     // far too wide: the smallest size
+        {30, 3, 6},      // a slot no wider than the gap
+        {0, 10, 9},      // nothing measured (no labels yet)
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(pointLabelSize(9, 6, c.widest, c.slot, 4), c.expected) << c.widest << " in " << c.slot;
+}
+
 TEST(GasMapCatalogue, EveryMapHasItsViewAndLinesHoldAllPoints)
 {
     for (const GasMapInfo &info : gasMaps()) {
