@@ -384,6 +384,9 @@ TEST_F(GasMapEditorTest, AutoCorrectionStepsEveryFifthAnswerAndWritesThePoint)
     ASSERT_TRUE(saveMapFile(path, GasMap::pressureMap, QVector<double>(32, 1.0), nullptr));
     ASSERT_TRUE(editor->loadFrom(path, false));
     main->sharedState().ecuKlav = 1.02;
+    // No link here: the controller's answers are told to the editor by hand.
+    auto answered = [&] { emit workbench->gasImages().mapAnswered(GasMap::pressureMap, 0); };
+    answered(); // the read made on opening
     AutoSettings s; // KLZ 0.98, step 0.001, distance 0
     s.frequency = 5;
     editor->startAutoCorrection(s);
@@ -396,6 +399,13 @@ TEST_F(GasMapEditorTest, AutoCorrectionStepsEveryFifthAnswerAndWritesThePoint)
     EXPECT_EQ(workbench->lastGasCommand().mapPoint, 3);
     EXPECT_TRUE(workbench->lastGasCommand().write);
     EXPECT_NEAR(workbench->lastGasCommand().mapValues.value(3), 1.001, 1e-12);
+    // Answers that come while that write is pending do not step: a write of
+    // point 2 would replace the one of point 3 before it went out.
+    for (int answer = 1; answer <= 5; ++answer)
+        editor->autoCorrectionStep(171);
+    EXPECT_EQ(editor->working()[2], 1.0);
+    EXPECT_EQ(workbench->lastGasCommand().mapPoint, 3);
+    answered();
     for (int answer = 1; answer <= 5; ++answer)
         editor->autoCorrectionStep(180); // between points: nothing
     EXPECT_NEAR(editor->working()[3], 1.001, 1e-12);

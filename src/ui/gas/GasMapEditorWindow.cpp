@@ -586,6 +586,11 @@ void GasMapEditorWindow::autoCorrectionStep(int pressure)
 {
     if (!m_autoOn || m_map != GasMap::pressureMap || !isOpen())
         return;
+    // While an exchange is pending the correction waits for its answer, as a
+    // drag does: a second write queued now would replace the first before it
+    // went out, and the first point would never reach the controller.
+    if (!m_chart->isEnabled())
+        return;
     if (!m_autoCounter.countAnswer(m_autoSettings.frequency))
         return;
     const std::optional<int> k = autoCorrectionPoint(pressure, m_bench.state().gasPressureAxisStart.load(),
