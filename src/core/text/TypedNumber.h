@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace ventrak {
+
+// A number a person typed into a field or wrote into a file. Both "," and "."
+// are the decimal point whatever the locale (the captions themselves write
+// "(0..25,5)" and technicians type either); group separators, exponents and
+// anything else are refused. Spaces around the number are allowed.
+struct TypedNumber {
+    std::optional<double> value; // nullopt when refused
+    int decimals = 0;            // digits typed after the decimal point
+    QString error;               // the reason in Ukrainian when refused
+    bool ok() const { return value.has_value(); }
+};
+
+TypedNumber parseTypedNumber(QStringView text);
+
+// What a field accepts. `decimals` < 0 takes any number of decimals; with
+// `roundExtraDecimals` a value typed finer than the field is rounded to it
+// instead of refused.
+struct NumberRule {
+    double minimum = -1e300;
+    double maximum = 1e300;
+    int decimals = -1;
+    bool roundExtraDecimals = false;
+};
+
+// Parses and checks against the rule; a refusal's message names the field
+// ("Поле «…»: …") when a field name is given.
+TypedNumber parseTypedNumber(QStringView text, const NumberRule &rule, const QString &field = QString());
+
+// A number for a message: the decimal comma, at most `decimals` digits after
+// it, trailing zeros dropped.
+QString numberForMessage(double value, int decimals = 3);
+
+} // namespace ventrak
