@@ -220,7 +220,7 @@ TEST_F(FirmwareEditorTest, ValueDialogStoresWhatWasTyped)
     };
     const Case cases[] = {
         {u"C_IDLE_PID_P", u"12,34", QByteArray("\xD2\x04", 2)},  // 2 bytes, decimals 2
-        {u"C_WARM_TEMP", u"300", QByteArray("\x2C", 1)},         // 1 byte: 300 mod 256
+        {u"C_WARM_TEMP", u"255", QByteArray("\xFF", 1)},         // 1 byte: its largest value
         {u"C_MISFIRE_LIM", u"-1,5", QByteArray("\xF1\xFF", 2)},  // 2 bytes, decimals 1
         {u"C_MISFIRE_LIM", u"-1.5", QByteArray("\xF1\xFF", 2)},  // a point works too
     };
@@ -252,6 +252,46 @@ TEST_F(FirmwareEditorTest, ValueDialogStoresWhatWasTyped)
     EXPECT_EQ(messages.size(), 1);
     click(d, n::BitBtn2);
     EXPECT_EQ(fw().image(), before);
+}
+
+// A value the calibration's bytes cannot hold is refused before anything is
+// stored (the low bits alone would store 99999 as -31073); a value finer than
+// the calibration is shown as it will be stored before it is.
+TEST_F(FirmwareEditorTest, ValueDialogShowsTheRangeAndRefusesWhatTheBytesCannotHold)
+{
+    openSample();
+    ParameterEditDialog *d = editor->parameterDialog();
+    const QByteArray before = fw().image();
+    focus(u"C_START_RPM"_s);
+    editor->openCalibration();
+    ASSERT_TRUE(d->isVisible());
+    EXPECT_EQ(child<QLabel>(d, u"lbRange"_s)->text(), u"Допустимо: від -32768 до 32767 об/хв"_s);
+    child<QLineEdit>(d, n::EditNum)->setText(u"99999"_s);
+    EXPECT_TRUE(child<QLabel>(d, u"lbStored"_s)->text().contains(u"від -32768 до 32767"_s));
+    messages.clear();
+    click(d, n::BitBtn1);
+    EXPECT_TRUE(d->isVisible());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(u"C_START_RPM"_s)) << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().contains(u"99999"_s)) << messages.first().toStdString();
+    click(d, n::BitBtn2);
+    EXPECT_EQ(fw().image(), before);
+    EXPECT_FALSE(fw().isModified());
+
+    // Two decimals: 12,345 is shown as 12,34 first, stored at the second press.
+    const CatalogueEntry pid = entry(u"C_IDLE_PID_P"_s);
+    focus(u"C_IDLE_PID_P"_s);
+    editor->openCalibration();
+    child<QLineEdit>(d, n::EditNum)->setText(u"12.345"_s);
+    EXPECT_TRUE(child<QLabel>(d, u"lbStored"_s)->text().startsWith(u"Буде збережено: 12,34 "_s))
+        << child<QLabel>(d, u"lbStored"_s)->text().toStdString();
+    click(d, n::BitBtn1);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(child<QLineEdit>(d, n::EditNum)->text(), u"12,34"_s);
+    EXPECT_EQ(fw().image(), before);
+    click(d, n::BitBtn1);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(fw().image().mid(pid.address, 2), QByteArray("\xD2\x04", 2));
 }
 
 TEST_F(FirmwareEditorTest, OptionDialogClearsOnlyItsBit)

@@ -11,6 +11,7 @@
 #include "core/logs/LogMarker.h"
 #include "core/protocol/GasLineFrame.h"
 #include "core/settings/AppPaths.h"
+#include "core/tables/NumberFormat.h"
 #include "sim/SimBench.h"
 #include "ui/app/MainWindow.h"
 #include "ui/gas/GasCoefficientWindow.h"
@@ -220,6 +221,45 @@ TEST_F(GasControlWindowsTest, ParametersReadClampedWrittenAndReadBack)
     EXPECT_EQ(edit(w, "edTRedStart")->text(), u"-40"_s);
 }
 
+// "1,5" typed on a desktop with the C locale is 1.5, as the labels write
+// "(0..25,5)", not 15; a text that is no number names its field and stops the
+// write with nothing sent.
+TEST_F(GasControlWindowsTest, ParametersReadADecimalCommaUnderTheCLocale)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale::c());
+    startLink();
+    auto *w = session->parametersWindow();
+    menu(names::mmnParamG);
+    ASSERT_TRUE(waitDone(w));
+    const int gasValve = gasParamIndex(u"edTGazKl"_s);
+    const int reducer = gasParamIndex(u"edPGazNom"_s);
+    type(edit(w, "edTGazKl"), u"1,5"_s);
+    type(edit(w, "edPGazNom"), u"1,25"_s);
+    EXPECT_TRUE(child<QLabel>(w, names::lbRange)->text().isEmpty()) << child<QLabel>(w, names::lbRange)->text().toStdString();
+    forget();
+    child<QPushButton>(w, names::BitBtn1)->click();
+    const GasCommand &written = workbench->lastGasCommand();
+    ASSERT_TRUE(written.write);
+    EXPECT_DOUBLE_EQ(written.params[static_cast<size_t>(gasValve)], 1.5);
+    EXPECT_DOUBLE_EQ(written.params[static_cast<size_t>(reducer)], 1.25);
+    ASSERT_TRUE(waitDone(w));
+    EXPECT_EQ(edit(w, "edTGazKl")->text(), u"1.5"_s);
+
+    // Not a number: the reason names the field, the text stays, nothing goes out.
+    edit(w, "edTimp")->setText(u"1,5,0"_s);
+    forget();
+    child<QPushButton>(w, names::BitBtn1)->click();
+    const QString note = child<QLabel>(w, names::lbRange)->text();
+    EXPECT_TRUE(note.contains(QString::fromUtf16(gasParamEdits()[static_cast<size_t>(gasParamIndex(u"edTimp"_s))].label)))
+        << note.toStdString();
+    EXPECT_EQ(edit(w, "edTimp")->text(), u"1,5,0"_s);
+    EXPECT_TRUE(child<QPushButton>(w, names::BitBtn1)->isEnabled());
+    settle(150);
+    EXPECT_TRUE(commands().isEmpty()) << commands().constFirst().toHex(' ').toStdString();
+    QLocale::setDefault(saved);
+}
+
 TEST_F(GasControlWindowsTest, WindowOpenedRightAfterStartGetsItsAnswer)
 {
     session->start();
@@ -417,6 +457,39 @@ TEST_P(GasCoefficientWindowTest, TickStepKeyAndCloseSendTheServiceForms)
     ASSERT_TRUE(waitSent(req("030000")));
     settle(100);
     EXPECT_EQ(commands().constLast(), req("030000"));
+}
+
+// The finest step moves the stored units by exactly one at every press, up
+// and down, on the line as in the box: the three-decimal text is not read
+// back between presses.
+TEST_F(GasControlWindowsTest, CoefficientFinestStepSendsConsecutiveUnits)
+{
+    startLink();
+    auto *w = session->coefficientWindow();
+    menu(names::mmnKerPgazD);
+    child<QCheckBox>(w, names::cbOnOff)->setChecked(true);
+    ASSERT_TRUE(waitFor([&] { return child<QLineEdit>(w, names::edKoef)->isEnabled(); }));
+    ASSERT_EQ(w->coefficientUnits(), 1024);
+    const auto unitsOf = [](const QByteArray &r) { return int(quint8(r.at(5)) | (quint8(r.at(6)) << 8)); };
+    const auto press = [&](int direction, int expected) {
+        forget();
+        key(w, direction > 0 ? Qt::Key_Plus : Qt::Key_Minus, direction > 0 ? u"+"_s : u"-"_s);
+        ASSERT_EQ(w->coefficientUnits(), expected);
+        ASSERT_TRUE(waitFor([&] { return !commands().isEmpty(); }));
+        const QByteArray r = commands().constFirst();
+        ASSERT_EQ(r.left(5), hex("8410F16102")) << r.toHex(' ').toStdString();
+        EXPECT_EQ(unitsOf(r), expected) << r.toHex(' ').toStdString();
+        EXPECT_EQ(child<QLineEdit>(w, names::edKoef)->text(), formatFixed(expected / 1024.0, 3));
+        ASSERT_TRUE(waitFor([&] { return child<QLineEdit>(w, names::edKoef)->isEnabled(); }));
+    };
+    // "Множник" at 1: the plus and minus keys step 1/1024.
+    for (int k = 1; k <= 25; ++k)
+        press(1, 1024 + k);
+    for (int k = 1; k <= 30; ++k)
+        press(-1, 1049 - k);
+    // A typed value is taken once, truncated to units, and stepped from there.
+    type(child<QLineEdit>(w, names::edKoef), u"1.5"_s);
+    press(1, 1537);
 }
 
 const CoefCase kCoefCases[] = {

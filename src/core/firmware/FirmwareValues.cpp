@@ -1,6 +1,7 @@
 #include "core/firmware/FirmwareValues.h"
 
 #include "core/tables/TextHelpers.h"
+#include "core/text/TypedNumber.h"
 
 #include <QLocale>
 
@@ -106,15 +107,57 @@ bool storeConstant(QByteArray &image, int address, int size, qint64 raw)
 
 std::optional<double> parseUserNumber(const QString &text)
 {
-    QString t = text.trimmed();
-    t.remove(u' ');
-    t.remove(QChar(0x00A0));
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    return parseTypedNumber(text).value;
+}
+
+std::optional<ConstantRange> constantRange(int size, int decimals)
+{
+    if (decimals < 0 || decimals > 6)
         return std::nullopt;
-    return v;
+    if (size == 1)
+        return ConstantRange{0, 255};
+    if (size == 2)
+        return ConstantRange{-32768, 32767};
+    return std::nullopt;
+}
+
+QString constantRangeText(const CatalogueEntry &entry)
+{
+    const auto range = constantRange(entry.size, entry.decimals);
+    if (!range)
+        return {};
+    QString text = QStringLiteral("від %1 до %2").arg(OutSS(int(range->minRaw), entry.decimals),
+                                                    OutSS(int(range->maxRaw), entry.decimals));
+    if (!entry.units.isEmpty())
+        text += u' ' + entry.units;
+    return text;
+}
+
+ConstantInput readConstantInput(QStringView text, const CatalogueEntry &entry)
+{
+    ConstantInput in;
+    const auto range = constantRange(entry.size, entry.decimals);
+    if (!range) {
+        in.error = QStringLiteral("Цей параметр не редагується.");
+        return in;
+    }
+    const TypedNumber n = parseTypedNumber(text, NumberRule{}, entry.name);
+    if (!n.ok()) {
+        in.error = n.error;
+        return in;
+    }
+    // As constantRawFromValue, but checked before any bits are dropped.
+    const double product = std::round(*n.value * power10(entry.decimals) * 1e6) / 1e6;
+    const double raw = std::trunc(product);
+    if (raw < double(range->minRaw) || raw > double(range->maxRaw)) {
+        in.error = QStringLiteral("Поле «%1»: значення %2 не вміщується в параметр, допустимо %3.")
+                       .arg(entry.name, numberForMessage(*n.value, std::max(n.decimals, 0)),
+                            constantRangeText(entry));
+        return in;
+    }
+    in.raw = qint64(raw);
+    in.shortened = raw != product;
+    return in;
 }
 
 QList<qint16> readTableRaw(const QByteArray &bytes, int address, int count)

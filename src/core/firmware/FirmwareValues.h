@@ -31,6 +31,29 @@ bool storeConstant(QByteArray &image, int address, int size, qint64 raw);
 // Number typed by the user, with a comma or a point as separator.
 std::optional<double> parseUserNumber(const QString &text);
 
+// What the bytes of a 1- or 2-byte constant hold: raw 0..255 or
+// -32768..32767, which is raw / 10^decimals in the calibration's unit.
+// nullopt for other sizes and for decimals outside 0..6.
+struct ConstantRange {
+    qint64 minRaw = 0;
+    qint64 maxRaw = 0;
+};
+std::optional<ConstantRange> constantRange(int size, int decimals);
+// "від -3276,8 до 3276,7 об/хв" for the editing dialog (the locale's
+// decimal point, as the value box shows it); empty without a range.
+QString constantRangeText(const CatalogueEntry &entry);
+
+// A value typed for a constant: the raw number that will be stored (the
+// value x 10^decimals truncated toward zero, as every stored constant is),
+// or the reason it is refused: not a number, or beyond what the bytes hold
+// (the low bits alone would store another number).
+struct ConstantInput {
+    std::optional<qint64> raw;
+    bool shortened = false; // decimals beyond the calibration's were dropped
+    QString error;
+};
+ConstantInput readConstantInput(QStringView text, const CatalogueEntry &entry);
+
 // Tables: signed 16-bit little-endian raw values.
 QList<qint16> readTableRaw(const QByteArray &bytes, int address, int count);
 bool writeTableRaw(QByteArray &bytes, int address, const QList<qint16> &raw);

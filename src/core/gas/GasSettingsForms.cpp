@@ -116,6 +116,14 @@ double clampGasParam(int index, double value)
     return std::clamp(value, e.minimum, e.maximum);
 }
 
+TypedNumber readGasParam(int index, QStringView text)
+{
+    const GasParamEdit &e = gasParamEdits()[static_cast<size_t>(index)];
+    NumberRule rule;
+    rule.decimals = e.decimals;
+    return parseTypedNumber(text, rule, QString::fromUtf16(e.label));
+}
+
 GasParamDraft::GasParamDraft()
 {
     const auto &edits = gasParamEdits();
@@ -211,6 +219,13 @@ double stepGasInjectorCorrection(double value, int direction)
     return clampGasInjectorCorrection(toThousandths(value + direction * kGasInjectorStep));
 }
 
+TypedNumber readGasInjectorCorrection(QStringView text)
+{
+    NumberRule rule;
+    rule.decimals = 3;
+    return parseTypedNumber(text, rule, QStringLiteral("Поправочний коефіцієнт"));
+}
+
 GasCoefStep gasCoefKeyStep(int multiplierIndex)
 {
     switch (multiplierIndex) {
@@ -230,24 +245,45 @@ double clampGasCoefficient(double value)
     return std::clamp(value, 0.0, kCoefMax);
 }
 
-double stepGasCoefficient(double value, GasCoefStep step, int direction)
+int gasCoefUnits(double value)
 {
-    double next = value;
+    if (!std::isfinite(value) || value <= 0)
+        return 0;
+    if (value >= kCoefMax)
+        return kGasCoefUnitsMax;
+    return static_cast<int>(std::clamp<std::int64_t>(gasStoredTrunc(value, 1024.0), 0, kGasCoefUnitsMax));
+}
+
+int stepGasCoefUnits(int units, GasCoefStep step, int direction)
+{
+    const int from = std::clamp(units, 0, kGasCoefUnitsMax);
+    double size = 0;
     switch (step) {
+    case GasCoefStep::Unit:
+        return std::clamp(from + direction, 0, kGasCoefUnitsMax);
     case GasCoefStep::One:
-        next = toThousandths(value + direction * 1.0);
+        size = 1.0;
         break;
     case GasCoefStep::Tenth:
-        next = toThousandths(value + direction * 0.1);
+        size = 0.1;
         break;
     case GasCoefStep::Hundredth:
-        next = toThousandths(value + direction * 0.01);
-        break;
-    case GasCoefStep::Unit:
-        next = static_cast<double>(gasStoredTrunc(value, 1024.0) + direction) / 1024.0;
+        size = 0.01;
         break;
     }
-    return clampGasCoefficient(next);
+    return gasCoefUnits(toThousandths(gasCoefValue(from) + direction * size));
+}
+
+double stepGasCoefficient(double value, GasCoefStep step, int direction)
+{
+    return gasCoefValue(stepGasCoefUnits(gasCoefUnits(value), step, direction));
+}
+
+TypedNumber readGasCoefficient(QStringView text)
+{
+    NumberRule rule;
+    rule.decimals = 3;
+    return parseTypedNumber(text, rule, QStringLiteral("Коефіцієнт"));
 }
 
 const std::array<GasCoefficientService, 4> &gasCoefficientServices()

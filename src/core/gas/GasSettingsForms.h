@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/gas/GasMemoryLayout.h"
+#include "core/text/TypedNumber.h"
 
 #include <QString>
 #include <array>
@@ -33,6 +34,10 @@ std::array<int, kGasParamCount> gasParamPageOrder(int page, int *count);
 
 // A value held at the edit's bounds.
 double clampGasParam(int index, double value);
+// The text of edit `index` as a number with at most the edit's decimals; a
+// refusal names the edit by its label. The range is not part of it: a value
+// beyond it is held at the bound (clampGasParam) and the window says so.
+TypedNumber readGasParam(int index, QStringView text);
 
 // The values the parameters window would write. A field is known once the
 // controller has reported it or the technician has typed it; the window's
@@ -74,16 +79,33 @@ const std::array<const char16_t *, kGasErrorBits> &gasErrorCaptions();
 constexpr double kGasInjectorStep = 0.001;
 double clampGasInjectorCorrection(double value);
 double stepGasInjectorCorrection(double value, int direction);
+// The typed correction (3 decimals); the range is held by the clamp above.
+TypedNumber readGasInjectorCorrection(QStringView text);
 
 // Steps of the coefficient edit: the four step buttons and the three
 // "Множник" choices of the + and - keys.
 enum class GasCoefStep { One, Tenth, Hundredth, Unit };
 // "Множник" item 0, 1, 2 (1, 10, 100): 1/1024, 0.01, 0.1.
 GasCoefStep gasCoefKeyStep(int multiplierIndex);
-// value + direction x step, never below 0 nor beyond what the controller
-// stores (signed 16 bits of value x 1024); Unit moves the stored value by one.
+// The controller holds a coefficient as whole units of 1/1024 (signed 16
+// bits, of which the window uses 0..32767). The window keeps these units and
+// the text it shows is only their picture: re-reading the three-decimal text
+// before a step would lose the finest step.
+constexpr int kGasCoefUnitsMax = 32767;
+// value x 1024 truncated toward zero, held to 0..kGasCoefUnitsMax.
+int gasCoefUnits(double value);
+inline double gasCoefValue(int units) { return units / 1024.0; }
+// Unit moves the units by exactly one; the decimal steps move the value shown
+// (three decimals) by 1, 0.1 or 0.01 and truncate it to units again, so
+// 1.000 + 0.01 is 1034 (1.010 x 1024 = 1034.24). Never below 0 nor beyond
+// kGasCoefUnitsMax.
+int stepGasCoefUnits(int units, GasCoefStep step, int direction);
+// The same on a value (units / 1024).
 double stepGasCoefficient(double value, GasCoefStep step, int direction);
 double clampGasCoefficient(double value);
+// The coefficient typed into "Коефіцієнт" (3 decimals); the range is held by
+// gasCoefUnits.
+TypedNumber readGasCoefficient(QStringView text);
 
 struct GasCoefficientService {
     int command;   // 15, 16, 19, 23

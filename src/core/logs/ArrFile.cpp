@@ -1,5 +1,7 @@
 #include "core/logs/ArrFile.h"
 
+#include "core/text/TypedNumber.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -57,7 +59,7 @@ bool writeArrFile(const QString &path, const ArrTable &table, const QLocale &loc
     return true;
 }
 
-ArrRead parseArrText(const QByteArray &bytes, const QLocale &locale)
+ArrRead parseArrText(const QByteArray &bytes, const QLocale &)
 {
     ArrRead r;
     r.opened = true;
@@ -75,12 +77,12 @@ ArrRead parseArrText(const QByteArray &bytes, const QLocale &locale)
             const qsizetype semi = line.indexOf(u';');
             const QStringView field = semi < 0 ? line : line.left(semi);
             line = semi < 0 ? QStringView() : line.mid(semi + 1);
-            bool ok = false;
-            double v = locale.toDouble(field.trimmed(), &ok);
-            if (!ok)
-                v = QLocale::c().toDouble(field.trimmed(), &ok);
-            if (!ok || !std::isfinite(v)) {
-                v = 0;
+            // The file may come from a desktop with the other decimal point:
+            // "," and "." are both the point and never a group separator,
+            // so "1,125" is 1.125 whatever this desktop's locale.
+            const TypedNumber n = parseWrittenNumber(field);
+            double v = n.ok() ? *n.value : 0.0;
+            if (!n.ok()) {
                 r.faults.append(u"ip=%1  ipf=%2"_s.arg(i).arg(j));
             }
             r.table.at(i, j) = v;

@@ -33,7 +33,9 @@ QByteArray arrFileText(const ArrTable &table, const QLocale &locale = QLocale())
 bool writeArrFile(const QString &path, const ArrTable &table, const QLocale &locale, QString *error = nullptr);
 
 // What the map editor's overlay reads back: line by line from row 43, each
-// field up to its semicolon. A field that is not a number stores 0 and adds
+// field up to its semicolon. A field takes "," or "." as its decimal point
+// whatever the locale (never as a group separator), so a file written on a
+// desktop with the other point reads the same; `locale` is not needed. A field that is not a number stores 0 and adds
 // "ip=" + row + "  ipf=" + column to `faults`; rows the file does not reach
 // stay 0; lines past row 163 are ignored.
 struct ArrRead {

@@ -34,6 +34,19 @@ struct NumberRule {
 // ("Поле «…»: …") when a field name is given.
 TypedNumber parseTypedNumber(QStringView text, const NumberRule &rule, const QString &field = QString());
 
+// How far a text being typed into a number box is from a number the box
+// takes: Acceptable as it stands, Intermediate while more typing can make it
+// one (empty, a lone sign, a value still outside the range), Invalid when no
+// further typing can (a letter, a group separator, a second point, more
+// decimals than the box holds).
+enum class TypedEntry { Acceptable, Intermediate, Invalid };
+TypedEntry typedEntryState(QStringView text, const NumberRule &rule);
+
+// A number a program wrote into a text file in the general format: the typed
+// form above with an optional exponent ("1,5E-5", "2e+20"), which the general
+// format writes for very small and very large values.
+TypedNumber parseWrittenNumber(QStringView text);
+
 // A number for a message: the decimal comma, at most `decimals` digits after
 // it, trailing zeros dropped.
 QString numberForMessage(double value, int decimals = 3);

@@ -59,6 +59,14 @@ ParameterEditDialog::ParameterEditDialog(QWidget *parent) : TrackedDialog(parent
     row->addWidget(m_number, 1);
     row->addWidget(helpButton);
     top->addLayout(row);
+    m_range = new QLabel(this);
+    m_range->setObjectName(u"lbRange"_s);
+    m_range->setWordWrap(true);
+    top->addWidget(m_range);
+    m_stored = new QLabel(this);
+    m_stored->setObjectName(u"lbStored"_s);
+    m_stored->setWordWrap(true);
+    top->addWidget(m_stored);
 
     auto *buttons = new QHBoxLayout;
     m_online = new QCheckBox(u"Автозапис (OnLine)"_s, this);
@@ -80,7 +88,27 @@ ParameterEditDialog::ParameterEditDialog(QWidget *parent) : TrackedDialog(parent
         if (help)
             help(m_entry.name);
     });
+    connect(m_number, &QLineEdit::textChanged, this, &ParameterEditDialog::showWhatIsStored);
     inform = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
+}
+
+void ParameterEditDialog::showWhatIsStored()
+{
+    if (m_entry.kind != CalibrationKind::Constant || !constantEditable(m_entry)) {
+        m_stored->clear();
+        return;
+    }
+    const ConstantInput in = readConstantInput(m_number->text(), m_entry);
+    if (!in.raw) {
+        m_stored->setStyleSheet(u"QLabel { color: #b00000; }"_s);
+        m_stored->setText(in.error);
+        return;
+    }
+    m_stored->setStyleSheet(QString());
+    QString text = u"Буде збережено: %1 %2"_s.arg(OutSS(int(*in.raw), m_entry.decimals), m_entry.units);
+    if (in.shortened)
+        text += u" (знаків після коми не більше %1, зайві відкинуто)"_s.arg(m_entry.decimals);
+    m_stored->setText(text);
 }
 
 void ParameterEditDialog::prepare(const CatalogueEntry &entry, const QByteArray &image)
@@ -101,6 +129,11 @@ void ParameterEditDialog::prepare(const CatalogueEntry &entry, const QByteArray 
         m_number->setText(OutSS(constantRaw(image, entry), entry.decimals));
         m_number->setReadOnly(!constantEditable(entry));
     }
+    const QString range = option ? QString() : constantRangeText(entry);
+    m_range->setText(range.isEmpty() ? QString() : u"Допустимо: "_s + range);
+    m_range->setVisible(!range.isEmpty());
+    m_stored->setVisible(!option && constantEditable(entry));
+    showWhatIsStored();
 }
 
 void ParameterEditDialog::opening()
@@ -115,11 +148,22 @@ void ParameterEditDialog::opening()
 
 void ParameterEditDialog::accept()
 {
-    if (m_entry.kind == CalibrationKind::Constant && constantEditable(m_entry)
-        && !parseUserNumber(m_number->text())) {
-        inform(u"Значення «%1» не є числом."_s.arg(m_number->text()));
-        m_number->setFocus();
-        return;
+    if (m_entry.kind == CalibrationKind::Constant && constantEditable(m_entry)) {
+        const ConstantInput in = readConstantInput(m_number->text(), m_entry);
+        if (!in.raw) {
+            inform(in.error);
+            m_number->setFocus();
+            return;
+        }
+        // A value finer than the calibration is stored cut to its decimals:
+        // the box shows that value first and a second "Зберегти" stores it.
+        const QString stored = OutSS(int(*in.raw), m_entry.decimals);
+        if (in.shortened && m_number->text().trimmed() != stored) {
+            m_number->setText(stored);
+            m_stored->setText(m_stored->text() + u" Натисніть «Зберегти» ще раз, щоб зберегти це значення."_s);
+            m_number->setFocus();
+            return;
+        }
     }
     TrackedDialog::accept();
 }
@@ -130,10 +174,10 @@ bool ParameterEditDialog::store(QByteArray &image) const
         return setOptionBit(image, m_entry.address, m_entry.bit, m_bit->currentIndex() == 1);
     if (!constantEditable(m_entry))
         return true;
-    const auto value = parseUserNumber(m_number->text());
-    if (!value)
+    const ConstantInput in = readConstantInput(m_number->text(), m_entry);
+    if (!in.raw)
         return false;
-    return storeConstant(image, m_entry.address, m_entry.size, constantRawFromValue(*value, m_entry.decimals));
+    return storeConstant(image, m_entry.address, m_entry.size, *in.raw);
 }
 
 } // namespace ventrak

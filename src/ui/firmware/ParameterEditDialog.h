@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace ventrak {
@@ -37,10 +38,15 @@ protected:
     void opening() override;
 
 private:
+    // The range and the value that "Зберегти" would store, under the box.
+    void showWhatIsStored();
+
     CatalogueEntry m_entry;
     QLineEdit *m_name = nullptr;
     QComboBox *m_bit = nullptr;
     QLineEdit *m_number = nullptr;
+    QLabel *m_range = nullptr;
+    QLabel *m_stored = nullptr;
     QCheckBox *m_online = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/gas/AutoCorrectionDialog.h"
 
 #include "ui/ObjectNames.h"
+#include "ui/widgets/TypedSpinBox.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -25,7 +26,7 @@ AutoCorrectionDialog::AutoCorrectionDialog(QWidget *parent) : TrackedDialog(pare
     m_alam->setObjectName(names::rbAlam);
     m_klz->setChecked(true);
     auto real = [this](const QString &name, double lo, double hi, int decimals, double def, const QString &hint) {
-        auto *e = new QDoubleSpinBox(this);
+        auto *e = new TypedDoubleSpinBox(this);
         e->setObjectName(name);
         e->setRange(lo, hi);
         e->setDecimals(decimals);
@@ -35,7 +36,7 @@ AutoCorrectionDialog::AutoCorrectionDialog(QWidget *parent) : TrackedDialog(pare
         return e;
     };
     auto whole = [this](const QString &name, int lo, int hi, int def, const QString &hint) {
-        auto *e = new QSpinBox(this);
+        auto *e = new TypedSpinBox(this);
         e->setObjectName(name);
         e->setRange(lo, hi);
         e->setValue(def);

@@ -1,7 +1,6 @@
 #include "ui/gas/GasCoefficientWindow.h"
 
 #include "core/app/Workbench.h"
-#include "core/engine/ControlDisplay.h"
 #include "core/tables/NumberFormat.h"
 #include "ui/ObjectNames.h"
 #include "ui/widgets/RadioGroup.h"
@@ -147,7 +146,7 @@ void GasCoefficientWindow::openFor(int command)
     // follow this command.
     m_bench.gasDiagnostics().setLastCommand(command);
     setTickSilently(false);
-    m_value = 1.0;
+    m_units = 1024;
     showValue();
     m_note->clear();
     setEditing(false);
@@ -165,16 +164,25 @@ void GasCoefficientWindow::setEditing(bool on)
     m_mark->setEnabled(on);
 }
 
-void GasCoefficientWindow::showValue() { m_edit->setText(formatFixed(m_value, 3)); }
+void GasCoefficientWindow::showValue() { m_edit->setText(formatFixed(gasCoefValue(m_units), 3)); }
 
-void GasCoefficientWindow::takeTyped()
+bool GasCoefficientWindow::takeTyped()
 {
-    if (const auto v = parseDisplayValue(m_edit->text())) {
-        const double held = clampGasCoefficient(*v);
-        m_note->setText(held != *v ? u"Коефіцієнт обмежено діапазоном 0,000 … 31,999"_s : QString());
-        m_value = held;
+    // The text that shows the units stands for them exactly; only a text the
+    // technician changed is read, so 1025/1024 shown as "1,001" stays 1025.
+    if (m_edit->text() == formatFixed(gasCoefValue(m_units), 3))
+        return true;
+    const TypedNumber typed = readGasCoefficient(m_edit->text());
+    if (!typed.ok()) {
+        m_note->setText(typed.error);
+        return false;
     }
+    m_units = gasCoefUnits(*typed.value);
+    m_note->setText(clampGasCoefficient(*typed.value) != *typed.value
+                        ? u"Коефіцієнт обмежено діапазоном 0,000 … 31,999"_s
+                        : QString());
     showValue();
+    return true;
 }
 
 void GasCoefficientWindow::queue(bool write)
@@ -183,7 +191,7 @@ void GasCoefficientWindow::queue(bool write)
     c.command = m_command;
     c.write = write;
     c.coefficientOn = m_onOff->isChecked();
-    c.coefficient = m_value;
+    c.coefficient = gasCoefValue(m_units); // exact: the request truncates it back to m_units
     m_bench.queueGasCommand(c);
     setEditing(false);
 }
@@ -192,8 +200,10 @@ void GasCoefficientWindow::readData() { queue(false); }
 
 void GasCoefficientWindow::writeData()
 {
-    if (m_edit->isEnabled())
-        takeTyped();
+    // A text that is not a coefficient sends nothing while the control is on;
+    // switching it off goes out whatever the box holds.
+    if (m_edit->isEnabled() && !takeTyped() && m_onOff->isChecked())
+        return;
     queue(true);
 }
 
@@ -203,8 +213,9 @@ void GasCoefficientWindow::step(GasCoefStep kind, int direction)
 {
     if (!m_edit->isEnabled())
         return;
-    takeTyped();
-    m_value = stepGasCoefficient(m_value, kind, direction);
+    if (!takeTyped())
+        return;
+    m_units = stepGasCoefUnits(m_units, kind, direction);
     showValue();
     writeData();
 }
@@ -218,7 +229,7 @@ void GasCoefficientWindow::applyAnswer(const GasCoefficientAnswer &answer)
     if (!on)
         return;
     const bool before = m_onOff->isChecked();
-    m_value = *on ? clampGasCoefficient(answer.coefficient) : 1.0;
+    m_units = *on ? gasCoefUnits(answer.coefficient) : 1024;
     showValue();
     setEditing(*on);
     m_note->clear();
@@ -248,7 +259,7 @@ void GasCoefficientWindow::linkLost(const QString &text)
     if (!isOpen())
         return;
     setTickSilently(false);
-    m_value = 1.0;
+    m_units = 1024;
     showValue();
     setEditing(false);
     // Whatever reaches the controller next switches the coefficient off.

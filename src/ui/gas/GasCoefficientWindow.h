@@ -30,7 +30,9 @@ public:
     // The menu command for one of the four services; nothing is sent yet.
     void openFor(int command);
     int command() const { return m_command; }
-    double coefficient() const { return m_value; }
+    double coefficient() const { return gasCoefValue(m_units); }
+    // The coefficient as the controller stores it: value x 1024.
+    int coefficientUnits() const { return m_units; }
     bool controlOn() const;
     void linkLost(const QString &text);
 
@@ -49,7 +51,9 @@ private:
     void setEditing(bool on);
     void queue(bool write);
     void showValue();
-    void takeTyped();
+    // The typed text into the units; false (units kept, the reason shown)
+    // when the text is not a coefficient.
+    bool takeTyped();
     void applyAnswer(const GasCoefficientAnswer &answer);
     void applyLiveLabels(const GasLiveLabels &labels);
     void showEngineValues();
@@ -57,7 +61,7 @@ private:
 
     Workbench &m_bench;
     int m_command = gascmd::CoefPressure;
-    double m_value = 1.0;
+    int m_units = 1024;
     QLineEdit *m_edit = nullptr;
     std::array<UpDownButtons *, 4> m_steps{};
     RadioGroup *m_multiplier = nullptr;

@@ -1,7 +1,6 @@
 #include "ui/gas/GasInjectorWindow.h"
 
 #include "core/app/Workbench.h"
-#include "core/engine/ControlDisplay.h"
 #include "core/gas/GasSettingsForms.h"
 #include "core/tables/NumberFormat.h"
 #include "ui/ObjectNames.h"
@@ -13,6 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -92,6 +92,12 @@ GasInjectorWindow::GasInjectorWindow(Workbench &bench, QWidget *parent)
     correction->addWidget(m_upDown);
     correction->addWidget(m_transmit);
     grid->addLayout(correction, 2, 0, 1, 2);
+    m_note = new QLabel(m_group);
+    m_note->setObjectName(names::lbRange);
+    m_note->setStyleSheet(u"QLabel { color: #b00000; }"_s);
+    m_note->setWordWrap(true);
+    m_note->hide();
+    grid->addWidget(m_note, 3, 0, 1, 2);
 
     auto *read = new QPushButton(u"Отримати дані"_s, this);
     read->setObjectName(names::BitBtn5);
@@ -120,11 +126,7 @@ GasInjectorWindow::GasInjectorWindow(Workbench &bench, QWidget *parent)
     connect(m_transmit, &QPushButton::clicked, this, &GasInjectorWindow::sendCorrection);
     connect(m_upDown, &UpDownButtons::stepped, this, &GasInjectorWindow::stepCorrection);
     connect(m_fuel, &QButtonGroup::buttonClicked, this, [this] { chooseFuel(); });
-    connect(m_edit, &QLineEdit::editingFinished, this, [this] {
-        if (const auto v = parseDisplayValue(m_edit->text()))
-            m_correction = clampGasInjectorCorrection(*v);
-        showCorrection();
-    });
+    connect(m_edit, &QLineEdit::editingFinished, this, [this] { takeTyped(); });
     GasMemoryImages &images = bench.gasImages();
     connect(&images, &GasMemoryImages::injectorAnswered, this, &GasInjectorWindow::applyAnswer);
     connect(&images, &GasMemoryImages::injectorCorrectionAnswered, this, &GasInjectorWindow::applyCorrection);
@@ -157,6 +159,25 @@ void GasInjectorWindow::setFuelSilently(GasInjectorFuel fuel)
 }
 
 void GasInjectorWindow::showCorrection() { m_edit->setText(formatFixed(m_correction, 3)); }
+
+bool GasInjectorWindow::takeTyped()
+{
+    if (m_edit->text() == formatFixed(m_correction, 3))
+        return true;
+    const TypedNumber typed = readGasInjectorCorrection(m_edit->text());
+    QString note;
+    if (!typed.ok()) {
+        note = typed.error;
+    } else {
+        m_correction = clampGasInjectorCorrection(*typed.value);
+        if (m_correction != *typed.value)
+            note = u"Коефіцієнт обмежено діапазоном 1,000 … 3,000"_s;
+        showCorrection();
+    }
+    m_note->setText(note);
+    m_note->setVisible(!note.isEmpty());
+    return typed.ok();
+}
 
 void GasInjectorWindow::openFor(int injector)
 {
@@ -242,9 +263,9 @@ void GasInjectorWindow::queueInjector()
 
 void GasInjectorWindow::sendCorrection()
 {
-    if (const auto v = parseDisplayValue(m_edit->text()))
-        m_correction = clampGasInjectorCorrection(*v);
-    showCorrection();
+    // A text that is not a number sends nothing.
+    if (!takeTyped())
+        return;
     GasCommand c;
     c.command = gascmd::InjectorCorrection;
     c.write = true;
@@ -256,8 +277,8 @@ void GasInjectorWindow::sendCorrection()
 
 void GasInjectorWindow::stepCorrection(int direction)
 {
-    if (const auto v = parseDisplayValue(m_edit->text()))
-        m_correction = *v;
+    if (!takeTyped())
+        return;
     m_correction = stepGasInjectorCorrection(m_correction, direction);
     showCorrection();
     if (m_sendEachStep->isChecked())

@@ -8,6 +8,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -51,6 +52,9 @@ private:
     void applyAnswer(const GasOutputAnswer &answer);
     void applyCorrection();
     void showCorrection();
+    // The typed correction into m_correction (held to its range); false, with
+    // the reason shown and nothing changed, when the text is not a number.
+    bool takeTyped();
     void setFuelSilently(GasInjectorFuel fuel);
 
     Workbench &m_bench;
@@ -58,6 +62,7 @@ private:
     bool m_outputOn = false;
     double m_correction = 1.0;
     GasExchangeStrip *m_strip = nullptr;
+    QLabel *m_note = nullptr;
     std::array<QToolButton *, 4> m_injectors{};
     QGroupBox *m_group = nullptr;
     QRadioButton *m_petrol = nullptr;

@@ -7,6 +7,7 @@
 #include "core/settings/Ini.h"
 #include "core/maps/MapTextFile.h"
 #include "ui/ObjectNames.h"
+#include "ui/widgets/TypedSpinBox.h"
 #include "ui/gas/AutoCorrectionDialog.h"
 #include "ui/gas/GasExchangeStrip.h"
 
@@ -131,7 +132,7 @@ GasMapEditorWindow::GasMapEditorWindow(Workbench &bench, QWidget *parent)
     checks->addWidget(m_linear);
     checks->addWidget(m_round);
     row->addLayout(checks);
-    m_operand = new QDoubleSpinBox(this);
+    m_operand = new TypedDoubleSpinBox(this);
     m_operand->setObjectName(names::RzNumericEdit1);
     m_operand->setDecimals(3);
     m_operand->setRange(-100000, 100000);

@@ -1,7 +1,6 @@
 #include "ui/gas/GasParametersWindow.h"
 
 #include "core/app/Workbench.h"
-#include "core/engine/ControlDisplay.h"
 #include "core/tables/NumberFormat.h"
 #include "ui/ObjectNames.h"
 #include "ui/gas/GasExchangeStrip.h"
@@ -125,35 +124,46 @@ void GasParametersWindow::showValue(int index)
     m_edits[static_cast<size_t>(index)]->setText(formatFixed(m_draft.values()[static_cast<size_t>(index)], e.decimals));
 }
 
-void GasParametersWindow::commitEdit(int index)
+bool GasParametersWindow::commitEdit(int index)
 {
     QLineEdit *edit = m_edits[static_cast<size_t>(index)];
     const GasParamEdit &e = gasParamEdits()[static_cast<size_t>(index)];
     const QString shown = formatFixed(m_draft.values()[static_cast<size_t>(index)], e.decimals);
     if (edit->text() == shown)
-        return;
-    const std::optional<double> typed = parseDisplayValue(edit->text());
-    if (!typed) {
-        m_range->setText(u"Не число: залишено %1"_s.arg(shown));
-        showValue(index);
-        return;
+        return true;
+    const TypedNumber typed = readGasParam(index, edit->text());
+    if (!typed.ok()) {
+        // The text stays for the technician to mend; the field keeps its value.
+        m_range->setText(typed.error);
+        return false;
     }
     bool clamped = false;
-    m_draft.setTyped(index, *typed, &clamped);
+    m_draft.setTyped(index, *typed.value, &clamped);
     showValue(index);
     if (clamped)
-        m_range->setText(u"Значення обмежено діапазоном %1 … %2"_s.arg(formatFixed(e.minimum, e.decimals),
-                                                                        formatFixed(e.maximum, e.decimals)));
+        m_range->setText(u"%1: значення обмежено діапазоном %2 … %3"_s.arg(QString::fromUtf16(e.label),
+                                                                            formatFixed(e.minimum, e.decimals),
+                                                                            formatFixed(e.maximum, e.decimals)));
     else
         m_range->clear();
+    return true;
 }
 
 void GasParametersWindow::writeData()
 {
-    // A value typed but not yet confirmed with Enter or Tab counts as typed.
-    for (int i = 0; i < kGasParamCount; ++i)
-        if (m_edits[static_cast<size_t>(i)]->isEnabled())
-            commitEdit(i);
+    // A value typed but not yet confirmed with Enter or Tab counts as typed;
+    // a text that is not a number stops the write with its reason shown.
+    for (int i = 0; i < kGasParamCount; ++i) {
+        QLineEdit *edit = m_edits[static_cast<size_t>(i)];
+        if (edit->isEnabled() && !commitEdit(i)) {
+            const QString why = m_range->text();
+            m_pages->setCurrentIndex(gasParamEdits()[static_cast<size_t>(i)].page);
+            edit->setFocus();
+            edit->selectAll();
+            m_range->setText(why + u" Дані не передано."_s);
+            return;
+        }
+    }
     const std::optional<GasParamValues> values = m_draft.forWrite();
     if (!values) {
         m_range->setText(u"Спочатку отримайте дані з блоку керування"_s);

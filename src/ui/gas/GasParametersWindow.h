@@ -34,7 +34,9 @@ public slots:
 private:
     void setPending();
     void applyAnswer();
-    void commitEdit(int index);
+    // The edit's text into the draft; false (draft unchanged, the reason
+    // shown) when the text is not a number the field takes.
+    bool commitEdit(int index);
     void showValue(int index);
 
     Workbench &m_bench;

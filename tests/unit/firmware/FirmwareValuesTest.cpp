@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using namespace ventrak;
@@ -347,3 +349,70 @@ TEST(FirmwareValues, CalibrationFileOfTheWrongSizeWritesNothing)
     ASSERT_TRUE(importCalibration(target, table3D(100, 16, 0), 16, QByteArray(512, '\x01')));
     EXPECT_EQ(target.count('\x01'), 512);
 }
+
+namespace {
+
+struct InputCase {
+    const char16_t *typed;
+    int size;
+    int decimals;
+    std::optional<qint64> raw; // nullopt: refused
+    bool shortened = false;
+};
+
+class ConstantInputTest : public ::testing::TestWithParam<InputCase> {};
+
+// What "Зберегти" would store for a typed value: within what the bytes hold,
+// truncated to the calibration's decimals; beyond it, refused (the low bits
+// alone would store another number: 99999 as -31073).
+TEST_P(ConstantInputTest, StoresWhatTheBytesHoldOrRefuses)
+{
+    const InputCase &c = GetParam();
+    const ConstantInput in = readConstantInput(QString::fromUtf16(c.typed), constant(200, c.size, c.decimals));
+    ASSERT_EQ(in.raw.has_value(), c.raw.has_value()) << QString::fromUtf16(c.typed).toStdString() << " "
+                                                     << in.error.toStdString();
+    if (c.raw) {
+        EXPECT_EQ(*in.raw, *c.raw);
+        EXPECT_EQ(in.shortened, c.shortened);
+    } else {
+        EXPECT_TRUE(in.error.contains(QStringLiteral("C_TEST тест"))) << in.error.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, ConstantInputTest,
+    ::testing::Values(
+        // two bytes, whole numbers
+        InputCase{u"32767", 2, 0, 32767}, InputCase{u"-32768", 2, 0, -32768},
+        InputCase{u"32768", 2, 0, std::nullopt}, InputCase{u"99999", 2, 0, std::nullopt},
+        InputCase{u"-32769", 2, 0, std::nullopt},
+        // two bytes with decimals: the range in the calibration's unit
+        InputCase{u"3276,7", 2, 1, 32767}, InputCase{u"3276.8", 2, 1, std::nullopt},
+        InputCase{u"-327,68", 2, 2, -32768}, InputCase{u"12,34", 2, 2, 1234}, InputCase{u"12,340", 2, 2, 1234},
+        // finer than the calibration: cut toward zero, and said so
+        InputCase{u"1,99", 2, 1, 19, true}, InputCase{u"-1,99", 2, 1, -19, true},
+        InputCase{u"3276,79", 2, 1, 32767, true}, InputCase{u"0,5", 2, 0, 0, true},
+        // one byte: 0..255
+        InputCase{u"255", 1, 0, 255}, InputCase{u"0", 1, 0, 0}, InputCase{u"300", 1, 0, std::nullopt},
+        InputCase{u"-1", 1, 0, std::nullopt}, InputCase{u"25,5", 1, 1, 255}, InputCase{u"25,6", 1, 1, std::nullopt},
+        // not numbers
+        InputCase{u"12a", 2, 0, std::nullopt}, InputCase{u"1 000", 2, 0, std::nullopt},
+        InputCase{u"", 2, 0, std::nullopt}, InputCase{u"1e3", 2, 0, std::nullopt}));
+
+TEST(FirmwareValues, ConstantRangeInTheCalibrationsUnit)
+{
+    CLocale ukrainian;
+    EXPECT_EQ(constantRangeText(constant(0, 2, 0, QStringLiteral("об/хв"))), QStringLiteral("від -32768 до 32767 об/хв"));
+    EXPECT_EQ(constantRangeText(constant(0, 2, 1)), QStringLiteral("від -3276,8 до 3276,7 мс"));
+    EXPECT_EQ(constantRangeText(constant(0, 1, 2)), QStringLiteral("від 0,00 до 2,55 мс"));
+    EXPECT_EQ(constantRangeText(constant(0, 4, 0)), QString());
+    EXPECT_EQ(constantRangeText(constant(0, 2, 7)), QString());
+    ASSERT_TRUE(constantRange(1, 0));
+    EXPECT_EQ(constantRange(1, 0)->maxRaw, 255);
+    EXPECT_EQ(constantRange(2, 3)->minRaw, -32768);
+    EXPECT_FALSE(constantRange(3, 0));
+    // A constant of another size is never stored.
+    EXPECT_FALSE(readConstantInput(u"1", constant(0, 4, 0)).raw);
+}
+
+} // namespace

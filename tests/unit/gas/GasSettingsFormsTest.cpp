@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 
 using namespace ventrak;
@@ -196,6 +199,124 @@ TEST(GasInjectorCorrection, StepsStayWithinTheInjectorRange)
     for (int k = 0; k < 1000; ++k)
         v = stepGasInjectorCorrection(v, 1);
     EXPECT_EQ(gasStoredTrunc(v, 1024.0), 2048);
+}
+
+} // namespace
+
+namespace {
+
+struct TypedFieldCase {
+    const char *control;
+    const char16_t *text;
+    std::optional<double> value; // nullopt: refused
+};
+
+class GasParamTyped : public ::testing::TestWithParam<TypedFieldCase> {};
+
+// A C or English desktop reads "1,5" as 1.5 like a Ukrainian one: the labels
+// themselves write "(0..25,5)".
+TEST_P(GasParamTyped, FieldReadsTheSameUnderEveryLocale)
+{
+    const TypedFieldCase &c = GetParam();
+    const int i = field(c.control);
+    ASSERT_GE(i, 0) << c.control;
+    const QLocale saved;
+    for (const char *name : {"C", "en_US", "uk_UA"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        const TypedNumber n = readGasParam(i, QString::fromUtf16(c.text));
+        ASSERT_EQ(n.ok(), c.value.has_value()) << name << " " << c.control << " " << n.error.toStdString();
+        if (c.value) {
+            EXPECT_DOUBLE_EQ(*n.value, *c.value) << name << " " << c.control;
+        } else {
+            // The refusal names the field by its label.
+            EXPECT_TRUE(n.error.contains(QString::fromUtf16(gasParamEdits()[static_cast<size_t>(i)].label)))
+                << n.error.toStdString();
+        }
+    }
+    QLocale::setDefault(saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, GasParamTyped,
+    ::testing::Values(TypedFieldCase{"edTGazKl", u"1,5", 1.5}, TypedFieldCase{"edTGazKl", u"1.5", 1.5},
+                      TypedFieldCase{"edTGazKl", u" 25,5 ", 25.5}, TypedFieldCase{"edPGazNom", u"2,55", 2.55},
+                      TypedFieldCase{"edKf1", u"1,125", 1.125}, TypedFieldCase{"edTRedStart", u"-40", -40.0},
+                      // beyond the range: read, then held at the bound by the draft
+                      TypedFieldCase{"edPshim", u"300", 300.0},
+                      // refused: more decimals than the field, group separators, junk
+                      TypedFieldCase{"edTGazKl", u"1,55", std::nullopt}, TypedFieldCase{"edPshim", u"70,5", std::nullopt},
+                      TypedFieldCase{"edCStart", u"1 000", std::nullopt}, TypedFieldCase{"edKf1", u"1,5,0", std::nullopt},
+                      TypedFieldCase{"edTimp", u"abc", std::nullopt}, TypedFieldCase{"edTimp", u"", std::nullopt}));
+
+TEST(GasTypedCorrections, InjectorAndCoefficientTextsNameTheirField)
+{
+    EXPECT_DOUBLE_EQ(*readGasInjectorCorrection(u"1,25").value, 1.25);
+    EXPECT_DOUBLE_EQ(*readGasCoefficient(u"1.010").value, 1.01);
+    const TypedNumber injector = readGasInjectorCorrection(u"1,2345");
+    EXPECT_FALSE(injector.ok());
+    EXPECT_TRUE(injector.error.contains(u"Поправочний коефіцієнт"_s)) << injector.error.toStdString();
+    const TypedNumber coefficient = readGasCoefficient(u"1;5");
+    EXPECT_FALSE(coefficient.ok());
+    EXPECT_TRUE(coefficient.error.contains(u"Коефіцієнт"_s)) << coefficient.error.toStdString();
+}
+
+struct UnitStepCase {
+    int units;
+    GasCoefStep step;
+    int direction;
+    int next;
+};
+
+class GasCoefUnitStep : public ::testing::TestWithParam<UnitStepCase> {};
+
+TEST_P(GasCoefUnitStep, StepMovesTheStoredUnits)
+{
+    const UnitStepCase &c = GetParam();
+    EXPECT_EQ(stepGasCoefUnits(c.units, c.step, c.direction), c.next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, GasCoefUnitStep,
+    ::testing::Values(UnitStepCase{1024, GasCoefStep::Unit, 1, 1025}, UnitStepCase{1024, GasCoefStep::Unit, -1, 1023},
+                      // where re-reading "1,021" stuck: 1045 and 1046 both show 1,021
+                      UnitStepCase{1045, GasCoefStep::Unit, 1, 1046}, UnitStepCase{1046, GasCoefStep::Unit, 1, 1047},
+                      UnitStepCase{1046, GasCoefStep::Unit, -1, 1045},
+                      // the decimal steps move the value shown: 1.010 x 1024 = 1034.24
+                      UnitStepCase{1024, GasCoefStep::Hundredth, 1, 1034},
+                      UnitStepCase{1034, GasCoefStep::Hundredth, -1, 1024},
+                      UnitStepCase{1024, GasCoefStep::Tenth, 1, 1126}, UnitStepCase{1024, GasCoefStep::One, -1, 0},
+                      UnitStepCase{0, GasCoefStep::Unit, -1, 0}, UnitStepCase{5, GasCoefStep::Hundredth, -1, 0},
+                      UnitStepCase{32767, GasCoefStep::Unit, 1, 32767},
+                      UnitStepCase{32700, GasCoefStep::One, 1, 32767}));
+
+TEST(GasCoefficient, FinestStepWalksEveryUnitBothWays)
+{
+    // From 1.000, forty presses up and eighty down: every press is one unit.
+    int units = 1024;
+    for (int k = 1; k <= 40; ++k) {
+        units = stepGasCoefUnits(units, GasCoefStep::Unit, 1);
+        ASSERT_EQ(units, 1024 + k);
+    }
+    for (int k = 1; k <= 80; ++k) {
+        units = stepGasCoefUnits(units, GasCoefStep::Unit, -1);
+        ASSERT_EQ(units, 1064 - k);
+    }
+    // The decimal steps never stand still either.
+    for (GasCoefStep s : {GasCoefStep::Hundredth, GasCoefStep::Tenth, GasCoefStep::One})
+        for (int u = 1; u < 3000; u += 7) {
+            EXPECT_GT(stepGasCoefUnits(u, s, 1), u) << u;
+            EXPECT_LT(stepGasCoefUnits(u, s, -1), u) << u;
+        }
+}
+
+TEST(GasCoefficient, ValuesBecomeUnitsByTruncation)
+{
+    EXPECT_EQ(gasCoefUnits(1.0), 1024);
+    EXPECT_EQ(gasCoefUnits(1.01), 1034);
+    EXPECT_EQ(gasCoefUnits(gasCoefValue(1045)), 1045);
+    EXPECT_EQ(gasCoefUnits(-0.5), 0);
+    EXPECT_EQ(gasCoefUnits(40.0), kGasCoefUnitsMax);
+    EXPECT_EQ(gasCoefUnits(std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
 } // namespace

@@ -338,3 +338,30 @@ TEST_F(WorkbookFixture, XlsxFailureOrCancelLeavesNoFile)
 }
 
 } // namespace
+
+namespace {
+
+// A file written on a desktop with the other decimal point reads the same:
+// "," and "." are the point, never a group separator, whatever this
+// desktop's locale; the general format's exponent reads too.
+TEST(ArrFile, EitherDecimalPointReadsUnderEveryLocale)
+{
+    QByteArray line = "1,125;1.5;1,5E-5;-2,25;1 000;1,000.5;7;";
+    for (int j = 7; j < ArrTable::kColumns; ++j)
+        line += "0;";
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates), kUk}) {
+        const ArrRead r = parseArrText(line + "\r\n", locale);
+        const std::string name = locale.name().toStdString();
+        EXPECT_DOUBLE_EQ(r.table.at(43, 0), 1.125) << name;
+        EXPECT_DOUBLE_EQ(r.table.at(43, 1), 1.5) << name;
+        EXPECT_DOUBLE_EQ(r.table.at(43, 2), 1.5e-5) << name;
+        EXPECT_DOUBLE_EQ(r.table.at(43, 3), -2.25) << name;
+        // Grouped numbers are not numbers here: 0 and reported.
+        EXPECT_DOUBLE_EQ(r.table.at(43, 4), 0) << name;
+        EXPECT_DOUBLE_EQ(r.table.at(43, 5), 0) << name;
+        EXPECT_DOUBLE_EQ(r.table.at(43, 6), 7) << name;
+        EXPECT_EQ(r.faults, (QStringList{u"ip=43  ipf=4"_s, u"ip=43  ipf=5"_s})) << name;
+    }
+}
+
+} // namespace

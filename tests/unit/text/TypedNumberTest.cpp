@@ -106,3 +106,72 @@ TEST(TypedNumber, MessagesUseTheDecimalComma)
 }
 
 } // namespace
+
+namespace {
+
+struct EntryCase {
+    QString text;
+    NumberRule rule;
+    TypedEntry state;
+};
+
+class TypedEntryTest : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(TypedEntryTest, NumberBoxesTakeWhatTheParserTakes)
+{
+    const EntryCase &c = GetParam();
+    EXPECT_EQ(typedEntryState(c.text, c.rule), c.state) << c.text.toStdString();
+}
+
+const NumberRule kKlz{0.75, 1.25, 4};
+const NumberRule kWhole{1, 50, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, TypedEntryTest,
+    ::testing::Values(EntryCase{u"0,98"_s, kKlz, TypedEntry::Acceptable},
+                      EntryCase{u"0.98"_s, kKlz, TypedEntry::Acceptable},
+                      EntryCase{u" 1,25 "_s, kKlz, TypedEntry::Acceptable},
+                      // on the way to a number
+                      EntryCase{u""_s, kKlz, TypedEntry::Intermediate}, EntryCase{u"0"_s, kKlz, TypedEntry::Intermediate},
+                      EntryCase{u"0,"_s, kKlz, TypedEntry::Intermediate}, EntryCase{u","_s, kKlz, TypedEntry::Intermediate},
+                      EntryCase{u"-"_s, kKlz, TypedEntry::Intermediate}, EntryCase{u"5"_s, kKlz, TypedEntry::Intermediate},
+                      // never a number the box takes
+                      EntryCase{u"0,98765"_s, kKlz, TypedEntry::Invalid}, EntryCase{u"0,9,8"_s, kKlz, TypedEntry::Invalid},
+                      EntryCase{u"1 0"_s, kWhole, TypedEntry::Invalid}, EntryCase{u"1,5"_s, kWhole, TypedEntry::Invalid},
+                      EntryCase{u"x"_s, kWhole, TypedEntry::Invalid}, EntryCase{u"1e1"_s, kWhole, TypedEntry::Invalid},
+                      EntryCase{u"15"_s, kWhole, TypedEntry::Acceptable}));
+
+struct WrittenCase {
+    QString text;
+    std::optional<double> value;
+};
+
+class WrittenNumberTest : public ::testing::TestWithParam<WrittenCase> {};
+
+TEST_P(WrittenNumberTest, GeneralFormatReadsUnderEveryLocale)
+{
+    const WrittenCase &c = GetParam();
+    const QLocale saved;
+    for (const char *name : kLocales) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        const TypedNumber n = parseWrittenNumber(c.text);
+        ASSERT_EQ(n.ok(), c.value.has_value()) << name << " " << c.text.toStdString() << " " << n.error.toStdString();
+        if (c.value)
+            EXPECT_DOUBLE_EQ(*n.value, *c.value) << name << " " << c.text.toStdString();
+    }
+    QLocale::setDefault(saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WrittenNumberTest,
+    ::testing::Values(WrittenCase{u"1,125"_s, 1.125}, WrittenCase{u"1.125"_s, 1.125}, WrittenCase{u"0"_s, 0.0},
+                      WrittenCase{u"1,5E-5"_s, 1.5e-5}, WrittenCase{u"1.5e-05"_s, 1.5e-5},
+                      WrittenCase{u"-2E+20"_s, -2e20}, WrittenCase{u"3e2"_s, 300.0},
+                      WrittenCase{u"0,987654321012346"_s, 0.987654321012346},
+                      WrittenCase{u"1 125"_s, std::nullopt}, WrittenCase{u"1,000.5"_s, std::nullopt},
+                      WrittenCase{u"E5"_s, std::nullopt}, WrittenCase{u"1e"_s, std::nullopt},
+                      WrittenCase{u"1e-"_s, std::nullopt}, WrittenCase{u"1e5.5"_s, std::nullopt},
+                      WrittenCase{u"1e99999"_s, std::nullopt}, WrittenCase{u"1e400"_s, std::nullopt},
+                      WrittenCase{u""_s, std::nullopt}, WrittenCase{u"x"_s, std::nullopt}));
+
+} // namespace
