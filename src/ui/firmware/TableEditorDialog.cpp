@@ -4,6 +4,7 @@
 #include "core/firmware/FirmwareImage.h"
 #include "core/firmware/FirmwareModel.h"
 #include "ui/ObjectNames.h"
+#include "ui/widgets/TypedSpinBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,7 +98,7 @@ TableEditorDialog::TableEditorDialog(const FirmwareModel &firmware, QWidget *par
     m_all = new QCheckBox(u"3D"_s, this);
     m_all->setObjectName(names::fw::cb3D);
     m_all->setToolTip(u"Перемісщувати всі графіки"_s);
-    m_operand = new QDoubleSpinBox(this);
+    m_operand = new TypedDoubleSpinBox(this);
     m_operand->setObjectName(names::fw::edVal);
     m_operand->setToolTip(u"Величина на яку перемістити графік"_s);
     m_operand->setDecimals(4);

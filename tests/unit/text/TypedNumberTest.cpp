@@ -156,8 +156,9 @@ TEST_P(WrittenNumberTest, GeneralFormatReadsUnderEveryLocale)
         QLocale::setDefault(QLocale(QString::fromLatin1(name)));
         const TypedNumber n = parseWrittenNumber(c.text);
         ASSERT_EQ(n.ok(), c.value.has_value()) << name << " " << c.text.toStdString() << " " << n.error.toStdString();
-        if (c.value)
+        if (c.value) {
             EXPECT_DOUBLE_EQ(*n.value, *c.value) << name << " " << c.text.toStdString();
+        }
     }
     QLocale::setDefault(saved);
 }
