@@ -1,5 +1,7 @@
-// Any bytes as a map text file of every loadable map: reading gives a whole
-// curve, and a curve saved again reads back as the same stored bytes.
+// Any bytes as a map text file of every loadable map: the raw reading gives a
+// whole curve; loading either refuses the file with a reason and no values
+// (so the editor's curves stay as they were) or gives a whole curve inside
+// the map's limits, which saved again loads back as the same stored bytes.
 #include "core/maps/GasMapCatalogue.h"
 #include "core/maps/MapTextFile.h"
 
@@ -16,8 +18,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QVector<double> curve = ventrak::parseMapFile(info.map, bytes);
         if (curve.size() != info.points)
             std::abort();
-        const QByteArray text = ventrak::mapFileText(info.map, curve);
-        if (ventrak::mapFileText(info.map, ventrak::parseMapFile(info.map, text)) != text)
+        const ventrak::MapFileRead read = ventrak::readMapFile(info.map, bytes);
+        if (!read.ok) {
+            if (!read.values.isEmpty() || read.error.isEmpty())
+                std::abort();
+            continue;
+        }
+        if (read.values.size() != info.points || read.notNumbers < 0 || read.missing < 0)
+            std::abort();
+        const ventrak::MapValueLimits limits = ventrak::mapFileLimits(info.map);
+        for (double v : read.values)
+            if (!(v >= limits.minimum && v <= limits.maximum))
+                std::abort();
+        const QByteArray text = ventrak::mapFileText(info.map, read.values);
+        const ventrak::MapFileRead again = ventrak::readMapFile(info.map, text);
+        if (!again.ok || again.values != read.values || again.notNumbers != 0 || again.missing != 0)
+            std::abort();
+        if (ventrak::mapFileText(info.map, again.values) != text)
             std::abort();
     }
     return 0;

@@ -2,7 +2,10 @@
 
 #include "core/serial/SerialPort.h"
 
+#include <QMutex>
+
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace ventrak::testing {
@@ -19,6 +22,14 @@ public:
         });
     }
     void pull() { m_pulled = true; }
+    // The next `count` requests for which `lost` holds vanish on the way:
+    // the device never sees them, so they go unanswered. Any thread.
+    void loseWrites(std::function<bool(const QByteArray &)> lost, int count)
+    {
+        QMutexLocker lock(&m_loseMutex);
+        m_lost = std::move(lost);
+        m_lostCount = count;
+    }
 
     void setPortName(const QString &name) override { m_inner->setPortName(name); }
     QString portName() const override { return m_inner->portName(); }
@@ -30,7 +41,19 @@ public:
     bool setDtr(bool on) override { return m_inner->setDtr(on); }
     bool setRts(bool on) override { return m_inner->setRts(on); }
     void clear() override { m_inner->clear(); }
-    qint64 write(const QByteArray &bytes) override { return m_pulled ? -1 : m_inner->write(bytes); }
+    qint64 write(const QByteArray &bytes) override
+    {
+        if (m_pulled)
+            return -1;
+        {
+            QMutexLocker lock(&m_loseMutex);
+            if (m_lostCount > 0 && m_lost && m_lost(bytes)) {
+                --m_lostCount;
+                return bytes.size();
+            }
+        }
+        return m_inner->write(bytes);
+    }
     qint64 bytesAvailable() const override { return m_pulled ? 0 : m_inner->bytesAvailable(); }
     QByteArray readAll() override { return m_pulled ? QByteArray() : m_inner->readAll(); }
     QByteArray read(qint64 maxBytes) override { return m_pulled ? QByteArray() : m_inner->read(maxBytes); }
@@ -44,6 +67,9 @@ public:
 private:
     std::unique_ptr<SerialPort> m_inner;
     std::atomic<bool> m_pulled{false};
+    QMutex m_loseMutex;
+    std::function<bool(const QByteArray &)> m_lost;
+    int m_lostCount = 0;
 };
 
 } // namespace ventrak::testing

@@ -14,8 +14,14 @@
 #include "ui/app/MainWindow.h"
 #include "ui/gas/GasMapEditorWindow.h"
 #include "ui/gas/GasSession.h"
+#include "ui/gas/AutoCorrectionDialog.h"
+#include "core/gas/GasLink.h"
+#include "core/maps/AutoCorrection.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QCheckBox>
 #include <QFile>
 #include <QFontMetricsF>
@@ -418,6 +424,129 @@ TEST_F(GasMapEditorTest, AutoCorrectionStepsEveryFifthAnswerAndWritesThePoint)
     // Closing the editor stops a running correction.
     editor->startAutoCorrection(s);
     editor->close();
+    EXPECT_FALSE(editor->autoCorrectionOn());
+}
+
+// A file that would reach the controller as other numbers than it shows is
+// refused with the reason, and none of the three curves changes; a file
+// with fields that are not numbers loads and says how many.
+TEST_F(GasMapEditorTest, ARefusedFileLeavesTheCurvesAsTheyWere)
+{
+    main->menuAction(names::mmnGrafPgazD)->trigger();
+    const QString good = tmp.filePath(u"PGaz.TXT"_s);
+    QVector<double> known(32, 1.0);
+    known[4] = 1.25;
+    ASSERT_TRUE(saveMapFile(good, GasMap::pressureMap, known, nullptr));
+    QString done;
+    ASSERT_TRUE(editor->loadFrom(good, false, &done));
+    EXPECT_EQ(done, u"Ok!"_s);
+    ASSERT_TRUE(editor->loadFrom(good, true)); // and as the comparison
+    const GasMemoryImages::MapCurves before = workbench->gasImages().curves(GasMap::pressureMap);
+    EXPECT_EQ(before.working, known);
+
+    QByteArray line = "Edata 999";
+    for (int i = 1; i < 32; ++i)
+        line += ", 999";
+    const QString wrapped = tmp.filePath(u"wrapped.txt"_s);
+    writeFile(wrapped, line + "\r\n" + line + "\r\n");
+    const QString empty = tmp.filePath(u"empty.txt"_s);
+    writeFile(empty, QByteArray());
+    const QString binary = tmp.filePath(u"binary.txt"_s);
+    writeFile(binary, QByteArray("\x00\x01\x02\xFF\x7F\x10", 6).repeated(40));
+    for (const QString &path : {wrapped, empty, binary}) {
+        for (bool comparison : {false, true}) {
+            ModalAnswerer ok;
+            EXPECT_FALSE(editor->loadFrom(path, comparison)) << path.toStdString();
+            ASSERT_EQ(ok.texts().size(), 1);
+            EXPECT_EQ(ok.texts()[0], loadMapFile(path, GasMap::pressureMap).error);
+            EXPECT_TRUE(ok.texts()[0].contains(u" не завантажено. "_s));
+            const auto &now = workbench->gasImages().curves(GasMap::pressureMap);
+            EXPECT_EQ(now.working, before.working);
+            EXPECT_EQ(now.controller, before.controller);
+            EXPECT_EQ(now.reference, before.reference);
+        }
+    }
+    // "Передати дані" writes the curve as it was, not wrapped bytes.
+    editor->writeMap();
+    EXPECT_EQ(workbench->lastGasCommand().mapValues, known);
+
+    QByteArray damaged = mapFileText(GasMap::pressureMap, known);
+    damaged.replace(6, 3, "$G0");
+    const QString partly = tmp.filePath(u"partly.txt"_s);
+    writeFile(partly, damaged);
+    ASSERT_TRUE(editor->loadFrom(partly, false, &done));
+    EXPECT_EQ(done, u"Ok!\nПолів, що не є числами (прочитано як 0): 1."_s);
+    EXPECT_EQ(editor->working()[0], 1.0); // the high byte still reads $04
+    EXPECT_EQ(editor->working()[4], 1.25);
+}
+
+// A single-point write of the correction whose request never reaches the
+// controller: the link's time-out ends the exchange, the editor writes the
+// same point again, and the correction goes on stepping.
+TEST_F(GasMapEditorTest, AutoCorrectionWritesAStepAgainWhenItsAnswerIsLost)
+{
+    startLink();
+    main->menuAction(names::mmnGrafPgazD)->trigger();
+    ASSERT_TRUE(waitDone());
+    QList<QByteArray> requests;
+    QObject context; // goes before `requests`, and the connection with it
+    QObject::connect(workbench->gasLink(), &GasLink::requestWritten, &context,
+                     [&](const QByteArray &r) { requests << r; });
+    // Whatever the simulated pressure, it lies below this axis start, so
+    // every step corrects point 0.
+    main->sharedState().gasPressureAxisStart = 1 << 20;
+    auto isWrite = [](const QByteArray &r) {
+        return r.size() > 5 && quint8(r.at(3)) == 0x31 && quint8(r.at(4)) == 0x01;
+    };
+    gasPort.load()->loseWrites(isWrite, 1);
+    const double start = editor->working()[0];
+    AutoSettings s; // KLZ, target 0.98; with no engine link KLZ stays 1.0: every step adds
+    s.frequency = 1;
+    s.step = 0.01;
+    editor->startAutoCorrection(s);
+    ASSERT_TRUE(waitFor([&] { return editor->autoSteps() >= 4; }, 15000))
+        << editor->autoSteps() << " steps, " << editor->autoRewrites() << " written again";
+    EXPECT_EQ(editor->autoRewrites(), 1);
+    EXPECT_TRUE(editor->autoCorrectionOn());
+    EXPECT_EQ(editor->findChild<QToolButton *>(names::sbAuto)->styleSheet(), u"color: red"_s);
+    const QString state = editor->autoStateText();
+    EXPECT_TRUE(state.startsWith(u"KLZ: зараз 1,0000, бажано 0,9800. Кроків: "_s)) << state.toStdString();
+    EXPECT_TRUE(state.endsWith(u"Повторних записів: 1."_s)) << state.toStdString();
+    editor->stopAutoCorrection();
+    ASSERT_TRUE(waitDone());
+
+    // On the wire: the first write (lost on the way) went out twice with the
+    // same value, and the next steps wrote the values after it.
+    QList<QByteArray> writes;
+    for (const QByteArray &r : requests)
+        if (isWrite(r))
+            writes << r;
+    ASSERT_GE(writes.size(), 4);
+    EXPECT_EQ(writes[1], writes[0]);
+    EXPECT_NE(writes[2], writes[1]);
+    const int steps = editor->autoSteps();
+    EXPECT_EQ(writes.size(), steps + 1);
+    EXPECT_NEAR(editor->working()[0], start + 0.01 * steps, 1e-9);
+    editor->findChild<QPushButton *>(names::BitBtn5)->click();
+    ASSERT_TRUE(waitDone());
+    EXPECT_NEAR(workbench->gasImages().curves(GasMap::pressureMap).controller[0], start + 0.01 * steps, 1.0 / 1024);
+
+    // The dialog shows where the engine stands and the steps of the run.
+    QString shown;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &context, [&] {
+        auto *dialog = qobject_cast<AutoCorrectionDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shown = dialog->stateText();
+        dialog->reject();
+    });
+    poll.start();
+    editor->findChild<QToolButton *>(names::sbAuto)->click();
+    poll.stop();
+    EXPECT_EQ(shown, u"KLZ: зараз 1,0000, бажано 0,9800. Кроків: "_s + QString::number(steps)
+                         + u". Повторних записів: 1."_s);
     EXPECT_FALSE(editor->autoCorrectionOn());
 }
 

@@ -26,6 +26,7 @@ int runTables(const QStringList &args, Io &io);
 int runRecord(const QStringList &args, Io &io);
 int runLog(const QStringList &args, Io &io);
 int runFirmware(const QStringList &args, Io &io);
+int runMap(const QStringList &args, Io &io);
 
 // The CONFIG folder the commands read: --data-dir DIR (removed from args)
 // chooses DIR's own CONFIG when present, else the shipped one.

@@ -55,6 +55,16 @@ const Command kCommands[] = {
      "  --group N                  only tree group N (0: all)\n"
      "  --data-dir DIR             use DIR/CONFIG when present, else the shipped CONFIG\n"
      "NAME is a calibration's identifier (its first word, e.g. T_UOZ) or its whole name.\n"},
+    {u"map", runMap, u"map show|check FILE --map KEY [--axis-start N]",
+     u"Reads a gas map text file as the map editor's \"Загрузити\" does (never writes it).\n"
+     "  map show FILE --map KEY   one line per point: number, the editor's axis label, value;\n"
+     "                            exit status 1 with the editor's message when it would refuse the file\n"
+     "  map check FILE --map KEY  exit status 0 when the editor would load the file, 1 with its\n"
+     "                            message when it would refuse it\n"
+     "  --map KEY                 pressureMap, gasTempMap, gasTempSensorMap, pauseMap, pwmMap,\n"
+     "                            transitionMap, reducerTempSensorMap, absMpxMap, absSiemensMap, rpmMap\n"
+     "  --axis-start N            ADC code of the first pressureMap point (default 155)\n"
+     "Exit status 2 for bad options.\n"},
 };
 
 void printUsage(QTextStream &to)

@@ -3,7 +3,11 @@
 #include "core/settings/Ini.h"
 #include "core/settings/SettingsKeys.h"
 
+#include <QLocale>
+
 #include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
@@ -73,6 +77,20 @@ double autoCorrectedValue(double value, const AutoSettings &s, double klav, doub
             return value + s.step;
     }
     return value;
+}
+
+QString autoStateText(bool byKlz, double target, double klav, double alam, int steps, int rewrites,
+                      const QLocale &locale)
+{
+    QLocale l = locale;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    const QString unit = byKlz ? QString() : u" в"_s;
+    QString text = (byKlz ? u"KLZ: зараз "_s : u"Напруга ДК: зараз "_s) + l.toString(byKlz ? klav : alam, 'f', 4)
+        + unit + u", бажано "_s + l.toString(target, 'f', 4) + unit + u". Кроків: "_s + QString::number(steps)
+        + u'.';
+    if (rewrites > 0)
+        text += u" Повторних записів: "_s + QString::number(rewrites) + u'.';
+    return text;
 }
 
 } // namespace ventrak

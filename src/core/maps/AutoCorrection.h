@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <optional>
+
+class QLocale;
 
 namespace ventrak {
 
@@ -29,6 +33,12 @@ std::optional<int> autoCorrectionPoint(int pressure, int axisStart, int distance
 // The point's value after one step. klav and alam are the engine ECU's
 // KLZ and lambda-sensor voltage.
 double autoCorrectedValue(double value, const AutoSettings &s, double klav, double alam);
+
+// What the technician is told while correcting: the engine's value now (KLZ
+// or the lambda-sensor voltage, as the correction follows), its target, the
+// steps made and the writes repeated after their answer was lost.
+QString autoStateText(bool byKlz, double target, double klav, double alam, int steps, int rewrites,
+                      const QLocale &locale);
 
 // Counts diagnostic answers; true on every frequency-th. The counter is
 // 8 bits wide and is not reset when the correction is switched on.

@@ -18,7 +18,10 @@ std::optional<int> marker2Pixel(int mapType, double x, int gasPressureAxisStart,
         last = 15;
         break;
     case 18:
-        u = (x - 65) / 8.0;
+        // The points of absMpxMap stand at ADC 43 + 8k: their labels say so
+        // and the array overlay places its rows there, so the line follows
+        // the same axis.
+        u = (x - 43) / 8.0;
         last = 15;
         break;
     case 20:

@@ -6,6 +6,8 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -65,6 +67,33 @@ AutoCorrectionDialog::AutoCorrectionDialog(QWidget *parent) : TrackedDialog(pare
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    // Where the engine stands now, so the target is chosen against it.
+    m_state = new QLabel(this);
+    m_state->setWordWrap(true);
+    form->insertRow(0, m_state);
+    connect(m_klz, &QRadioButton::toggled, this, &AutoCorrectionDialog::showState);
+    connect(m_targetKlz, &QDoubleSpinBox::valueChanged, this, &AutoCorrectionDialog::showState);
+    connect(m_targetVoltage, &QDoubleSpinBox::valueChanged, this, &AutoCorrectionDialog::showState);
+    showState();
+}
+
+void AutoCorrectionDialog::setState(double klav, double alam, int steps, int rewrites)
+{
+    m_klavNow = klav;
+    m_alamNow = alam;
+    m_steps = steps;
+    m_rewrites = rewrites;
+    showState();
+}
+
+QString AutoCorrectionDialog::stateText() const { return m_state->text(); }
+
+void AutoCorrectionDialog::showState()
+{
+    const bool byKlz = m_klz->isChecked();
+    m_state->setText(autoStateText(byKlz, byKlz ? m_targetKlz->value() : m_targetVoltage->value(), m_klavNow, m_alamNow,
+                                   m_steps, m_rewrites, QLocale::system()));
 }
 
 void AutoCorrectionDialog::setSettings(const AutoSettings &s)

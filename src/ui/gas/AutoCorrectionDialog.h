@@ -4,6 +4,7 @@
 #include "ui/widgets/TrackedDialog.h"
 
 class QDoubleSpinBox;
+class QLabel;
 class QRadioButton;
 class QSpinBox;
 
@@ -19,6 +20,10 @@ public:
     void setSettings(const AutoSettings &s);
     // Whole numbers for the distance and the frequency.
     AutoSettings settings() const;
+    // The engine's KLZ and lambda-sensor voltage now and the steps of the
+    // last correction, told against the target the dialog holds.
+    void setState(double klav, double alam, int steps, int rewrites);
+    QString stateText() const;
 
 private:
     QRadioButton *m_klz = nullptr;
@@ -28,6 +33,12 @@ private:
     QDoubleSpinBox *m_step = nullptr;
     QSpinBox *m_distance = nullptr;
     QSpinBox *m_frequency = nullptr;
+    QLabel *m_state = nullptr;
+    double m_klavNow = 1.0;
+    double m_alamNow = 0.46;
+    int m_steps = 0;
+    int m_rewrites = 0;
+    void showState();
 };
 
 } // namespace ventrak

@@ -104,7 +104,12 @@ GasMapEditorWindow::GasMapEditorWindow(Workbench &bench, QWidget *parent)
     top->addWidget(m_chart, 1);
     m_live = new QLabel(this);
     m_live->setObjectName(names::Label1);
-    top->addWidget(m_live);
+    m_autoState = new QLabel(this);
+    m_autoState->setVisible(false);
+    auto *labels = new QHBoxLayout;
+    labels->addWidget(m_live, 1);
+    labels->addWidget(m_autoState);
+    top->addLayout(labels);
 
     auto *panel = new QWidget(this);
     m_panel = panel;
@@ -215,7 +220,13 @@ GasMapEditorWindow::GasMapEditorWindow(Workbench &bench, QWidget *parent)
             [this](const QByteArray &frame, int pressure) {
                 showOperatingPoint(frame);
                 autoCorrectionStep(pressure);
+                showAutoState();
             });
+    // A transfer lost to a time-out is never answered. The link sends its
+    // next request only once the exchange before has ended, by an answer or
+    // by the time-out, so that request tells the editor to wait no longer.
+    if (GasLink *link = bench.gasLink())
+        connect(link, &GasLink::requestWritten, this, &GasMapEditorWindow::requestWritten);
     connect(m_auto, &QToolButton::clicked, this, &GasMapEditorWindow::autoClicked);
     connect(m_mass, &QToolButton::clicked, this, &GasMapEditorWindow::massClicked);
     connect(m_filter, &QSlider::valueChanged, this, &GasMapEditorWindow::filterMoved);
@@ -346,6 +357,8 @@ void GasMapEditorWindow::openMap(GasMap map)
 
     images.resetMap(map, view.initialValue);
     m_live->clear();
+    m_autoState->clear();
+    m_autoState->setVisible(false);
     redraw();
     queue(false, -1);
 }
@@ -378,6 +391,10 @@ void GasMapEditorWindow::queue(bool write, int point)
     c.write = write;
     c.mapPoint = point;
     c.mapValues = working();
+    m_transfer = c;
+    const std::optional<GasRequest> request = buildGasRequest(c);
+    m_transferRequest = request ? std::optional<QByteArray>(request->bytes) : std::nullopt;
+    m_transferSent = false;
     m_strip->setPending();
     m_chart->setEnabled(false);
     m_dragged = -1;
@@ -396,11 +413,63 @@ void GasMapEditorWindow::mapAnswered(GasMap map, int)
 {
     if (map != m_map || !isOpen())
         return;
+    m_autoWrite.reset();
+    m_transferRequest.reset();
     m_strip->setDone();
     m_chart->setEnabled(true);
     m_write->setEnabled(true);
     redraw();
 }
+
+void GasMapEditorWindow::requestWritten(const QByteArray &request)
+{
+    if (!m_transferRequest || !isOpen())
+        return;
+    if (!m_transferSent) {
+        m_transferSent = request == *m_transferRequest;
+        return;
+    }
+    // A request after ours, and no answer to ours came before it.
+    m_transferRequest.reset();
+    transferLost(m_transfer);
+}
+
+void GasMapEditorWindow::transferLost(const GasCommand &command)
+{
+    if (m_autoOn && command.write && m_autoWrite && command.mapPoint == *m_autoWrite) {
+        // The step's value is still the working curve's: write it again
+        // before the next step, so no corrected point stays unwritten.
+        ++m_autoRewrites;
+        queue(true, *m_autoWrite);
+        showAutoState();
+        return;
+    }
+    if (command.write) {
+        // The working curve is as it was: the technician may write it again.
+        m_strip->setLinkDown(u"Блок не відповів: запис не підтверджено, повторіть його!!!"_s);
+        m_chart->setEnabled(true);
+    } else {
+        // Nothing was read: the curves still hold what they held, so the
+        // chart stays closed to editing until a read or a file succeeds.
+        m_strip->setLinkDown(u"Блок не відповів: дані не отримано, натисніть «Отримати дані»!!!"_s);
+    }
+}
+
+void GasMapEditorWindow::showAutoState()
+{
+    const double klav = m_bench.state().ecuKlav.load();
+    const double alam = m_bench.state().ecuAlam1.load();
+    if (m_autoDialog && m_autoDialog->isVisible())
+        m_autoDialog->setState(klav, alam, m_autoSteps, m_autoRewrites);
+    if (!m_autoOn)
+        return;
+    const AutoSettings &s = m_autoSettings;
+    m_autoState->setText(autoStateText(s.byKlz, s.byKlz ? s.targetKlz : s.targetVoltage, klav, alam, m_autoSteps,
+                                       m_autoRewrites, QLocale::system()));
+    m_autoState->setVisible(true);
+}
+
+QString GasMapEditorWindow::autoStateText() const { return m_autoState->text(); }
 
 void GasMapEditorWindow::setWorking(const QVector<double> &curve, bool record)
 {
@@ -561,6 +630,8 @@ void GasMapEditorWindow::autoClicked()
         return;
     Ini ini(m_bench.iniPath());
     m_autoDialog->setSettings(readAutoSettings(ini));
+    m_autoDialog->setState(m_bench.state().ecuKlav.load(), m_bench.state().ecuAlam1.load(), m_autoSteps,
+                           m_autoRewrites);
     if (m_autoDialog->exec() != QDialog::Accepted)
         return;
     const AutoSettings s = m_autoDialog->settings();
@@ -573,13 +644,20 @@ void GasMapEditorWindow::startAutoCorrection(const AutoSettings &settings)
 {
     m_autoSettings = settings;
     m_autoOn = true;
+    m_autoWrite.reset();
+    m_autoSteps = 0;
+    m_autoRewrites = 0;
     m_auto->setStyleSheet(u"color: red"_s);
     m_markerBox->setChecked(true);
+    showAutoState();
 }
 
 void GasMapEditorWindow::stopAutoCorrection()
 {
     m_autoOn = false;
+    // A write still out is answered or lost like any other; the figures of
+    // the run stay in the label until the next start or map.
+    m_autoWrite.reset();
     m_auto->setStyleSheet(QString());
 }
 
@@ -603,6 +681,8 @@ void GasMapEditorWindow::autoCorrectionStep(int pressure)
                                m_bench.state().ecuAlam1.load());
     setWorking(w, true);
     queue(true, *k);
+    m_autoWrite = *k;
+    ++m_autoSteps;
 }
 
 bool GasMapEditorWindow::saveTo(const QString &path)
@@ -615,14 +695,18 @@ bool GasMapEditorWindow::saveTo(const QString &path)
     return true;
 }
 
-bool GasMapEditorWindow::loadFrom(const QString &path, bool forComparison)
+bool GasMapEditorWindow::loadFrom(const QString &path, bool forComparison, QString *done)
 {
-    QVector<double> values;
-    QString error;
-    if (!loadMapFile(path, m_map, &values, &error)) {
-        QMessageBox::warning(this, windowTitle(), error);
+    const MapFileRead read = loadMapFile(path, m_map);
+    if (!read.ok) {
+        // Nothing of the three curves changes: what the controller would
+        // get from such a file is not what the chart would show.
+        QMessageBox::warning(this, windowTitle(), read.error);
         return false;
     }
+    if (done)
+        *done = read.doneMessage();
+    const QVector<double> &values = read.values;
     GasMemoryImages &images = m_bench.gasImages();
     GasMemoryImages::MapCurves c = images.curves(m_map);
     if (forComparison) {
@@ -669,8 +753,9 @@ void GasMapEditorWindow::loadDialog(bool forComparison)
                                                       u"Файли графіків ГБО (*.txt)"_s);
     if (path.isEmpty())
         return;
-    if (loadFrom(path, forComparison))
-        QMessageBox::information(this, windowTitle(), u"Ok!"_s);
+    QString done;
+    if (loadFrom(path, forComparison, &done))
+        QMessageBox::information(this, windowTitle(), done);
 }
 
 } // namespace ventrak

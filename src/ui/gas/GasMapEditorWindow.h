@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/gas/GasCatalogue.h"
 #include "core/gas/GasMemoryLayout.h"
 #include "core/logs/ArrFile.h"
 #include "core/maps/AutoCorrection.h"
@@ -54,6 +55,12 @@ public:
     void stopAutoCorrection();
     // One diagnostic answer with gas pressure P (ADC, rounded).
     void autoCorrectionStep(int pressure);
+    // Steps made since the correction was started, and the writes among
+    // them repeated because their answer was lost.
+    int autoSteps() const { return m_autoSteps; }
+    int autoRewrites() const { return m_autoRewrites; }
+    // What the label beside the live values tells of the running correction.
+    QString autoStateText() const;
 
     // "M": the averages of an arr file drawn over absMpxMap or rpmMap,
     // filtered by the bar below the buttons when `filter`. False when the
@@ -73,8 +80,9 @@ public slots:
     void redo();
     void applyOperation(ventrak::MapOperation op);
     // The file actions without their dialogs; false with a message shown.
+    // `done` gets what to say after a load ("Ok!" and the fields read as 0).
     bool saveTo(const QString &path);
-    bool loadFrom(const QString &path, bool forComparison);
+    bool loadFrom(const QString &path, bool forComparison, QString *done = nullptr);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -83,6 +91,9 @@ protected:
 private:
     void buildChart();
     void mapAnswered(GasMap map, int flags);
+    void requestWritten(const QByteArray &request);
+    void transferLost(const GasCommand &command);
+    void showAutoState();
     void queue(bool write, int point);
     void setWorking(const QVector<double> &curve, bool record);
     void redraw();
@@ -131,6 +142,15 @@ private:
     bool m_autoOn = false; // autoCorrectionOn
     AutoSettings m_autoSettings;
     AutoCorrectionCounter m_autoCounter;
+    std::optional<int> m_autoWrite; // the point whose write awaits its answer
+    // The editor's last transfer until its answer: its request, and whether
+    // the link has sent it yet.
+    GasCommand m_transfer;
+    std::optional<QByteArray> m_transferRequest;
+    bool m_transferSent = false;
+    int m_autoSteps = 0;
+    int m_autoRewrites = 0;
+    QLabel *m_autoState = nullptr;
 };
 
 } // namespace ventrak

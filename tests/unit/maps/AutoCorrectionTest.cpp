@@ -2,6 +2,7 @@
 
 #include "core/settings/Ini.h"
 
+#include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -89,6 +90,23 @@ TEST(AutoCorrection, SettingsDefaultsAndRoundTrip)
     EXPECT_DOUBLE_EQ(back.step, 0.012);
     EXPECT_EQ(back.distance, 2);
     EXPECT_EQ(back.frequency, 17);
+}
+
+TEST(AutoCorrection, StateTellsTheValueNowTheTargetAndTheSteps)
+{
+    const struct {
+        bool byKlz;
+        double target, klav, alam;
+        int steps, rewrites;
+        const char16_t *expected;
+    } cases[] = {
+        {true, 0.98, 1.02, 0.46, 12, 0, u"KLZ: зараз 1,0200, бажано 0,9800. Кроків: 12."},
+        {false, 0.75, 1.02, 0.4625, 0, 0, u"Напруга ДК: зараз 0,4625 в, бажано 0,7500 в. Кроків: 0."},
+        {true, 1.0, 0.9, 0.46, 1234, 2, u"KLZ: зараз 0,9000, бажано 1,0000. Кроків: 1234. Повторних записів: 2."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(autoStateText(c.byKlz, c.target, c.klav, c.alam, c.steps, c.rewrites, QLocale(QLocale::Ukrainian)),
+                  QString::fromUtf16(c.expected));
 }
 
 } // namespace

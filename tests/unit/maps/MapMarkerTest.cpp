@@ -22,7 +22,10 @@ TEST(MapMarker, OperatingPointLine)
         {4, 500, 100 + 20 * 31},     // beyond the end: point 31
         {4, 159, 110},               // between points 0 and 1: interpolated
         {5, 25, 100 + 40 + 10},      {5, 1000, 100 + 20 * 15},
-        {18, 65 + 8 * 4, 180},       {18, 0, 100},
+        // absMpxMap: point k at ADC 43 + 8k, the axis its labels show.
+        {18, 43 + 8 * 4, 180},       {18, 0, 100},
+        {18, 43, 100},               {18, 65, 100 + 20 * 2 + 15},
+        {18, 43 + 8 * 15, 100 + 20 * 15},
         {20, 32 * 27 + 5, 100 + 20 * 27}, {20, 48, 130},
         {6, 10, std::nullopt},
     };
