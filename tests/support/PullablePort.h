@@ -8,7 +8,8 @@
 namespace ventrak::testing {
 
 // A port that can be pulled out while the link runs, like a USB adapter:
-// from pull() on nothing is written or read and it cannot be opened again.
+// from pull() on nothing is written or read and it cannot be opened again,
+// until plugIn() puts it back.
 class PullablePort final : public SerialPort {
 public:
     explicit PullablePort(std::unique_ptr<SerialPort> inner) : m_inner(std::move(inner))
@@ -19,6 +20,7 @@ public:
         });
     }
     void pull() { m_pulled = true; }
+    void plugIn() { m_pulled = false; }
 
     void setPortName(const QString &name) override { m_inner->setPortName(name); }
     QString portName() const override { return m_inner->portName(); }
