@@ -11,7 +11,8 @@
 namespace ventrak::testing {
 
 // A port that can be pulled out while the link runs, like a USB adapter:
-// from pull() on nothing is written or read and it cannot be opened again.
+// from pull() on nothing is written or read and it cannot be opened again,
+// until plugIn() puts it back.
 class PullablePort final : public SerialPort {
 public:
     explicit PullablePort(std::unique_ptr<SerialPort> inner) : m_inner(std::move(inner))
@@ -22,6 +23,7 @@ public:
         });
     }
     void pull() { m_pulled = true; }
+    void plugIn() { m_pulled = false; }
     // The next `count` requests for which `lost` holds vanish on the way:
     // the device never sees them, so they go unanswered. Any thread.
     void loseWrites(std::function<bool(const QByteArray &)> lost, int count)

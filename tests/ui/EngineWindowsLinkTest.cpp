@@ -37,6 +37,9 @@
 #include <mutex>
 
 #include "core/protocol/KLineFrame.h"
+#include "core/text/TextCodec.h"
+
+#include <QMessageBox>
 
 using namespace ventrak;
 using namespace ventrak::testing;
@@ -248,6 +251,115 @@ TEST_F(EngineWindowsLinkTest, TroubleCodesReadClearedAndFollowed)
     child<QCheckBox>(eror, u"CheckBox1"_s)->click();
     ASSERT_TRUE(waitFor([&] { return !queue().snapshot().errorsPending; }));
 }
+
+// What LOG holds, under a name pattern, at the moment a request is written
+// to the line (taken in the link's thread, before the request leaves).
+struct LogAtRequest {
+    std::mutex m;
+    QStringList files;
+    QByteArray kept;
+};
+
+QMetaObject::Connection watchLogAt(EngineLink *link, const QByteArray &request, const QString &logDir,
+                                   const QString &pattern, std::shared_ptr<LogAtRequest> seen)
+{
+    return QObject::connect(
+        link, &EngineLink::requestWritten, link,
+        [=](const QByteArray &r, qint64, qint64) {
+            if (r != request)
+                return;
+            std::lock_guard lock(seen->m);
+            if (!seen->files.isEmpty())
+                return;
+            seen->files = QDir(logDir).entryList({pattern}, QDir::Files);
+            if (!seen->files.isEmpty())
+                seen->kept = readFile(QDir(logDir).filePath(seen->files.constFirst()));
+        },
+        Qt::DirectConnection);
+}
+
+TEST_F(EngineWindowsLinkTest, ClearingTroubleCodesKeepsTheCodesReadLastInLogBeforeTheClearGoesOut)
+{
+    startLink();
+    ASSERT_TRUE(workbench->logs().setEngineTechLog(true));
+    auto *eror = windowAs<StoredErrorsWindow>(*main, names::fmEror);
+    menu(names::mmnErorM);
+    ASSERT_TRUE(waitFor([&] { return eror->memoText().contains(u"Виявлено помилки"_s); }));
+    const QString codes = eror->memoText();
+
+    const QString logDir = workbench->logs().logDir();
+    auto seen = std::make_shared<LogAtRequest>();
+    const auto watch =
+        watchLogAt(workbench->engineLink(), hex("8310F114FF0097"), logDir, u"ecu-errors-*.txt"_s, seen);
+    child<QPushButton>(eror, u"BitBtn2"_s)->click();
+    ASSERT_TRUE(waitSent(hex("8310F114FF0097")));
+    QObject::disconnect(watch);
+
+    std::lock_guard lock(seen->m);
+    ASSERT_EQ(seen->files.size(), 1);
+    const QString kept = QString::fromUtf8(seen->kept);
+    EXPECT_TRUE(kept.contains(u"Помилки ЕБК перед стиранням"_s));
+    for (const QString &line : codes.split(u'\n'))
+        EXPECT_TRUE(kept.contains(line + u"\r\n"_s)) << line.toStdString();
+    const QString where = QDir::toNativeSeparators(QDir(logDir).filePath(seen->files.constFirst()));
+    EXPECT_TRUE(eror->backupNotice().contains(where)) << eror->backupNotice().toStdString();
+    workbench->logs().setEngineTechLog(false);
+    const QString tech = decodeCp1251(readFile(QDir(logDir).filePath(u"LOG.TXT"_s)));
+    EXPECT_TRUE(tech.contains(u" Помилки ЕБК перед стиранням: записано у файл "_s + where));
+}
+
+struct AdaptationCase {
+    const char *name;
+    int negativeService; // the simulated ECU refuses this service
+    const char16_t *outcome;
+};
+
+class EngineAdaptationClearTest : public EngineWindowsLinkTest,
+                                  public ::testing::WithParamInterface<AdaptationCase> {};
+
+TEST_P(EngineAdaptationClearTest, ValuesAreKeptFirstAndTheAnswerIsReported)
+{
+    engineFaults.negativeService = GetParam().negativeService;
+    startLink();
+    // The adaptation values of the live data, as last decoded.
+    ParamTableModel *live = workbench->engineDiagnostics().liveModel();
+    int mula = -1;
+    for (int r = 0; r < live->rowCount(); ++r)
+        if (live->cell(r, 0) == u"MULA"_s)
+            mula = r;
+    ASSERT_GE(mula, 0);
+    ASSERT_TRUE(waitFor([&] { return !live->cell(mula, ParamTableModel::kValueColumn).isEmpty(); }));
+
+    const QString logDir = workbench->logs().logDir();
+    auto seen = std::make_shared<LogAtRequest>();
+    const auto watch =
+        watchLogAt(workbench->engineLink(), hex("8210F13130E4"), logDir, u"ecu-adaptation-*.txt"_s, seen);
+    menu(names::mmnClearTabAdapt);
+    ASSERT_TRUE(waitSent(hex("8210F13130E4")));
+    QObject::disconnect(watch);
+    {
+        std::lock_guard lock(seen->m);
+        ASSERT_EQ(seen->files.size(), 1);
+        const QString kept = QString::fromUtf8(seen->kept);
+        EXPECT_TRUE(kept.contains(u"MULA = "_s)) << kept.toStdString();
+        EXPECT_TRUE(kept.contains(u"Мультиплікативна складова адаптації паливоподачі"_s));
+    }
+
+    QMessageBox *note = windows->adaptationNote();
+    ASSERT_NE(note, nullptr);
+    const QString where = QDir::toNativeSeparators(QDir(logDir).filePath(seen->files.constFirst()));
+    ASSERT_TRUE(waitFor([&] { return note->text().contains(QString::fromUtf16(GetParam().outcome)); }))
+        << note->text().toStdString();
+    EXPECT_TRUE(note->text().contains(where));
+    note->close();
+}
+
+const AdaptationCase kAdaptationCases[] = {
+    {"answered", -1, u"ЕБК підтвердив очищення таблиць адаптації."},
+    {"refused", 0x31, u"ЕБК відхилив очищення таблиць адаптації."},
+};
+INSTANTIATE_TEST_SUITE_P(Answers, EngineAdaptationClearTest, ::testing::ValuesIn(kAdaptationCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(EngineWindowsLinkTest, WindowFlagsDriveTheRotationAndKeptErrorsStay)
 {

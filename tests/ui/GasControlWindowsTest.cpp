@@ -10,6 +10,7 @@
 #include "core/gas/GasCatalogue.h"
 #include "core/logs/LogMarker.h"
 #include "core/protocol/GasLineFrame.h"
+#include "core/text/TextCodec.h"
 #include "core/settings/AppPaths.h"
 #include "core/tables/NumberFormat.h"
 #include "sim/SimBench.h"
@@ -310,6 +311,56 @@ TEST_F(GasControlWindowsTest, ErrorsReadAndCleared)
     EXPECT_TRUE(clear->isEnabled());
 }
 
+TEST_F(GasControlWindowsTest, ClearingErrorsKeepsTheErrorsReadLastInLogBeforeTheClearGoesOut)
+{
+    startLink();
+    ASSERT_TRUE(workbench->logs().setGasTechLog(true));
+    auto *w = session->errorsWindow();
+    menu(names::mmnErorG);
+    ASSERT_TRUE(waitDone(w));
+    ASSERT_TRUE(box(w, 2)->isChecked());
+
+    // What LOG holds at the moment the clear is written to the line.
+    const QString logDir = workbench->logs().logDir();
+    struct Seen {
+        std::mutex m;
+        QStringList files;
+        QByteArray kept;
+    };
+    auto seen = std::make_shared<Seen>();
+    const QByteArray clearRequest = framed("8610F13101001A0100");
+    GasLink *l = workbench->gasLink();
+    const auto watch = QObject::connect(
+        l, &GasLink::requestWritten, l,
+        [seen, logDir, clearRequest](const QByteArray &r) {
+            if (r != clearRequest)
+                return;
+            std::lock_guard lock(seen->m);
+            seen->files = QDir(logDir).entryList({u"gbo-errors-*.txt"_s}, QDir::Files);
+            if (!seen->files.isEmpty())
+                seen->kept = readFile(QDir(logDir).filePath(seen->files.constFirst()));
+        },
+        Qt::DirectConnection);
+    child<QPushButton>(w, names::BitBtn1)->click();
+    ASSERT_TRUE(waitSent(clearRequest));
+    QObject::disconnect(watch);
+    ASSERT_TRUE(waitDone(w));
+
+    std::lock_guard lock(seen->m);
+    ASSERT_EQ(seen->files.size(), 1);
+    const QString kept = QString::fromUtf8(seen->kept);
+    EXPECT_TRUE(kept.contains(u"Помилки газоблока перед очищенням"_s));
+    EXPECT_TRUE(kept.contains(u"Датчик диференційного тиску газу (Тиск газу вищий діапазону рег.)"_s))
+        << kept.toStdString();
+    // The window says where they went; the technology log has them too.
+    const QString where = QDir::toNativeSeparators(QDir(logDir).filePath(seen->files.constFirst()));
+    EXPECT_TRUE(child<QLabel>(w, names::lbClearBackup)->text().contains(where));
+    workbench->logs().setGasTechLog(false);
+    const QString tech = decodeCp1251(readFile(QDir(logDir).filePath(u"LOG_GAZ.TXT"_s)));
+    EXPECT_TRUE(tech.contains(u" Помилки газоблока перед очищенням: записано у файл "_s + where));
+    EXPECT_LT(tech.indexOf(u"записано у файл"_s), tech.indexOf(u"Очистка помилок в EEPROM"_s));
+}
+
 TEST_F(GasControlWindowsTest, InjectorAnswerSelectingGasBringsOneSetRequest)
 {
     startLink();
@@ -318,7 +369,7 @@ TEST_F(GasControlWindowsTest, InjectorAnswerSelectingGasBringsOneSetRequest)
     simBench->car()->changeOverrides([](sim::EngineOverrides &o) { o.gasInjectorMode[2] = 1; });
     forget();
     menu(names::mmnKerFors3);
-    ASSERT_TRUE(waitSent(framed("8410F141010 3FF")));
+    ASSERT_TRUE(waitSent(framed("8410F1410103FF")));
     ASSERT_TRUE(waitDone(w));
     // Its correction set to 1.250 (00 05 in the controller).
     type(child<QLineEdit>(w, names::EditForce1Pr), u"1,25"_s);
@@ -330,7 +381,7 @@ TEST_F(GasControlWindowsTest, InjectorAnswerSelectingGasBringsOneSetRequest)
     forget();
     menu(names::mmnKerFors3);
     EXPECT_TRUE(child<QLineEdit>(w, names::EditForce1Pr)->isEnabled() == false);
-    ASSERT_TRUE(waitSent(framed("8410F141010 3FF")));
+    ASSERT_TRUE(waitSent(framed("8410F1410103FF")));
     ASSERT_TRUE(waitSent(framed("8410F1410103 01")));
     ASSERT_TRUE(waitDone(w));
     EXPECT_EQ(child<QGroupBox>(w, names::GroupBox1)->title(), u"Форсунка №3"_s);
@@ -544,6 +595,71 @@ TEST_F(GasControlWindowsTest, LosingThePortWithACoefficientImposedSwitchesItOffI
     ASSERT_TRUE(off);
     EXPECT_EQ(off->bytes, framed("8410F191030000"));
 }
+
+// The injector and valve windows while the port is away and after it is back.
+struct ResumeCase {
+    const char *name;
+    const QString *item;
+    QWidget *(*window)(GasSession &);
+    const char *query;           // what the window asks when it opens
+    const QString *enabledAfter; // a control the answer enables again
+};
+
+class GasControlResumeTest : public GasControlWindowsTest, public ::testing::WithParamInterface<ResumeCase> {};
+
+TEST_P(GasControlResumeTest, WindowCutOffByALostPortFollowsTheLinkBack)
+{
+    const ResumeCase &c = GetParam();
+    startLink();
+    QWidget *w = c.window(*session);
+    menu(*c.item);
+    ASSERT_TRUE(waitSent(framed(c.query)));
+    ASSERT_TRUE(waitDone(w));
+    auto *control = child<QWidget>(w, *c.enabledAfter);
+    ASSERT_TRUE(control->isEnabled());
+    const int normalWidth = w->width();
+
+    gasPort.load()->pull();
+    ASSERT_TRUE(waitFor([&] { return !session->linkUp(); }));
+    ASSERT_TRUE(stripText(w).contains(u"Немає зв`язку"_s));
+    EXPECT_FALSE(control->isEnabled());
+    // The sentence wraps inside the window: neither wider nor cut off.
+    settle(50);
+    EXPECT_EQ(w->width(), normalWidth);
+    auto *label = child<QLabel>(w, names::lbStatus);
+    EXPECT_LE(label->geometry().right(), w->contentsRect().right());
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+
+    forget();
+    gasPort.load()->plugIn();
+    ASSERT_TRUE(waitFor([&] { return main->statusText(2).endsWith(u": ГБО з`єднання відновлено"_s); }));
+    // The hand-back queued at the loss goes out first, then the window asks
+    // its output's state again and is usable once the answer is in.
+    ASSERT_TRUE(waitSent(framed(c.query)));
+    const QList<QByteArray> cmds = commands();
+    const qsizetype handBack = cmds.indexOf(framed("8410F1410000FF"));
+    ASSERT_GE(handBack, 0);
+    EXPECT_LT(handBack, cmds.indexOf(framed(c.query)));
+    ASSERT_TRUE(waitDone(w));
+    EXPECT_TRUE(control->isEnabled());
+    EXPECT_TRUE(session->linkUp());
+
+    // Closed now, it says nothing of a missing link: the link is there.
+    forget();
+    w->close();
+    settle(50);
+    EXPECT_EQ(main->findChild<QMessageBox *>(names::gasControlReleasedBox), nullptr);
+    EXPECT_TRUE(waitSent(framed("8410F1410000FF")));
+}
+
+const ResumeCase kResumeCases[] = {
+    {"valve", &names::mmnKerGazKl, [](GasSession &s) -> QWidget * { return s.valveWindow(); }, "8410F1410105FF",
+     &names::SpeedButton1},
+    {"injector", &names::mmnKerFors3, [](GasSession &s) -> QWidget * { return s.injectorWindow(); },
+     "8410F1410103FF", &names::GroupBox1},
+};
+INSTANTIATE_TEST_SUITE_P(Windows, GasControlResumeTest, ::testing::ValuesIn(kResumeCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(GasControlWindowsTest, ClosingAControlWindowWithTheLinkDownSaysSo)
 {

@@ -633,7 +633,7 @@ void EngineLink::receive()
             m_poll.awaitingAnswer = false;
             m_poll.readyToSend = true;
             if (m_request == kline::readTroubleCodes() || m_request == kline::calibrationStart()
-                || m_request == kline::calibrationAccept())
+                || m_request == kline::calibrationAccept() || m_request == kline::clearAdaptation())
                 handleAnswer(m_request, frame);
             return;
         }
@@ -697,6 +697,17 @@ void EngineLink::handleAnswer(const QByteArray &request, const QByteArray &frame
         const bool positive = frame.size() >= n + 4 && static_cast<unsigned char>(frame.at(n + 3)) == 0x71;
         m_queue.setCalibrationApply(!accept && positive);
         emit calibrationUpdated(calibrationAnswer(accept, positive));
+        return;
+    }
+    if (request == kline::clearAdaptation()) {
+        // Nothing changes on screen; the technician is told whether the ECU
+        // took it. The service id follows the length byte when the format
+        // byte carries none.
+        const auto at = [&](int pos) {
+            return pos <= frame.size() ? int(static_cast<unsigned char>(frame.at(pos - 1))) : -1;
+        };
+        const int sid = at((at(n + 1) & 0x3F) == 0 ? n + 5 : n + 4);
+        emit adaptationClearAnswered(sid == 0x71);
         return;
     }
     if (auto answer = decodeControlAnswer(request, frame)) {

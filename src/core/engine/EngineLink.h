@@ -122,6 +122,8 @@ signals:
     void storedErrorsDecoded(const ventrak::StoredErrorsBatch &batch);
     void calibrationUpdated(const ventrak::CalibrationBatch &batch);
     void controlAnswered(const ventrak::ControlAnswerBatch &batch);
+    // The ECU answered "Очищення таблиць адаптації": positive or refused.
+    void adaptationClearAnswered(bool positive);
     // Every request written (tests and benchmarks watch the rotation).
     // Times in microseconds of the steady clock: when the rules allowed the
     // request and when it was written.

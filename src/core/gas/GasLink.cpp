@@ -241,8 +241,10 @@ void GasLink::reopen(quint64 generation)
         runPoll();
         return;
     }
-    if (m_portLost || m_failureReported)
+    if (m_portLost || m_failureReported) {
         emit statusText(m_port->portName() + u": ГБО з`єднання відновлено"_s);
+        emit resumed();
+    }
     m_portLost = false;
     m_failureReported = false;
     m_port->setDtr(true);

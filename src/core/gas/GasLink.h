@@ -73,6 +73,10 @@ signals:
     void coefficientReceived(const ventrak::GasCoefficientAnswer &answer);
     void requestWritten(const QByteArray &request);
     void portFailed(const QString &reason);
+    // The port lost while connected is open again ("ГБО з`єднання
+    // відновлено"); polling goes on from the next turn, the command left in
+    // the queue first.
+    void resumed();
     // The session ended by itself: the port could not be opened at Start,
     // or it vanished before the controller confirmed the speed (nothing
     // would bring the link back). Stop has nothing left to do.

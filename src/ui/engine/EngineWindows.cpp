@@ -5,6 +5,8 @@
 #include "core/app/Workbench.h"
 #include "core/engine/ControlQueue.h"
 #include "core/engine/EngineConfigText.h"
+#include "core/engine/KLine.h"
+#include "core/logs/ClearBackup.h"
 #include "ui/engine/AdcWindow.h"
 #include "ui/engine/EngineGridWindow.h"
 #include "ui/engine/EngineModesWindow.h"
@@ -19,6 +21,7 @@
 
 #include <QAction>
 #include <QMessageBox>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -59,6 +62,15 @@ EngineWindows::EngineWindows(MainWindow &main, QObject *parent)
             this->poke();
         });
         connect(m_eror, &StoredErrorsWindow::clearRequested, this, [this] {
+            // Cleared codes are gone from the ECU: the ones last read are
+            // kept first, and nothing is cleared when they could not be.
+            DiagnosticLogs &logs = m_main.bench().logs();
+            const ClearBackup kept =
+                backUpBeforeClearing(logs.logDir(), u"ecu-errors"_s, u"Помилки ЕБК перед стиранням"_s,
+                                     storedErrorLines(m_eror->memoText()), &logs.engineTech());
+            m_eror->setBackupNotice(kept.notice());
+            if (!kept.ok())
+                return;
             m_queue.queueErrorsClear();
             this->poke();
         });
@@ -202,10 +214,73 @@ void EngineWindows::openControl(int type)
         m_kalibr->show();
         break;
     case ControlCommand::Dialog::None:
-        m_queue.clearAdaptation();
-        poke();
+        clearAdaptation();
         break;
     }
+}
+
+void EngineWindows::clearAdaptation()
+{
+    // The tables cannot be brought back once cleared: the adaptation values
+    // the live data showed last are kept first.
+    Workbench &bench = m_main.bench();
+    DiagnosticLogs &logs = bench.logs();
+    const ClearBackup kept =
+        backUpBeforeClearing(logs.logDir(), u"ecu-adaptation"_s, u"Значення адаптації перед очищенням таблиць"_s,
+                             adaptationLines(*bench.engineDiagnostics().liveModel()), &logs.engineTech());
+    m_adaptationNotice = kept.notice();
+    if (kept.ok()) {
+        m_adaptationState = AdaptationClear::Queued;
+        m_queue.clearAdaptation();
+        poke();
+    } else {
+        m_adaptationState = AdaptationClear::Idle;
+    }
+    showAdaptationNote(kept.ok() ? u"Команду очищення таблиць адаптації передано; чекаємо відповіді ЕБК."_s
+                                 : QString(),
+                       !kept.ok());
+}
+
+void EngineWindows::showAdaptationNote(const QString &outcome, bool warning)
+{
+    // One note, not blocking: the link keeps running while it is up, and a
+    // later outcome replaces the waiting line.
+    if (!m_adaptationBox) {
+        m_adaptationBox = new QMessageBox(QMessageBox::Information, m_main.windowTitle(), QString(),
+                                          QMessageBox::Ok, &m_main);
+        m_adaptationBox->setObjectName(names::adaptationClearBox);
+        m_adaptationBox->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    m_adaptationBox->setIcon(warning ? QMessageBox::Warning : QMessageBox::Information);
+    m_adaptationBox->setText(outcome.isEmpty() ? m_adaptationNotice : m_adaptationNotice + u"\n\n"_s + outcome);
+    m_adaptationBox->open();
+}
+
+void EngineWindows::onAdaptationRequestWritten(const QByteArray &request)
+{
+    if (request != kline::clearAdaptation() || m_adaptationState != AdaptationClear::Queued)
+        return;
+    m_adaptationState = AdaptationClear::Sent;
+    // The link's own time-out, and a little for the answer's way here.
+    const int waitMs = m_main.sharedState().timeoutMs.load() + 500;
+    const quint64 attempt = ++m_adaptationAttempt;
+    QTimer::singleShot(waitMs, this, [this, attempt] {
+        if (attempt != m_adaptationAttempt || m_adaptationState != AdaptationClear::Sent)
+            return;
+        m_adaptationState = AdaptationClear::Idle;
+        showAdaptationNote(u"ЕБК не відповів на очищення таблиць адаптації: чи їх очищено, невідомо."_s, true);
+    });
+}
+
+void EngineWindows::onAdaptationClearAnswered(bool positive)
+{
+    if (m_adaptationState == AdaptationClear::Idle)
+        return;
+    m_adaptationState = AdaptationClear::Idle;
+    ++m_adaptationAttempt;
+    showAdaptationNote(positive ? u"ЕБК підтвердив очищення таблиць адаптації."_s
+                                : u"ЕБК відхилив очищення таблиць адаптації."_s,
+                       !positive);
 }
 
 void EngineWindows::showPassport()
@@ -237,6 +312,9 @@ void EngineWindows::attachLink(EngineLink *link)
     connect(link, &EngineLink::storedErrorsDecoded, this, &EngineWindows::onStoredErrors);
     connect(link, &EngineLink::calibrationUpdated, this, &EngineWindows::onCalibration);
     connect(link, &EngineLink::controlAnswered, this, &EngineWindows::onControlAnswer);
+    connect(link, &EngineLink::adaptationClearAnswered, this, &EngineWindows::onAdaptationClearAnswered);
+    connect(link, &EngineLink::requestWritten, this,
+            [this](const QByteArray &request, qint64, qint64) { onAdaptationRequestWritten(request); });
     connect(link, &EngineLink::passportChanged, this, &EngineWindows::onPassport);
 }
 

@@ -13,6 +13,7 @@
 namespace ventrak {
 
 class ControlQueue;
+class QMessageBox;
 class EngineLink;
 class TrackedDialog;
 class AdcWindow;
@@ -67,8 +68,17 @@ public slots:
     void openControl(int type);
     void showPassport();
     void showConfiguration();
+    // "Очищення таблиць адаптації": the values kept in LOG, then the command;
+    // a note says where they went and, later, what the ECU answered.
+    void clearAdaptation();
+    QMessageBox *adaptationNote() const { return m_adaptationBox; }
 
 private:
+    enum class AdaptationClear { Idle, Queued, Sent };
+    void showAdaptationNote(const QString &outcome, bool warning);
+    void onAdaptationRequestWritten(const QByteArray &request);
+    void onAdaptationClearAnswered(bool positive);
+
     void wireWindowFlag(TrackedDialog *window, const QString &menuName, std::atomic<bool> &flag);
     void installMenus();
     void poke();
@@ -86,6 +96,10 @@ private:
     ThrottleCalibrationDialog *m_kalibr = nullptr;
 
     QString m_passport;
+    QMessageBox *m_adaptationBox = nullptr;
+    QString m_adaptationNotice;
+    AdaptationClear m_adaptationState = AdaptationClear::Idle;
+    quint64 m_adaptationAttempt = 0;
     QByteArray m_configBytes;
 };
 

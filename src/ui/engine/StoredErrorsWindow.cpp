@@ -1,7 +1,9 @@
 #include "ui/engine/StoredErrorsWindow.h"
+#include "ui/ObjectNames.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -34,8 +36,14 @@ StoredErrorsWindow::StoredErrorsWindow(QWidget *parent) : TrackedDialog(parent)
     buttons->addSpacing(12);
     buttons->addWidget(m_watch);
     buttons->addStretch(1);
+    m_backup = new QLabel(this);
+    m_backup->setObjectName(names::lbClearBackup);
+    m_backup->setWordWrap(true);
+    m_backup->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_backup->hide();
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_memo, 1);
+    layout->addWidget(m_backup);
     layout->addLayout(buttons);
 
     connect(m_read, &QPushButton::clicked, this, &StoredErrorsWindow::readRequested);
@@ -52,6 +60,17 @@ void StoredErrorsWindow::setMemoText(const QString &text)
 QString StoredErrorsWindow::memoText() const
 {
     return m_memo->toPlainText();
+}
+
+void StoredErrorsWindow::setBackupNotice(const QString &text)
+{
+    m_backup->setText(text);
+    m_backup->setVisible(!text.isEmpty());
+}
+
+QString StoredErrorsWindow::backupNotice() const
+{
+    return m_backup->text();
 }
 
 bool StoredErrorsWindow::watching() const

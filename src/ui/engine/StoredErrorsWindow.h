@@ -3,6 +3,7 @@
 #include "ui/widgets/TrackedDialog.h"
 
 class QCheckBox;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -18,6 +19,9 @@ public:
     void setMemoText(const QString &text);
     QString memoText() const;
     bool watching() const;
+    // Where the codes were kept before a clear, or why nothing was cleared.
+    void setBackupNotice(const QString &text);
+    QString backupNotice() const;
 
 signals:
     void readRequested();
@@ -30,6 +34,7 @@ private:
     QPushButton *m_read = nullptr;
     QPushButton *m_clear = nullptr;
     QCheckBox *m_watch = nullptr;
+    QLabel *m_backup = nullptr;
 };
 
 } // namespace ventrak

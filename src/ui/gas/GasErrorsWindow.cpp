@@ -2,12 +2,14 @@
 
 #include "core/app/Workbench.h"
 #include "core/gas/GasSettingsForms.h"
+#include "core/logs/ClearBackup.h"
 #include "ui/ObjectNames.h"
 #include "ui/gas/GasExchangeStrip.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -46,9 +48,15 @@ GasErrorsWindow::GasErrorsWindow(Workbench &bench, QWidget *parent)
     buttons->addWidget(m_clear);
     buttons->addWidget(read);
     buttons->addWidget(close);
+    m_backup = new QLabel(this);
+    m_backup->setObjectName(names::lbClearBackup);
+    m_backup->setWordWrap(true);
+    m_backup->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_backup->hide();
     auto *column = new QVBoxLayout(this);
     column->addWidget(m_strip);
     column->addWidget(m_group, 1);
+    column->addWidget(m_backup);
     column->addLayout(buttons);
     resize(466, 233);
 
@@ -69,6 +77,8 @@ GasErrorBits GasErrorsWindow::shown() const
 
 void GasErrorsWindow::openAndRead()
 {
+    m_backup->clear();
+    m_backup->hide();
     for (QCheckBox *b : m_boxes)
         b->setChecked(false);
     m_bench.gasImages().errorsWindowOpen = true;
@@ -94,6 +104,15 @@ void GasErrorsWindow::applyAnswer()
 
 void GasErrorsWindow::clearErrors()
 {
+    // Cleared errors are gone from the controller: the ones last read are
+    // kept first, and nothing is cleared when they could not be.
+    const ClearBackup kept =
+        backUpBeforeClearing(m_bench.logs().logDir(), u"gbo-errors"_s, u"Помилки газоблока перед очищенням"_s,
+                             gasErrorLines(m_bench.gasImages().errors()), &m_bench.logs().gasTech());
+    m_backup->setText(kept.notice());
+    m_backup->show();
+    if (!kept.ok())
+        return;
     GasCommand c;
     c.command = gascmd::Errors;
     c.write = true;

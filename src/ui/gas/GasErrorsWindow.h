@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 
 namespace ventrak {
@@ -15,7 +16,7 @@ class GasExchangeStrip;
 class Workbench;
 
 // "Помилки в ЕЕПРОМ": the errors the controller stored, read when opened
-// and cleared on request.
+// and cleared on request, after the errors last read were kept in LOG.
 class GasErrorsWindow : public TrackedDialog {
     Q_OBJECT
 public:
@@ -37,6 +38,7 @@ private:
     QGroupBox *m_group = nullptr;
     std::array<QCheckBox *, kGasErrorBits> m_boxes{};
     QPushButton *m_clear = nullptr;
+    QLabel *m_backup = nullptr; // where the errors were kept before the last clear
 };
 
 } // namespace ventrak

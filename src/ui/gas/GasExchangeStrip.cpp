@@ -21,6 +21,9 @@ GasExchangeStrip::GasExchangeStrip(QWidget *parent) : QWidget(parent)
     f.setBold(true);
     m_label->setFont(f);
     m_label->setAutoFillBackground(true);
+    // A long sentence (the link-down notice) wraps inside the window rather
+    // than widening it across the screen.
+    m_label->setWordWrap(true);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_shape);

@@ -193,6 +193,7 @@ void GasInjectorWindow::openFor(int injector)
     m_switch->setText(QString());
     m_outputOn = false;
     setFuelSilently(GasInjectorFuel::None);
+    m_linkDown = false;
     show();
     raise();
 }
@@ -225,6 +226,7 @@ void GasInjectorWindow::chooseInjector(int injector)
 
 void GasInjectorWindow::readData()
 {
+    m_linkDown = false;
     GasCommand c;
     c.command = gascmd::Injector;
     c.channel = m_channel;
@@ -346,6 +348,22 @@ void GasInjectorWindow::linkLost(const QString &text)
     m_group->setEnabled(false);
     m_transmit->setEnabled(false);
     m_strip->setLinkDown(text);
+    m_linkDown = true;
+}
+
+bool GasInjectorWindow::linkResumed()
+{
+    if (!isOpen() || !m_linkDown)
+        return false;
+    // The hand-back queued when the link went is on its way now.
+    m_strip->setPending();
+    return true;
+}
+
+void GasInjectorWindow::readAgain()
+{
+    if (isOpen() && m_linkDown)
+        readData();
 }
 
 } // namespace ventrak

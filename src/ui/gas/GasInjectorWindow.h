@@ -35,6 +35,10 @@ public:
     double correction() const { return m_correction; }
     // The link went down while the window was open: nothing is held any more.
     void linkLost(const QString &text);
+    // The link is back: true when the window was cut off and waits for
+    // readAgain(), which queries the injector as "Отримати дані" does.
+    bool linkResumed();
+    void readAgain();
 
 public slots:
     void chooseInjector(int injector);
@@ -60,6 +64,7 @@ private:
     Workbench &m_bench;
     int m_channel = 1;
     bool m_outputOn = false;
+    bool m_linkDown = false; // cut off by a lost link, nothing asked since
     double m_correction = 1.0;
     GasExchangeStrip *m_strip = nullptr;
     QLabel *m_note = nullptr;

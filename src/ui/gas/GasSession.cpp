@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QMessageBox>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace ventrak {
@@ -44,6 +46,7 @@ GasSession::GasSession(MainWindow &main, QObject *parent) : QObject(parent), m_m
             showError(reason);
         });
         connect(link, &GasLink::stopped, this, &GasSession::onLinkDown);
+        connect(link, &GasLink::resumed, this, &GasSession::onLinkResumed);
         // Ended by itself (no port at Start, or pulled out before the speed
         // was agreed): "Старт" is offered again at once.
         connect(link, &GasLink::ended, this, [this](const QString &reason) {
@@ -197,12 +200,48 @@ void GasSession::onLinkDown()
 {
     const bool wasUp = m_linkUp;
     m_linkUp = false;
+    QObject::disconnect(m_resumeWatch);
     if (!wasUp)
         return;
     const QString text = linkDownText();
     m_injector->linkLost(text);
     m_valve->linkLost(text);
     m_coefficient->linkLost(text);
+}
+
+void GasSession::onLinkResumed()
+{
+    if (m_linkUp)
+        return; // lost and back within one reopening: no window was cut off
+    m_linkUp = true;
+    bool waiting = false;
+    for (bool w : {m_injector->linkResumed(), m_valve->linkResumed()})
+        waiting = waiting || w;
+    if (!waiting)
+        return;
+    // What a cut-off window left in the queue (the hand-back) goes first;
+    // the window asks its output's state only once that exchange has ended,
+    // answered or timed out: a diagnostic request written after a command
+    // says so.
+    GasLink *link = m_main.bench().gasLink();
+    if (!link)
+        return;
+    QObject::disconnect(m_resumeWatch);
+    auto commandSeen = std::make_shared<bool>(false);
+    m_resumeWatch = connect(link, &GasLink::requestWritten, this, [this, commandSeen](const QByteArray &r) {
+        const bool diagnostic = r == gasDiagnosticRequest(true).bytes || r == gasDiagnosticRequest(false).bytes;
+        if (!diagnostic) {
+            *commandSeen = true;
+            return;
+        }
+        if (!*commandSeen)
+            return;
+        QObject::disconnect(m_resumeWatch);
+        if (!m_linkUp)
+            return;
+        m_injector->readAgain();
+        m_valve->readAgain();
+    });
 }
 
 void GasSession::controlWindowClosed()

@@ -51,6 +51,8 @@ private:
     // The menu item stays ticked while its window is open.
     void tickWhileOpen(TrackedDialog *window, const QString &item);
     void onLinkDown();
+    // The port is back after a loss: the control windows it cut off follow.
+    void onLinkResumed();
     void controlWindowClosed();
     static QString linkDownText();
 
@@ -66,6 +68,7 @@ private:
     QString m_mapItem; // the menu item of the map the editor shows
     QString m_openItem; // the menu item that opened the injector or coefficient window
     bool m_linkUp = false;
+    QMetaObject::Connection m_resumeWatch; // waits for the hand-back's exchange after a resume
 };
 
 } // namespace ventrak

@@ -56,6 +56,15 @@ QString GasValveWindow::buttonText() const { return m_button->text(); }
 
 void GasValveWindow::openAndQuery()
 {
+    query();
+    show();
+    raise();
+    setFocus();
+}
+
+void GasValveWindow::query()
+{
+    m_linkDown = false;
     GasCommand c;
     c.command = gascmd::GasValve;
     c.channel = 5;
@@ -64,9 +73,6 @@ void GasValveWindow::openAndQuery()
     m_button->setEnabled(false);
     m_button->setText(QString());
     m_strip->setPending();
-    show();
-    raise();
-    setFocus();
 }
 
 void GasValveWindow::toggle()
@@ -93,6 +99,7 @@ void GasValveWindow::applyAnswer(std::optional<bool> on)
         m_outputOn = *on;
         m_button->setText(*on ? u"УВІМКНЕНО"_s : u"ВИМКНЕНО"_s);
     }
+    m_linkDown = false;
     m_button->setEnabled(true);
     m_strip->setDone();
 }
@@ -108,6 +115,22 @@ void GasValveWindow::linkLost(const QString &text)
     m_button->setText(QString());
     m_button->setEnabled(false);
     m_strip->setLinkDown(text);
+    m_linkDown = true;
+}
+
+bool GasValveWindow::linkResumed()
+{
+    if (!isOpen() || !m_linkDown)
+        return false;
+    // The hand-back queued when the link went is on its way now.
+    m_strip->setPending();
+    return true;
+}
+
+void GasValveWindow::readAgain()
+{
+    if (isOpen() && m_linkDown)
+        query();
 }
 
 bool GasValveWindow::eventFilter(QObject *watched, QEvent *event)

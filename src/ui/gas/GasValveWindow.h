@@ -22,6 +22,10 @@ public:
     bool outputOn() const { return m_outputOn; }
     QString buttonText() const;
     void linkLost(const QString &text);
+    // The link is back: true when the window was cut off and waits for
+    // readAgain(), which asks the valve's state as opening the window does.
+    bool linkResumed();
+    void readAgain();
 
 public slots:
     void toggle();
@@ -32,9 +36,11 @@ protected:
 
 private:
     void applyAnswer(std::optional<bool> on);
+    void query();
 
     Workbench &m_bench;
     bool m_outputOn = false;
+    bool m_linkDown = false; // cut off by a lost link, nothing asked since
     GasExchangeStrip *m_strip = nullptr;
     QPushButton *m_button = nullptr;
 };
