@@ -1,9 +1,10 @@
 #include "core/maps/MapTextFile.h"
 
+#include "core/files/AtomicFile.h"
+#include "core/files/RegularFile.h"
 #include "core/maps/GasMapCatalogue.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -111,31 +112,14 @@ QVector<double> parseMapFile(GasMap map, const QByteArray &text)
 
 bool saveMapFile(const QString &path, GasMap map, const QVector<double> &working, QString *error)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = u"Не вдалося створити файл "_s + path + u": "_s + out.errorString();
-        return false;
-    }
-    const QByteArray text = mapFileText(map, working);
-    if (out.write(text) != text.size() || !out.commit()) {
-        if (error)
-            *error = u"Не вдалося записати файл "_s + path + u": "_s + out.errorString()
-                + u". Попередній вміст файлу збережено."_s;
-        out.cancelWriting();
-        return false;
-    }
-    return true;
+    return writeFileAtomically(path, mapFileText(map, working), {}, error);
 }
 
 bool loadMapFile(const QString &path, GasMap map, QVector<double> *values, QString *error)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = u"Не вдалося відкрити файл "_s + path + u": "_s + in.errorString();
+    QFile in;
+    if (!openRegularFile(in, path, error))
         return false;
-    }
     if (in.size() > kMaxMapFileSize) {
         if (error)
             *error = u"Файл "_s + path + u" завеликий для файлу графіка."_s;

@@ -1,9 +1,12 @@
 #include "core/maps/MapTextFile.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace ventrak;
 using namespace Qt::StringLiterals;
@@ -137,6 +140,32 @@ TEST(MapTextFile, SaveIsAtomicAndLoadReadsBack)
     EXPECT_FALSE(loadMapFile(dir.filePath(u"none.txt"_s), GasMap::rpmMap, &back, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(saveMapFile(dir.path(), GasMap::rpmMap, rpm, &error));
+}
+
+TEST(MapTextFile, AFullDiskKeepsTheOldFileAndAFifoIsNotRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Freq.txt"_s);
+    const QVector<double> rpm(28, 1.25);
+    ASSERT_TRUE(saveMapFile(path, GasMap::rpmMap, rpm, nullptr));
+    QString error;
+    bool saved = true;
+    {
+        const ventrak::testing::FileSizeLimit full(100);
+        ASSERT_TRUE(full.isSet());
+        saved = saveMapFile(path, GasMap::rpmMap, QVector<double>(28, 0.5), &error);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(error.contains(u"Freq.txt"_s)) << error.toStdString();
+    QVector<double> back;
+    ASSERT_TRUE(loadMapFile(path, GasMap::rpmMap, &back, &error));
+    EXPECT_EQ(back, rpm);
+
+    const QString fifo = dir.filePath(u"Pgaz.txt"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    error.clear();
+    EXPECT_FALSE(loadMapFile(fifo, GasMap::rpmMap, &back, &error));
+    EXPECT_TRUE(error.contains(u"не звичайний файл"_s)) << error.toStdString();
 }
 
 } // namespace
