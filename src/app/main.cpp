@@ -1,4 +1,5 @@
 #include "core/app/Workbench.h"
+#include "core/files/FileErrors.h"
 #include "sim/SimBench.h"
 #include "ui/app/MainWindow.h"
 #include "core/logs/LogExplorerModel.h"
@@ -30,6 +31,9 @@ int main(int argc, char **argv)
 {
     QElapsedTimer sinceLaunch;
     sinceLaunch.start();
+    // A file-size limit (ulimit -f) must fail a save with a message, not kill
+    // a window with unsaved edits.
+    ignoreFileSizeSignal();
 
     // --version needs no window system: it works on a bare console.
     for (int i = 1; i < argc; ++i) {
@@ -114,6 +118,10 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "ventrak: --reset-settings: %s\n", qPrintable(error));
     }
     MainWindow form(bench);
+    // Before anything below can open a modal message: the message is then
+    // saved with the windows and closed, and the program quits on time.
+    if (parser.isSet(screenshot))
+        takeScreenshotsAndQuit(parser.value(screenshot), parser.value(screenshotAfter).toInt());
 
     const bool printStartup = parser.isSet(startupTime) || qEnvironmentVariableIsSet("VENTRAK_STARTUP_TIME");
     QObject::connect(&form, &MainWindow::startUpFinished, &form, [&] {
@@ -180,14 +188,5 @@ int main(int argc, char **argv)
         w->show();
     }
 
-    if (parser.isSet(screenshot)) {
-        const QString dir = parser.value(screenshot);
-        QTimer::singleShot(parser.value(screenshotAfter).toInt(), app.get(), [dir] {
-            const QStringList files = grabVisibleWindows(dir);
-            for (const QString &f : files)
-                std::printf("%s\n", qPrintable(f));
-            QApplication::quit();
-        });
-    }
     return QApplication::exec();
 }

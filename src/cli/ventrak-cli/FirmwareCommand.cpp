@@ -1,11 +1,12 @@
 #include "Commands.h"
 
+#include "core/files/AtomicFile.h"
+#include "core/files/RegularFile.h"
 #include "core/firmware/FirmwareCatalogueFiles.h"
 #include "core/firmware/FirmwareImage.h"
 #include "core/firmware/FirmwareValues.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -162,21 +163,22 @@ int runFirmware(const QStringList &argsIn, Io &io)
         QString error;
         if (verb == u"export"_s) {
             const auto bytes = exportCalibration(*image, *entry, isolines, &error);
-            QSaveFile out(p[2]);
-            if (!bytes || !out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.commit()) {
+            // The firmware file is the input: the calibration never lands on it.
+            if (!bytes || !writeFileAtomically(p[2], *bytes, {p[0]}, &error)) {
                 io.err << kFirmwareSaveError << ' ' << error << '\n';
                 return 1;
             }
             io.out << "Ok!\n";
             return 0;
         }
-        QFile in(p[2]);
-        if (!in.open(QIODevice::ReadOnly)) {
-            io.err << "Не вдалося відкрити файл калібрування " << p[2] << ".\n";
+        // No calibration is larger than the window it lies in.
+        const auto calibration = readRegularFile(p[2], kFirmwareWindowSize, &error);
+        if (!calibration) {
+            io.err << error << '\n';
             return 1;
         }
         QByteArray window = *image;
-        if (!importCalibration(window, *entry, isolines, in.readAll(), &error)) {
+        if (!importCalibration(window, *entry, isolines, *calibration, &error)) {
             io.err << error << '\n';
             return 1;
         }

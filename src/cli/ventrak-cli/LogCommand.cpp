@@ -154,7 +154,7 @@ int runLog(const QStringList &argsIn, Io &io)
         return 1;
     }
     const QString out = QDir(paths.arrDir()).filePath(log.baseName() + u".arr"_s);
-    if (!writeArrFile(out, result.table, QLocale(), &error)) {
+    if (!writeArrFile(out, result.table, QLocale(), &error, {log.path()})) {
         io.err << error << '\n';
         return 1;
     }

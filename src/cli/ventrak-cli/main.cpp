@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include "core/files/FileErrors.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -85,6 +87,9 @@ bool asksForHelp(const QStringList &args)
 
 int main(int argc, char **argv)
 {
+    // A file-size limit then fails the write with a message instead of
+    // killing the run.
+    ventrak::ignoreFileSizeSignal();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

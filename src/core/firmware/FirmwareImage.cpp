@@ -1,8 +1,10 @@
 #include "core/firmware/FirmwareImage.h"
 
+#include "core/files/AtomicFile.h"
+#include "core/files/RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace ventrak {
 
@@ -27,6 +29,14 @@ static void setError(QString *error, const QString &text)
         *error = text;
 }
 
+static QString tooLarge(const QString &path, qint64 size)
+{
+    return QStringLiteral("Файл %1 завеликий для прошивки: %2 байт, а прошивка займає щонайбільше %3 байт.")
+        .arg(path)
+        .arg(size)
+        .arg(kMaxFirmwareFileSize);
+}
+
 std::optional<QByteArray> firmwareWindowFromBytes(const QByteArray &file, qint64 offset, QString *error)
 {
     if (offset < 0 || qint64(file.size()) < offset + kFirmwareWindowSize) {
@@ -40,9 +50,11 @@ std::optional<QByteArray> firmwareWindowFromBytes(const QByteArray &file, qint64
 
 std::optional<QByteArray> readFirmwareWindow(const QString &path, qint64 offset, QString *error)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("Не вдалося відкрити файл прошивки %1.").arg(path));
+    QFile in;
+    if (!openRegularFile(in, path, error))
+        return std::nullopt;
+    if (in.size() > kMaxFirmwareFileSize) {
+        setError(error, tooLarge(path, in.size()));
         return std::nullopt;
     }
     if (offset < 0 || in.size() < offset + kFirmwareWindowSize) {
@@ -74,24 +86,15 @@ std::optional<QByteArray> patchFirmwareWindow(const QByteArray &file, qint64 off
 
 bool saveFirmwareWindow(const QString &path, qint64 offset, const QByteArray &window, QString *error)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("Не вдалося відкрити файл прошивки %1.").arg(path));
+    const auto old = readRegularFile(path, kMaxFirmwareFileSize, error);
+    if (!old)
         return false;
-    }
-    const QByteArray old = in.readAll();
-    in.close();
-    const auto patched = patchFirmwareWindow(old, offset, window);
+    const auto patched = patchFirmwareWindow(*old, offset, window);
     if (!patched) {
         setError(error, QStringLiteral("Файл прошивки %1 закороткий для вікна калібрувань.").arg(path));
         return false;
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(*patched) != patched->size() || !out.commit()) {
-        setError(error, QStringLiteral("Не вдалося записати файл прошивки %1.").arg(path));
-        return false;
-    }
-    return true;
+    return writeFileAtomically(path, *patched, {}, error);
 }
 
 } // namespace ventrak

@@ -12,6 +12,11 @@ namespace ventrak {
 inline constexpr int kFirmwareWindowSize = 27008; // 0x6980
 inline constexpr int kTableWorkBufferSize = 2052;
 
+// The largest firmware file: the 512 KiB flash of the 11.x controllers, the
+// smallest flash that holds their mode 2 window (it ends at 0x66980). Larger
+// files are refused before they are read.
+inline constexpr qint64 kMaxFirmwareFileSize = 0x80000;
+
 enum class FirmwareType { Mikas76 = 0, Mikas103 = 1, Mikas113 = 2 };
 
 // File offset of the window; std::nullopt for a type/mode with no window

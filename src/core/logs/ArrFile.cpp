@@ -1,10 +1,11 @@
 #include "core/logs/ArrFile.h"
 
+#include "core/files/AtomicFile.h"
+#include "core/files/RegularFile.h"
 #include "core/text/TypedNumber.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -42,21 +43,10 @@ QByteArray arrFileText(const ArrTable &table, const QLocale &locale)
     return text.toUtf8();
 }
 
-bool writeArrFile(const QString &path, const ArrTable &table, const QLocale &locale, QString *error)
+bool writeArrFile(const QString &path, const ArrTable &table, const QLocale &locale, QString *error,
+                  const QStringList &inputs)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = u"Не вдалося створити файл \"%1\": %2"_s.arg(QFileInfo(path).fileName(), file.errorString());
-        return false;
-    }
-    file.write(arrFileText(table, locale));
-    if (!file.commit()) {
-        if (error)
-            *error = u"Не вдалося записати файл \"%1\": %2"_s.arg(QFileInfo(path).fileName(), file.errorString());
-        return false;
-    }
-    return true;
+    return writeFileAtomically(path, arrFileText(table, locale), inputs, error);
 }
 
 ArrRead parseArrText(const QByteArray &bytes, const QLocale &)
@@ -93,18 +83,14 @@ ArrRead parseArrText(const QByteArray &bytes, const QLocale &)
 
 ArrRead readArrFile(const QString &path, const QLocale &locale)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString error;
+    const auto bytes = readRegularFile(path, kMaxArrFileSize, &error);
+    if (!bytes) {
         ArrRead r;
-        r.error = u"Не вдалося відкрити файл \"%1\": %2"_s.arg(QFileInfo(path).fileName(), file.errorString());
+        r.error = error;
         return r;
     }
-    if (file.size() > kMaxArrFileSize) {
-        ArrRead r;
-        r.error = u"Файл \"%1\" завеликий для масиву."_s.arg(QFileInfo(path).fileName());
-        return r;
-    }
-    return parseArrText(file.readAll(), locale);
+    return parseArrText(*bytes, locale);
 }
 
 } // namespace ventrak

@@ -29,8 +29,10 @@ struct ArrTable {
 // significant digits and the locale's decimal separator, no group separator.
 QByteArray arrFileText(const ArrTable &table, const QLocale &locale = QLocale());
 
-// Writes the file whole or not at all (a temporary file replaces the old one).
-bool writeArrFile(const QString &path, const ArrTable &table, const QLocale &locale, QString *error = nullptr);
+// Writes the file whole or not at all (a temporary file replaces the old one);
+// refused when `path` is one of `inputs` (the log it was computed from).
+bool writeArrFile(const QString &path, const ArrTable &table, const QLocale &locale, QString *error = nullptr,
+                  const QStringList &inputs = {});
 
 // What the map editor's overlay reads back: line by line from row 43, each
 // field up to its semicolon. A field takes "," or "." as its decimal point

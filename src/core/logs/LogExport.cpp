@@ -1,5 +1,7 @@
 #include "core/logs/LogExport.h"
 
+#include "core/files/AtomicFile.h"
+
 #include "core/logs/LogFile.h"
 #include "core/tables/FuelConsumption.h"
 
@@ -7,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
@@ -364,14 +365,14 @@ bool writeLogXlsx(const QString &path, const LogFile &log, const QList<LogRow> &
             *error = text;
         return false;
     };
-    // Written beside the target under a temporary name, then moved over it.
-    QTemporaryFile reserve(QFileInfo(path).absoluteDir().filePath(u".ventrak-XXXXXX.xlsx"_s));
-    if (!reserve.open())
-        return fail(u"Не вдалося створити файл \"%1\": %2"_s.arg(name, reserve.errorString()));
-    const QString tmpPath = reserve.fileName();
-    reserve.close();
-    const QByteArray tmpName = QFile::encodeName(tmpPath);
-    const QByteArray tmpDir = QFile::encodeName(QFileInfo(path).absolutePath());
+    // The workbook library writes a file by name: it writes the temporary
+    // file, which replaces the target only when the workbook is whole. The
+    // log is the input and is never the output.
+    AtomicFile out(path, {log.path()});
+    if (!out.open())
+        return fail(out.errorString());
+    const QByteArray tmpName = QFile::encodeName(out.temporaryPath());
+    const QByteArray tmpDir = QFile::encodeName(QFileInfo(out.temporaryPath()).absolutePath());
 
     lxw_workbook_options opts{};
     opts.constant_memory = 1;
@@ -464,15 +465,13 @@ bool writeLogXlsx(const QString &path, const LogFile &log, const QList<LogRow> &
     const lxw_error rc = workbook_close(book.wb);
     book.wb = nullptr;
     if (cancelled || rc != LXW_NO_ERROR) {
-        QFile::remove(tmpPath);
+        out.discard();
         if (cancelled)
             return fail(u"Експорт скасовано."_s);
         return fail(u"Не вдалося записати файл \"%1\": %2"_s.arg(name, QString::fromUtf8(lxw_strerror(rc))));
     }
-    if (std::rename(tmpName.constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(tmpPath);
-        return fail(u"Не вдалося записати файл \"%1\"."_s.arg(name));
-    }
+    if (!out.commit())
+        return fail(out.errorString());
     if (progress)
         progress(total, total);
     return true;

@@ -1,5 +1,7 @@
 #include "core/logs/LogFile.h"
 
+#include "core/files/RegularFile.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -57,10 +59,12 @@ bool LogFile::open(const QString &path, QString *error)
         return fail(u"Файл \"%1\" не є логом діагностики: розширення \"%2\" невідоме "
                     "(логи мають розширення від .log0 до .log9 або від .logs00 до .logs17)."_s
                         .arg(name, ext.isEmpty() ? u"(немає)"_s : ext.toLower()));
-    auto file = std::make_unique<QFile>(path);
-    // Read-only: a log is never written, whatever medium it lies on.
-    if (!file->open(QIODevice::ReadOnly))
-        return fail(u"Не вдалося відкрити файл \"%1\": %2"_s.arg(name, file->errorString()));
+    auto file = std::make_unique<QFile>();
+    // Read-only: a log is never written, whatever medium it lies on. A FIFO
+    // or a device in a log's place would block or never end.
+    QString refused;
+    if (!openRegularFile(*file, path, &refused))
+        return fail(refused);
     const qint64 size = file->size();
     const qint64 records = size / kind->recordLength;
     if (records <= 0)

@@ -1,10 +1,11 @@
 #include "core/maps/MapTextFile.h"
 
+#include "core/files/AtomicFile.h"
+#include "core/files/RegularFile.h"
 #include "core/maps/GasMapCatalogue.h"
 #include "core/text/TypedNumber.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -267,21 +268,7 @@ MapFileRead readMapFile(GasMap map, const QByteArray &textIn)
 
 bool saveMapFile(const QString &path, GasMap map, const QVector<double> &working, QString *error)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = u"Не вдалося створити файл "_s + path + u": "_s + out.errorString();
-        return false;
-    }
-    const QByteArray text = mapFileText(map, working);
-    if (out.write(text) != text.size() || !out.commit()) {
-        if (error)
-            *error = u"Не вдалося записати файл "_s + path + u": "_s + out.errorString()
-                + u". Попередній вміст файлу збережено."_s;
-        out.cancelWriting();
-        return false;
-    }
-    return true;
+    return writeFileAtomically(path, mapFileText(map, working), {}, error);
 }
 
 MapFileRead loadMapFile(const QString &path, GasMap map)
@@ -291,11 +278,9 @@ MapFileRead loadMapFile(const QString &path, GasMap map)
         r.error = u"Графік «"_s + gasMapView(map).windowCaption + u"» не завантажується з файлу."_s;
         return r;
     }
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        r.error = u"Не вдалося відкрити файл "_s + path + u": "_s + in.errorString();
+    QFile in;
+    if (!openRegularFile(in, path, &r.error))
         return r;
-    }
     const QString tooLarge = u"Файл "_s + path + u" завеликий для файлу графіка."_s;
     if (in.size() > kMaxMapFileSize) {
         r.error = tooLarge;

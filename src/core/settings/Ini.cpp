@@ -1,5 +1,6 @@
 #include "core/settings/Ini.h"
 
+#include "core/files/AtomicFile.h"
 #include "core/settings/IniDocument.h"
 #include "core/tables/TextHelpers.h"
 
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QDateTime>
-#include <QSaveFile>
 
 #include <utility>
 
@@ -219,29 +219,10 @@ bool Ini::writeLocked(const QList<Entry> &entries, bool replaceBroken, QString *
     for (const Entry &e : entries)
         doc.setValue(e.section, e.key, e.value);
 
-    const QFileInfo info(m_path);
-    const bool existed = l == Load::Ok;
-    // The "user" flags say what this process may do, not the file's mode:
-    // set back, they would add owner rights a mode-000 file never had.
-    const QFileDevice::Permissions mode =
-        existed ? QFile::permissions(m_path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser)
-                : QFileDevice::Permissions();
-    QDir().mkpath(info.absolutePath());
-    QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        m_lastError = u"Не вдалося записати файл налаштувань %1"_s.arg(QDir::toNativeSeparators(m_path));
-        return false;
-    }
-    const QByteArray bytes = doc.serialize();
-    if (out.write(bytes) != bytes.size() || !out.commit()) {
-        out.cancelWriting();
-        m_lastError = u"Не вдалося записати файл налаштувань %1"_s.arg(QDir::toNativeSeparators(m_path));
-        return false;
-    }
-    // The replacing file is new: it takes the old one's mode, whatever it was.
-    if (existed)
-        QFile::setPermissions(m_path, mode);
-    return true;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    // The writer keeps the file's mode and a symbolic link to it, and says
+    // why when the disk is full.
+    return writeFileAtomically(m_path, doc.serialize(), {}, &m_lastError);
 }
 
 } // namespace ventrak

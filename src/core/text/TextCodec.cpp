@@ -1,5 +1,7 @@
 #include "core/text/TextCodec.h"
 
+#include "core/files/RegularFile.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -72,8 +74,9 @@ QString decodeText(const QByteArray &bytes)
 
 bool readTextLines(const QString &path, QStringList &lines)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A FIFO or a device in a table's place would block or never end.
+    QFile file;
+    if (!openRegularFile(file, path))
         return false;
     const QByteArray all = file.readAll();
     if (file.error() != QFileDevice::NoError)

@@ -1,5 +1,7 @@
 #include "ui/firmware/FirmwareEditorWindow.h"
 
+#include "core/files/AtomicFile.h"
+#include "core/files/RegularFile.h"
 #include "core/firmware/CalibrationListModel.h"
 #include "core/firmware/FirmwareImage.h"
 #include "core/firmware/FirmwareModel.h"
@@ -25,7 +27,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
@@ -608,8 +609,9 @@ void FirmwareEditorWindow::exportCalibration()
         path += u".bin"_s + QString::number(int(entry.kind));
     QString error;
     const auto bytes = ventrak::exportCalibration(m_firmware->image(), entry, m_catalogue.isolineCount(entry), &error);
-    QSaveFile out(path);
-    if (!bytes || !out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.commit()) {
+    // The opened firmware files are the inputs: a calibration never lands on them.
+    if (!bytes
+        || !writeFileAtomically(path, *bytes, {m_firmware->fileName(), m_firmware->compareFileName()}, &error)) {
         inform(kFirmwareSaveError + (error.isEmpty() ? QString() : u'\n' + error));
         return;
     }
@@ -625,17 +627,17 @@ void FirmwareEditorWindow::importCalibration()
     const QString path = chooseOpenFile(QString(), kCalibrationFilter, int(entry.kind) + 1);
     if (path.isEmpty())
         return;
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        inform(u"Не вдалося відкрити файл калібрування %1."_s.arg(QDir::toNativeSeparators(path)));
+    QString error;
+    // No calibration is larger than the window it lies in.
+    const auto bytes = readRegularFile(path, kFirmwareWindowSize, &error);
+    if (!bytes) {
+        inform(error);
         return;
     }
-    const QByteArray bytes = in.readAll();
     const int isolines = m_catalogue.isolineCount(entry);
-    QString error;
     // A file of the wrong size is refused whole: nothing of it reaches the image.
     if (!m_firmware->change(u"Імпорт: "_s + entry.name, [&](QByteArray &image) {
-            return ventrak::importCalibration(image, entry, isolines, bytes, &error);
+            return ventrak::importCalibration(image, entry, isolines, *bytes, &error);
         }))
         inform(error.isEmpty() ? u"Калібрування з файлу не внесено."_s : error);
 }

@@ -520,7 +520,7 @@ void LogExplorerWindow::startArrayExport(int begin, int end)
             return;
         QDir().mkpath(m_folders.arr);
         QString error;
-        if (writeArrFile(path, r.table, QLocale(), &error))
+        if (writeArrFile(path, r.table, QLocale(), &error, {model->log().path()}))
             m_exportResult = path;
         else
             m_exportError = error;

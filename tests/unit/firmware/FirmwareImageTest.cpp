@@ -4,12 +4,14 @@
 #include "core/firmware/FirmwareModel.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,8 +163,8 @@ TEST(FirmwareWindow, KilledSaveLeavesTheOldOrTheNewFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("fw.bin"));
-    // A large file keeps each save busy long enough for kills to land inside it.
-    const QByteArray base = countingFile(8 * 1024 * 1024);
+    // The largest file keeps each save busy long enough for kills to land inside it.
+    const QByteArray base = countingFile(kMaxFirmwareFileSize);
     writeFile(path, base);
     const QByteArray windowA(27008, '\x11');
     const QByteArray windowB(27008, '\x22');
@@ -220,4 +222,36 @@ TEST(FirmwareWindow, FullDiskDuringSaveLeavesTheOldFile)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1) << "the save must report the failure";
     EXPECT_EQ(readFile(path), base);
+}
+
+// What is not a firmware file is refused before it is read: a FIFO would
+// block the window for ever, a huge (sparse) file would be read whole and
+// written back whole.
+TEST(FirmwareWindow, NotAFirmwareFileIsRefusedBeforeItIsRead)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.bin"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString huge = dir.filePath(QStringLiteral("huge.bin"));
+    writeFile(huge, countingFile(0x70000));
+    ASSERT_EQ(truncate(QFile::encodeName(huge).constData(), off_t(3) << 30), 0);
+    const QString justOver = dir.filePath(QStringLiteral("over.bin"));
+    writeFile(justOver, countingFile(kMaxFirmwareFileSize + 1));
+    const struct {
+        QString path;
+        const char *reason;
+    } cases[] = {{fifo, "не звичайний файл"}, {huge, "завеликий"}, {justOver, "завеликий"}};
+    for (const auto &c : cases) {
+        QString error;
+        EXPECT_FALSE(readFirmwareWindow(c.path, 0x60000, &error)) << c.path.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
+        error.clear();
+        EXPECT_FALSE(saveFirmwareWindow(c.path, 0x60000, QByteArray(27008, '\x44'), &error));
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
+    }
+    EXPECT_EQ(QFileInfo(huge).size(), qint64(3) << 30);
+    EXPECT_EQ(readFile(justOver), countingFile(kMaxFirmwareFileSize + 1));
+    // The largest size itself is a firmware file.
+    writeFile(justOver, countingFile(kMaxFirmwareFileSize));
+    EXPECT_TRUE(readFirmwareWindow(justOver, 0x60000));
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 using namespace ventrak;
 using ventrak::testing::LogBuilder;
@@ -159,6 +161,21 @@ TEST_F(LogReader, RefusesBadFilesWithAMessageAndLeavesThemAlone)
         QFile f(c.path);
         if (f.open(QIODevice::ReadOnly))
             EXPECT_EQ(f.readAll(), before);
+    }
+}
+
+TEST_F(LogReader, AFifoOrADeviceInALogsPlaceIsRefusedWithoutWaiting)
+{
+    const QString fifo = dir.filePath(u"p.log2"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString device = dir.filePath(u"zero.logs12"_s);
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, device));
+    for (const QString &path : {fifo, device}) {
+        LogFile log;
+        QString error;
+        EXPECT_FALSE(log.open(path, &error)) << path.toStdString();
+        EXPECT_FALSE(log.isOpen());
+        EXPECT_TRUE(error.contains(u"не звичайний файл"_s)) << error.toStdString();
     }
 }
 

@@ -1,9 +1,12 @@
 #include "core/maps/MapTextFile.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace ventrak;
 using namespace Qt::StringLiterals;
@@ -247,6 +250,32 @@ TEST(MapTextFile, LoadingAFileNamesItAndRefusesTheMapsThatAreNotLoaded)
     const MapFileRead pause = loadMapFile(path, GasMap::pauseMap);
     EXPECT_FALSE(pause.ok);
     EXPECT_EQ(pause.error, u"Графік «2D Пауза між циліндрами при переході бензин/газ від ТР» не завантажується з файлу."_s);
+}
+
+TEST(MapTextFile, AFullDiskKeepsTheOldFileAndAFifoIsNotRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Freq.txt"_s);
+    const QVector<double> rpm(28, 1.25);
+    ASSERT_TRUE(saveMapFile(path, GasMap::rpmMap, rpm, nullptr));
+    QString error;
+    bool saved = true;
+    {
+        const ventrak::testing::FileSizeLimit full(100);
+        ASSERT_TRUE(full.isSet());
+        saved = saveMapFile(path, GasMap::rpmMap, QVector<double>(28, 0.5), &error);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(error.contains(u"Freq.txt"_s)) << error.toStdString();
+    const MapFileRead back = loadMapFile(path, GasMap::rpmMap);
+    ASSERT_TRUE(back.ok) << back.error.toStdString();
+    EXPECT_EQ(back.values, rpm);
+
+    const QString fifo = dir.filePath(u"Pgaz.txt"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const MapFileRead fromFifo = loadMapFile(fifo, GasMap::rpmMap);
+    EXPECT_FALSE(fromFifo.ok);
+    EXPECT_TRUE(fromFifo.error.contains(u"не звичайний файл"_s)) << fromFifo.error.toStdString();
 }
 
 } // namespace

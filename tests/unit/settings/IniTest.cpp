@@ -1,6 +1,7 @@
 #include "core/settings/Ini.h"
 #include "core/settings/IniDocument.h"
 #include "core/text/TextCodec.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -450,6 +451,8 @@ TEST(IniBroken, TwoMovesInOneSecondGetTwoNames)
 
 TEST(IniModes, AWriteKeepsTheFileMode)
 {
+    constexpr QFileDevice::Permissions kAnyWrite =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     QTemporaryDir dir;
     const QString path = dir.filePath(u"Ventrak.ini"_s);
     const QFileDevice::Permissions modes[] = {
@@ -467,18 +470,62 @@ TEST(IniModes, AWriteKeepsTheFileMode)
         }
         ASSERT_TRUE(QFile::setPermissions(path, mode));
         Ini ini(path);
-        const bool readable = QFileInfo(path).isReadable();
+        const bool writable = QFileInfo(path).isReadable() && (mode & kAnyWrite);
         const bool written = ini.writeInt(u"CONNECT", u"VZ", 60);
-        if (readable) {
-            // (Mode 000 is readable only to the superuser.)
+        if (writable) {
             EXPECT_TRUE(written) << int(mode);
             EXPECT_EQ(ini.readInt(u"CONNECT", u"VZ", 100), 60);
         } else {
+            // A file without a write bit is kept, even by the superuser who
+            // could write it.
             EXPECT_FALSE(written);
+            EXPECT_FALSE(ini.lastError().isEmpty());
         }
         EXPECT_EQ(QFile::permissions(path) & 0x7077, mode & 0x7077) << int(mode);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
+}
+
+TEST(IniFullDisk, AFailedWriteIsReportedAndTheFileKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Ventrak.ini"_s);
+    const QByteArray before = "[CONNECT]\r\nTimeOut=700\r\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    Ini ini(path);
+    bool written = true;
+    {
+        // Room for the old file's size but not for the longer new one.
+        const ventrak::testing::FileSizeLimit full(before.size());
+        ASSERT_TRUE(full.isSet());
+        written = ini.writeString(u"SYSTEM", u"LFile", QString(200, u'x'));
+    }
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(ini.lastError().contains(u"Ventrak.ini"_s)) << ini.lastError().toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Ventrak.ini"_s});
+}
+
+TEST(IniLinks, ASettingsFileBehindALinkStaysBehindIt)
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath(u"shared.ini"_s);
+    const QString link = dir.filePath(u"Ventrak.ini"_s);
+    {
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[CONNECT]\nTimeOut=700\n");
+    }
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_TRUE(Ini(link).writeInt(u"CONNECT", u"VZ", 60));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Ini(real).readInt(u"CONNECT", u"VZ", 0), 60);
 }
 
 TEST(IniGoodFile, KeepsEveryByteButTheChangedValue)

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace ventrak;
 using namespace Qt::StringLiterals;
 
@@ -34,4 +36,18 @@ TEST(TextCodec, LinesWithMixedEndings)
     ASSERT_TRUE(readTextLines(f.fileName(), lines));
     EXPECT_EQ(lines, (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
     EXPECT_FALSE(readTextLines(dir.filePath(u"missing.cfg"_s), lines));
+}
+
+TEST(TextCodec, ATableThatIsAFifoOrADeviceIsNotRead)
+{
+    // A FIFO without a writer would hold the open for ever; /dev/zero never ends.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(u"table.cfg"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString device = dir.filePath(u"device.cfg"_s);
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, device));
+    QStringList lines{u"kept"_s};
+    EXPECT_FALSE(readTextLines(fifo, lines));
+    EXPECT_FALSE(readTextLines(device, lines));
+    EXPECT_EQ(lines, QStringList{u"kept"_s});
 }
