@@ -31,11 +31,14 @@ bool LogReplay::hasGas() const
     return m_log->isOpen() && m_log->kind().hasGas();
 }
 
-const unsigned char *LogReplay::next(int &index)
+QByteArray LogReplay::next(int &index)
 {
     if (index > m_log->lastRecord())
         index = m_loop ? 0 : m_log->lastRecord();
-    return m_log->record(index++);
+    // A record the file no longer holds is played as zeros.
+    QByteArray r = m_log->readRecord(index++);
+    r.resize(m_log->kind().recordLength, '\0');
+    return r;
 }
 
 std::optional<QByteArray> LogReplay::engineData(bool extended, char position12)
@@ -43,8 +46,7 @@ std::optional<QByteArray> LogReplay::engineData(bool extended, char position12)
     if (!hasEngine() || extended != (m_log->kind().family == LogKind::Family::Extended))
         return std::nullopt;
     std::lock_guard lock(m_mutex);
-    const unsigned char *r = next(m_engineIndex);
-    QByteArray data(reinterpret_cast<const char *>(r), m_log->kind().engineLength);
+    QByteArray data = next(m_engineIndex).left(m_log->kind().engineLength);
     if (!extended)
         data.prepend(position12);
     return data;
@@ -59,11 +61,11 @@ std::optional<QByteArray> LogReplay::gasData(bool extended)
     if (extended != (frameLength == 45))
         return std::nullopt;
     std::lock_guard lock(m_mutex);
-    const unsigned char *r = next(m_gasIndex);
+    const QByteArray r = next(m_gasIndex);
     // Gas-only records hold the whole frame; the engine+gas ones from its fifth byte.
-    const unsigned char *frame5 = k.hasEngine() ? r + k.engineLength + 2 : r + 4;
+    const qsizetype frame5 = k.hasEngine() ? k.engineLength + 2 : 4;
     // From frame position 6 up to the byte before the checksum.
-    return QByteArray(reinterpret_cast<const char *>(frame5 + 1), frameLength - 6);
+    return r.mid(frame5 + 1, frameLength - 6);
 }
 
 } // namespace ventrak::sim

@@ -37,7 +37,7 @@ public:
     std::optional<QByteArray> gasData(bool extended);
 
 private:
-    const unsigned char *next(int &index);
+    QByteArray next(int &index);
 
     std::unique_ptr<LogFile> m_log;
     bool m_loop = false;

@@ -106,15 +106,18 @@ void BM_ArrayExportMillion(benchmark::State &state)
 }
 BENCHMARK(BM_ArrayExportMillion)->Unit(benchmark::kMillisecond);
 
-// The same seven fields of every record, read straight from the bytes.
+// The same seven fields of every record, read straight from the bytes of the
+// file mapped into memory.
 void BM_ArrayExportBaseline(benchmark::State &state)
 {
-    LogFile log;
-    log.open(makeLog12(1000000, u"million"_s));
+    QFile file(makeLog12(1000000, u"million"_s));
+    file.open(QIODevice::ReadOnly);
+    const unsigned char *bytes = file.map(0, file.size());
+    const int records = int(file.size() / 160);
     for (auto _ : state) {
         long long sum = 0;
-        for (int r = 0; r <= log.lastRecord(); ++r) {
-            const unsigned char *p = log.record(r);
+        for (int r = 0; r < records; ++r) {
+            const unsigned char *p = bytes + qint64(r) * 160;
             sum += (p[0] << 8 | p[1]) + (p[2] << 8 | p[3]) + (p[12] << 8 | p[13]) + (p[20] << 8 | p[21]) + p[22];
         }
         benchmark::DoNotOptimize(sum);

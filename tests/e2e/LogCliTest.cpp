@@ -2,6 +2,7 @@
 // batch tools: ventrak-cli log info, csv, xlsx and arr.
 #include "support/WaitFor.h"
 #include "support/E2eSupport.h"
+#include "support/LogBuilder.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,6 +90,69 @@ TEST(LogCli, RecordedLogReadBackByTheBatchTools)
     EXPECT_TRUE(arr.err.contains(u"logs12"_s));
     // The log itself is untouched by all of it.
     EXPECT_EQ(QFileInfo(log).size(), size);
+}
+
+// A ".LOGS12" log whose engine speed is 1000 + i % 3000 in record i.
+QString writeLog12(const QString &dir, int records)
+{
+    ventrak::testing::LogBuilder b(u".LOGS12"_s);
+    for (int i = 0; i < records; ++i) {
+        b.addRecord();
+        b.setWord(i, 13, 1000 + i % 3000);
+    }
+    return b.write(dir);
+}
+
+TEST(LogCli, CsvOfALogCutShortWhileItRunsStopsWithAMessage)
+{
+    QTemporaryDir dir;
+    constexpr int records = 40000, left = 5000;
+    const QString log = writeLog12(dir.path(), records);
+    QProcess p;
+    p.setProcessEnvironment(environmentWithLocale(u"uk_UA.UTF-8"_s));
+    p.start(QDir(QString::fromUtf8(VENTRAK_BIN_DIR)).filePath(u"ventrak-cli"_s),
+            {u"log"_s, u"csv"_s, log, u"--data-dir"_s, dir.path()});
+    // Unread, the table fills the pipe and the program waits on it a few
+    // hundred records in; the log is cut short there, then the rest is read.
+    QByteArray out;
+    while (out.count('\n') < 20 && p.waitForReadyRead(ventrak::testing::scaledMs(10000)))
+        out += p.readAllStandardOutput();
+    ASSERT_GE(out.count('\n'), 20);
+    ASSERT_TRUE(QFile::resize(log, qint64(left) * 160));
+    ASSERT_TRUE(p.waitForFinished(ventrak::testing::scaledMs(60000)));
+    out += p.readAllStandardOutput();
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    ASSERT_EQ(p.exitStatus(), QProcess::NormalExit) << "ended by a signal: " << err.toStdString();
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(err.contains(u"зменшився під час читання"_s)) << err.toStdString();
+    EXPECT_TRUE(err.contains(u"Експорт зупинено на записі %1"_s.arg(left))) << err.toStdString();
+    // The header and the records the file still held.
+    EXPECT_EQ(out.count('\n'), left + 1);
+}
+
+TEST(LogCli, InfoOfATornLogSaysWhereTheRecordsAreMisaligned)
+{
+    QTemporaryDir dir;
+    ventrak::testing::LogBuilder b(u".LOGS12"_s);
+    b.addRecords(300);
+    // Record 200 lost 57 of its bytes: the writer failed in it and went on.
+    QByteArray bytes = b.bytes();
+    bytes.remove(200 * 160 + 40, 57);
+    const QString log = dir.filePath(u"torn.logs12"_s);
+    {
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const ProgramRun info = cli({u"log"_s, u"info"_s, log});
+    ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
+    EXPECT_TRUE(info.out.contains(u"records: 299\n"_s)) << info.out.toStdString();
+    EXPECT_TRUE(info.out.contains(u"misaligned: bytes 32000..32102 (103 bytes) after record 199, records realign at "
+                                  u"byte 32103 with record 200\n"_s))
+        << info.out.toStdString();
+    const ProgramRun csv = cli({u"log"_s, u"csv"_s, log, u"--data-dir"_s, dir.path()});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err.toStdString();
+    EXPECT_EQ(csv.out.count(u'\n'), 299 + 1);
 }
 
 TEST(LogCli, HelpAndRefusals)

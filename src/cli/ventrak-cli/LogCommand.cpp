@@ -107,7 +107,20 @@ int runLog(const QStringList &argsIn, Io &io)
                << "records: " << log.recordCount() << '\n'
                << "last-record: " << log.lastRecord() << '\n'
                << "marked: " << log.markedCount() << '\n'
-               << "trailing-bytes: " << log.fileSize() % log.kind().recordLength << '\n';
+               << "trailing-bytes: " << log.trailingBytes() << '\n';
+        for (const LogTear &t : log.tears()) {
+            io.out << "misaligned: bytes " << t.offset << ".." << (t.offset + t.length - 1) << " (" << t.length
+                   << " bytes) after record " << t.lastBefore;
+            if (t.realigned)
+                io.out << ", records realign at byte " << (t.offset + t.length) << " with record " << (t.lastBefore + 1)
+                       << '\n';
+            else
+                io.out << ", no whole record after them\n";
+        }
+        if (log.changedUnderUs()) {
+            io.err << log.changeText() << '\n';
+            return 1;
+        }
         return 0;
     }
 
@@ -121,8 +134,13 @@ int runLog(const QStringList &argsIn, Io &io)
             return 2;
         io.out.flush();
         QFile out;
-        if (!out.open(stdout, QIODevice::WriteOnly) || !writeLogCsv(out, log, rows, first, last, fuel)) {
+        if (!out.open(stdout, QIODevice::WriteOnly)) {
             io.err << "log csv: the output could not be written\n";
+            return 1;
+        }
+        if (!writeLogCsv(out, log, rows, first, last, fuel, QLocale(), &error)) {
+            out.flush();
+            io.err << "log csv: " << error << '\n';
             return 1;
         }
         return 0;
@@ -149,6 +167,10 @@ int runLog(const QStringList &argsIn, Io &io)
         return 1;
     }
     const ArrayExportResult result = computeArrayExport(log, rows, *parsed->begin, *parsed->end);
+    if (!result.error.isEmpty()) {
+        io.err << "log arr: " << result.error << '\n';
+        return 1;
+    }
     if (!QDir().mkpath(paths.arrDir())) {
         io.err << "log arr: the folder " << QDir::toNativeSeparators(paths.arrDir()) << " could not be created\n";
         return 1;

@@ -38,13 +38,15 @@ const Command kCommands[] = {
      "  --seconds S     stop after S seconds (0 to 604800, a week)\n"},
     {u"log", runLog, u"log info|csv|xlsx|arr FILE [options]",
      u"Reads a diagnostic log (never writes it) with the log explorer's own decoding.\n"
-     "  log info FILE                        kind code, record length, records, marked records\n"
+     "  log info FILE                        kind code, record length, records, marked records,\n"
+     "                                       and where records are misaligned in a torn log\n"
      "  log csv FILE [--from A] [--to B]     the grid's texts, one ';'-separated UTF-8 line per record\n"
      "  log xlsx FILE OUT.xlsx [--from A] [--to B]\n"
      "                                       the same as an Excel workbook\n"
      "  log arr FILE --begin B --end E       averaged array of a .logs12 log into ARR/<name>.arr\n"
      "  --from A, --to B  first and last record (default: the whole log)\n"
-     "  --data-dir DIR    folder of Ventrak.ini (injection settings), CONFIG and ARR\n"},
+     "  --data-dir DIR    folder of Ventrak.ini (injection settings), CONFIG and ARR\n"
+     "A log that shrinks while it is read stops the command with a message and exit status 1.\n"},
     {u"fw", runFirmware, u"fw list|diff|export|import ... [--type 10.3|11] [--mode 1|2] [--data-dir DIR]",
      u"Reads the calibrations of engine-ECU firmware files by the catalogue CONFIG/EKSPL103.cfg.\n"
      "  fw list FILE [--group N]   one line per calibration: name, value\n"

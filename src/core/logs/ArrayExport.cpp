@@ -1,18 +1,15 @@
 #include "core/logs/ArrayExport.h"
 
+#include "core/logs/LogCursor.h"
 #include "core/logs/LogFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace ventrak {
-
-namespace {
-
-constexpr int kPrefetchRecords = 8;
-
-} // namespace
 
 int arrRowOf(int pressureKey)
 {
@@ -48,8 +45,14 @@ ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &ro
                              f2.code == 11 || f3.code == 11;
 
     // Where each field lies and how it is decoded is worked out once; the
-    // pass then reads the mapped bytes.
-    const FieldReader rs(log, fs), rf(log, ff), rq(log, fq), rv(log, fv), r1(log, f1), r2(log, f2), r3(log, f3);
+    // pass then reads the bytes block by block.
+    const LogCursor cursor(log, LogCursor::kBulkBlock);
+    const FieldReader rs(cursor, fs), rf(cursor, ff), rq(cursor, fq), rv(cursor, fv), r1(cursor, f1), r2(cursor, f2),
+        r3(cursor, f3);
+    auto stopped = [&](int r) {
+        result.error = log.changeText() + u" Експорт зупинено на записі %1, масив не записано."_s.arg(r);
+        return result;
+    };
     std::vector<double> sum(result.table.cells.size(), 0.0);
     std::vector<int> count(result.table.cells.size(), 0);
     const qint64 total = std::max<qint64>(1, qint64(last) - first + 1);
@@ -73,17 +76,17 @@ ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &ro
                 }
             }
         }
-        // The pass is bound by reading the file: ask for the bytes of a
-        // record some way ahead while this one is decoded.
-        if (const unsigned char *ahead = log.record(std::min(last, r + kPrefetchRecords)))
-            __builtin_prefetch(ahead);
-        const bool sw = needsSwitch && decode11SwitchOf(log, r);
+        const bool sw = needsSwitch && decode11SwitchOf(cursor, r);
         const int f = int(rf.value(r, sw));
         if (f <= -400 || f >= 400)
             continue;
         if (int(r1.value(r, sw)) != 0 || int(r2.value(r, sw)) != 0 || int(r3.value(r, sw)) != 0)
             continue;
         const double v = rv.value(r, sw);
+        // Bytes that were there at the start and are gone now read 0: the
+        // averages would be wrong, so the pass stops.
+        if (cursor.lostBytes())
+            return stopped(r);
         if (v == 1.0)
             continue;
         const int i = arrRowOf(int(rq.value(r, sw)));
@@ -95,6 +98,8 @@ ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &ro
         ++count[cell];
         ++result.samples;
     }
+    if (cursor.lostBytes())
+        return stopped(last);
     for (std::size_t c = 0; c < sum.size(); ++c)
         result.table.cells[c] = count[c] > 0 ? sum[c] / count[c] : 0.0;
     if (progress)

@@ -32,6 +32,9 @@ struct ArrayExportResult {
     ArrTable table;
     bool cancelled = false;
     qint64 samples = 0;
+    // Why the pass stopped short (the log lost records under it); empty
+    // when it ran to its end or was cancelled.
+    QString error;
 };
 
 // Averages over records first..last inclusive, in one pass over the records.

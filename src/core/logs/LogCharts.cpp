@@ -59,7 +59,7 @@ QList<int> chartHeights(int panelHeight)
     return {each, each, each, each, h - 4 * each};
 }
 
-void chartValuesInto(const LogFile &log, int first, const FieldSpec &field, double *out, int count)
+void chartValuesInto(const LogCursor &log, int first, const FieldSpec &field, double *out, int count)
 {
     const FieldReader reader(log, field);
     if (reader.usesSwitch()) {
@@ -71,7 +71,7 @@ void chartValuesInto(const LogFile &log, int first, const FieldSpec &field, doub
     }
 }
 
-QList<double> chartValues(const LogFile &log, int first, int n, const FieldSpec &field)
+QList<double> chartValues(const LogCursor &log, int first, int n, const FieldSpec &field)
 {
     QList<double> values(std::max(0, n + 1));
     chartValuesInto(log, first, field, values.data(), int(values.size()));

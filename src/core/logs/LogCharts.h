@@ -8,7 +8,6 @@
 namespace ventrak {
 
 class Ini;
-class LogFile;
 
 // The parameter a chart plots, as kept per chart and log kind in the
 // settings file (section "GRAFIK" + chart + kind code).
@@ -37,8 +36,8 @@ QList<int> chartHeights(int panelHeight);
 
 // The N + 1 values of a chart from record `first` on (records outside the
 // file read 0). One read per record, with the formula switch of each record.
-QList<double> chartValues(const LogFile &log, int first, int n, const FieldSpec &field);
+QList<double> chartValues(const LogCursor &log, int first, int n, const FieldSpec &field);
 // The same into `count` values at `out` (a buffer kept between refreshes).
-void chartValuesInto(const LogFile &log, int first, const FieldSpec &field, double *out, int count);
+void chartValuesInto(const LogCursor &log, int first, const FieldSpec &field, double *out, int count);
 
 } // namespace ventrak

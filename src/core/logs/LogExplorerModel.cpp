@@ -28,7 +28,10 @@ bool LogExplorerModel::openLog(const QString &path, QString *error)
     pause();
     m_log.close();
     m_current = 0;
-    if (!m_log.open(path, error)) {
+    m_unreadableTold = false;
+    const bool opened = m_log.open(path, error);
+    m_cursor.reset();
+    if (!opened) {
         emit logClosed();
         return false;
     }
@@ -49,6 +52,7 @@ void LogExplorerModel::closeLog()
 {
     pause();
     m_log.close();
+    m_cursor.reset();
     emit logClosed();
 }
 
@@ -91,7 +95,7 @@ void LogExplorerModel::act(NavAction action)
 
 bool LogExplorerModel::previousMark()
 {
-    const int r = previousMarked(m_current, [this](int i) { return m_log.isMarked(i); });
+    const int r = previousMarked(m_current, [this](int i) { return m_cursor.isMarked(i); });
     if (r < 0)
         return false;
     pause();
@@ -101,7 +105,7 @@ bool LogExplorerModel::previousMark()
 
 bool LogExplorerModel::nextMark()
 {
-    const int r = nextMarked(m_current, m_points, last(), [this](int i) { return m_log.isMarked(i); });
+    const int r = nextMarked(m_current, m_points, last(), [this](int i) { return m_cursor.isMarked(i); });
     if (r < 0)
         return false;
     pause();
@@ -146,13 +150,43 @@ void LogExplorerModel::tick()
     act(NavAction::StepForward);
 }
 
+void LogExplorerModel::takeChange()
+{
+    const bool unreadable = m_log.change() == LogFile::Change::Unreadable || m_log.sizeOnDisk() < 0;
+    const QString text = m_log.changeText();
+    const bool lost = m_log.refit();
+    m_cursor.reset();
+    if (m_current > last())
+        m_current = std::max(0, last() - m_points);
+    if (!lost && !(unreadable && !m_unreadableTold))
+        return;
+    pause();
+    if (unreadable) {
+        // The records stay as they were and read 0; the log may come back
+        // (a share reconnected) and is not closed under a running export.
+        m_unreadableTold = true;
+        emit logChanged(text + u" Значення, які не вдається прочитати, показано як 0."_s);
+        return;
+    }
+    emit logChanged(text + (last() >= 0 ? u" Показано записи, що лишилися: 0–%1."_s.arg(last())
+                                        : u" Цілих записів у файлі не лишилося."_s));
+}
+
 void LogExplorerModel::refresh()
 {
-    m_switch = decode11SwitchOf(m_log, m_current);
+    if (m_log.changedUnderUs())
+        takeChange();
+    // The grid's record and the charts' window come in one read.
+    if (m_log.isOpen()) {
+        const qint64 L = m_log.kind().recordLength;
+        const int first = std::max(0, m_current);
+        m_cursor.prefetch(m_log.recordOffset(first) - L, m_log.recordOffset(std::max(first, m_current + m_points + 1)) + L);
+    }
+    m_switch = decode11SwitchOf(m_cursor, m_current);
     QStringList values;
     values.reserve(m_rows.size());
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        const auto v = rowValueText(m_log, m_rows.at(i), m_current, m_switch, m_fuel);
+        const auto v = rowValueText(m_cursor, m_rows.at(i), m_current, m_switch, m_fuel);
         values.append(v ? *v : m_grid->cell(int(i), LiveCol::Value));
     }
     m_grid->setValues(values);
@@ -187,13 +221,13 @@ bool LogExplorerModel::chooseChart(int k, int row, QString *error)
 
 QList<double> LogExplorerModel::chartValues(int k) const
 {
-    return ventrak::chartValues(m_log, m_current, m_points, m_charts.at(std::size_t(k)).field);
+    return ventrak::chartValues(m_cursor, m_current, m_points, m_charts.at(std::size_t(k)).field);
 }
 
 void LogExplorerModel::chartValues(int k, QList<double> &out) const
 {
     out.resize(m_points + 1);
-    ventrak::chartValuesInto(m_log, m_current, m_charts.at(std::size_t(k)).field, out.data(), int(out.size()));
+    ventrak::chartValuesInto(m_cursor, m_current, m_charts.at(std::size_t(k)).field, out.data(), int(out.size()));
 }
 
 QString LogExplorerModel::chartTitle(int k) const
@@ -212,7 +246,7 @@ QList<std::optional<QString>> LogExplorerModel::flagValues(const QList<QStringLi
             out.append(std::nullopt);
             continue;
         }
-        const int v = readRaw(m_log, m_current, *pos, 1);
+        const int v = readRaw(m_cursor, m_current, *pos, 1);
         out.append(((v >> *bit) & 1) && *bit >= 0 && *bit < 8 ? u"Так"_s : QString());
     }
     return out;

@@ -42,7 +42,7 @@ public:
     int current() const { return m_current; }
     int last() const { return m_log.isOpen() ? m_log.lastRecord() : -1; }
     QString statusText() const;
-    bool currentMarked() const { return m_log.isMarked(m_current); }
+    bool currentMarked() const { return m_cursor.isMarked(m_current); }
     bool decode11Switch() const { return m_switch; }
 
     int windowPoints() const { return m_points; }
@@ -85,6 +85,9 @@ public:
 signals:
     void logOpened();
     void logClosed();
+    // The file shrank or stopped being readable while it was open: `text`
+    // says what happened and what is shown now; the records are those left.
+    void logChanged(const QString &text);
     // After the grid values changed: the charts and marks follow.
     void recordChanged(int current, int last);
     void playbackChanged(bool playing);
@@ -92,11 +95,15 @@ signals:
 
 private:
     void refresh();
+    void takeChange();
     void readChartSettings();
 
     QString m_configDir;
     QString m_iniPath;
     LogFile m_log;
+    // The UI thread's reads of the log; an export reads through its own.
+    LogCursor m_cursor{m_log, LogCursor::kBulkBlock};
+    bool m_unreadableTold = false;
     QList<LogRow> m_rows;
     ParamTableModel *m_grid = nullptr;
     QTimer *m_timer = nullptr;

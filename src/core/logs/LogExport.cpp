@@ -27,7 +27,7 @@ QStringList exportHeader(const QList<LogRow> &rows, bool multiLine)
     return h;
 }
 
-QStringList exportRecord(const LogFile &log, const QList<LogRow> &rows, int record, const FuelSettings &fuel,
+QStringList exportRecord(const LogCursor &log, const QList<LogRow> &rows, int record, const FuelSettings &fuel,
                          const QLocale &locale)
 {
     QStringList line;
@@ -65,13 +65,26 @@ QByteArray csvLine(const QStringList &fields)
 } // namespace
 
 bool writeLogCsv(QIODevice &out, const LogFile &log, const QList<LogRow> &rows, int first, int last,
-                 const FuelSettings &fuel, const QLocale &locale)
+                 const FuelSettings &fuel, const QLocale &locale, QString *error)
 {
-    if (out.write(csvLine(exportHeader(rows, false))) < 0)
+    auto fail = [&](const QString &text) {
+        if (error)
+            *error = text;
         return false;
-    for (int r = first; r <= last; ++r)
-        if (out.write(csvLine(exportRecord(log, rows, r, fuel, locale))) < 0)
-            return false;
+    };
+    const QString cannotWrite = u"Не вдалося записати таблицю: %1"_s;
+    if (out.write(csvLine(exportHeader(rows, false))) < 0)
+        return fail(cannotWrite.arg(out.errorString()));
+    const LogCursor cursor(log, LogCursor::kBulkBlock);
+    for (int r = first; r <= last; ++r) {
+        const QByteArray line = csvLine(exportRecord(cursor, rows, r, fuel, locale));
+        // A record read short is not written: the table ends with the last
+        // record the file still held.
+        if (cursor.lostBytes())
+            return fail(log.changeText() + u" Експорт зупинено на записі %1."_s.arg(r));
+        if (out.write(line) < 0)
+            return fail(cannotWrite.arg(out.errorString()));
+    }
     return true;
 }
 
@@ -262,7 +275,7 @@ struct WorkbookCells::Column {
 
 WorkbookCells::WorkbookCells(const LogFile &log, const QList<LogRow> &rows, const FuelSettings &fuel,
                              const QLocale &locale)
-    : m_log(log), m_rows(rows), m_fuel(fuel), m_locale(locale)
+    : m_rows(rows), m_fuel(fuel), m_locale(locale), m_cursor(log, LogCursor::kBulkBlock)
 {
     // The shortcuts need a one-character decimal separator, as every real
     // locale has; otherwise every cell goes the general way.
@@ -276,7 +289,7 @@ WorkbookCells::WorkbookCells(const LogFile &log, const QList<LogRow> &rows, cons
             col.kind = Column::Kind::Blank;
         } else if (p > 0 && p < kFuelPerHourPosition) {
             col.kind = fast ? Column::Kind::Field : Column::Kind::General;
-            col.reader = FieldReader(log, row.field);
+            col.reader = FieldReader(m_cursor, row.field);
         } else if ((p == kFuelPerHourPosition || p == kFuelPer100KmPosition) && log.isOpen() &&
                    log.kind().hasEngine()) {
             col.kind = !fast                       ? Column::Kind::General
@@ -287,9 +300,9 @@ WorkbookCells::WorkbookCells(const LogFile &log, const QList<LogRow> &rows, cons
     }
     if (log.isOpen()) {
         const FuelFields f = fuelFieldsOf(log.kind());
-        m_fuelSpeed = FieldReader(log, f.speed);
-        m_fuelInjection = FieldReader(log, f.injection);
-        m_fuelVehicleSpeed = FieldReader(log, f.vehicleSpeed);
+        m_fuelSpeed = FieldReader(m_cursor, f.speed);
+        m_fuelInjection = FieldReader(m_cursor, f.injection);
+        m_fuelVehicleSpeed = FieldReader(m_cursor, f.vehicleSpeed);
     }
 }
 
@@ -303,11 +316,11 @@ int WorkbookCells::columnCount() const
 void WorkbookCells::read(int record, std::vector<Cell> &cells) const
 {
     cells.resize(m_columns.size() + 1);
-    if (m_log.isMarked(record))
+    if (m_cursor.isMarked(record))
         setText(cells[0], yesText());
     else
         setBlank(cells[0]);
-    const bool sw = decode11SwitchOf(m_log, record);
+    const bool sw = decode11SwitchOf(m_cursor, record);
     bool haveFuel = false;
     int n = 0, t = 0, s = 0;
     for (std::size_t c = 0; c < m_columns.size(); ++c) {
@@ -343,7 +356,7 @@ void WorkbookCells::read(int record, std::vector<Cell> &cells) const
             continue;
         // The general way: the grid's text, a number when it reads as one.
         const QString text =
-            rowValueText(m_log, m_rows.at(qsizetype(c)), record, sw, m_fuel, m_locale).value_or(QString());
+            rowValueText(m_cursor, m_rows.at(qsizetype(c)), record, sw, m_fuel, m_locale).value_or(QString());
         double v = 0;
         int decimals = 0;
         if (text.isEmpty())
@@ -378,6 +391,8 @@ bool writeLogXlsx(const QString &path, const LogFile &log, const QList<LogRow> &
     opts.constant_memory = 1;
     opts.tmpdir = const_cast<char *>(tmpDir.constData());
     opts.use_zip64 = 1;
+    // Declared after the guard: an abandoned workbook is closed (its own
+    // temporary files go) before its output is removed.
     Workbook book;
     book.wb = workbook_new_opt(tmpName.constData(), &opts);
     if (!book.wb)
@@ -444,6 +459,8 @@ bool writeLogXlsx(const QString &path, const LogFile &log, const QList<LogRow> &
         if (sheetRow > perSheet && !newSheet())
             return fail(u"Не вдалося створити аркуш у файлі \"%1\"."_s.arg(name));
         sheetCells.read(r, cells);
+        if (sheetCells.lostBytes())
+            return fail(log.changeText() + u" Експорт зупинено, файл \"%1\" не записано."_s.arg(name));
         for (int c = 0; c < columns; ++c) {
             const WorkbookCells::Cell &cell = cells[std::size_t(c)];
             const lxw_row_t row = lxw_row_t(sheetRow);

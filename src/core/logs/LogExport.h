@@ -24,16 +24,18 @@ QStringList exportHeader(const QList<LogRow> &rows, bool multiLine);
 
 // One exported record: "Так" when marked (else empty), then the text the
 // grid shows in each row (empty for separators and rows without a value).
-QStringList exportRecord(const LogFile &log, const QList<LogRow> &rows, int record, const FuelSettings &fuel,
+QStringList exportRecord(const LogCursor &log, const QList<LogRow> &rows, int record, const FuelSettings &fuel,
                          const QLocale &locale = QLocale());
 
 // Progress of a long export: records done out of total; false cancels.
 using ExportProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // ";"-separated UTF-8 text: a header line of parameter names, then one line
-// per record first..last (inclusive).
+// per record first..last (inclusive). False and `error` when the output
+// cannot be written or the log loses records under the export (it stops
+// there).
 bool writeLogCsv(QIODevice &out, const LogFile &log, const QList<LogRow> &rows, int first, int last,
-                 const FuelSettings &fuel, const QLocale &locale = QLocale());
+                 const FuelSettings &fuel, const QLocale &locale = QLocale(), QString *error = nullptr);
 
 // The cells of the workbook export, record by record: column 0 "Так" for a
 // marked record, then each grid row's text as the grid shows it; a text
@@ -59,13 +61,16 @@ public:
     int columnCount() const;
     // The cells of one record into `cells` (resized to columnCount()).
     void read(int record, std::vector<Cell> &cells) const;
+    // Whether a read found the log shorter than it was (the cells of such
+    // records hold zeros).
+    bool lostBytes() const { return m_cursor.lostBytes(); }
 
 private:
     struct Column;
-    const LogFile &m_log;
     const QList<LogRow> &m_rows;
     FuelSettings m_fuel;
     QLocale m_locale;
+    LogCursor m_cursor;
     std::vector<Column> m_columns;
     FieldReader m_fuelSpeed, m_fuelInjection, m_fuelVehicleSpeed;
 };
@@ -80,8 +85,8 @@ struct XlsxOptions {
 // AutoFilter, one row per record first..last, thin borders, A4 landscape;
 // records past a sheet's last row continue on the next sheet. Numbers are
 // written as numbers with the decimals the grid shows, other texts as texts.
-// The file appears whole or not at all; false and `error` on failure or when
-// cancelled.
+// The file appears whole or not at all; false and `error` on failure, when
+// cancelled, or when the log loses records under the export.
 bool writeLogXlsx(const QString &path, const LogFile &log, const QList<LogRow> &rows, int first, int last,
                   const FuelSettings &fuel, const QLocale &locale, QString *error = nullptr,
                   const ExportProgress &progress = {}, const XlsxOptions &options = {});

@@ -9,14 +9,12 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
-int readRaw(const LogFile &log, int record, int position, int count)
+int readRaw(const LogCursor &log, int record, int position, int count)
 {
-    if (count < 1 || count > 4 || record < 0 || !log.isOpen())
+    if (count < 1 || count > 4 || record < 0 || !log.log().isOpen())
         return 0;
-    const qint64 offset = qint64(record) * log.kind().recordLength + position - 13;
-    if (offset < 0 || offset + count > log.fileSize())
-        return 0;
-    return rawFromBytes(log.data() + offset, count);
+    const unsigned char *p = log.field(record, position - 13, count);
+    return p ? rawFromBytes(p, count) : 0;
 }
 
 QString decodeLogText(int raw, const FieldSpec &f, bool decode11Switch, const QLocale &locale)
@@ -40,32 +38,30 @@ QString decodeLogText(int raw, const FieldSpec &f, bool decode11Switch, const QL
     return decodeRawText(raw, f.code, f.bit, DecodeContext{decode11Switch, locale});
 }
 
-FieldReader::FieldReader(const LogFile &log, const FieldSpec &f) : m_field(f)
+FieldReader::FieldReader(const LogCursor &cursor, const FieldSpec &f) : m_field(f)
 {
-    if (!log.isOpen() || f.count < 1 || f.count > 4)
+    if (!cursor.log().isOpen() || f.count < 1 || f.count > 4)
         return;
-    m_data = log.data();
-    m_size = log.fileSize();
-    m_recordLength = log.kind().recordLength;
+    m_cursor = &cursor;
     m_offset = f.position - 13;
     m_readable = true;
 }
 
-double readField(const LogFile &log, int record, const FieldSpec &f, bool decode11Switch)
+double readField(const LogCursor &log, int record, const FieldSpec &f, bool decode11Switch)
 {
     return decodeLogValue(readRaw(log, record, f.position, f.count), f, decode11Switch);
 }
 
-QString readFieldText(const LogFile &log, int record, const FieldSpec &f, bool decode11Switch, const QLocale &locale)
+QString readFieldText(const LogCursor &log, int record, const FieldSpec &f, bool decode11Switch, const QLocale &locale)
 {
     return decodeLogText(readRaw(log, record, f.position, f.count), f, decode11Switch, locale);
 }
 
-bool decode11SwitchOf(const LogFile &log, int record)
+bool decode11SwitchOf(const LogCursor &log, int record)
 {
-    if (!log.isOpen() || !log.kind().hasGas())
+    if (!log.log().isOpen() || !log.log().kind().hasGas())
         return false;
-    return (readRaw(log, record, 7 + log.kind().gasOffset, 1) >> 5) & 1;
+    return (readRaw(log, record, 7 + log.log().kind().gasOffset, 1) >> 5) & 1;
 }
 
 FuelFields fuelFieldsOf(const LogKind &kind)
@@ -89,9 +85,9 @@ struct FuelInputs {
     int n = 0, t = 0, s = 0;
 };
 
-FuelInputs fuelInputs(const LogFile &log, int record)
+FuelInputs fuelInputs(const LogCursor &log, int record)
 {
-    const FuelFields f = fuelFieldsOf(log.kind());
+    const FuelFields f = fuelFieldsOf(log.log().kind());
     // The injection time is cut to whole milliseconds, as the live view does.
     return {int(readField(log, record, f.speed, false)), int(readField(log, record, f.injection, false)),
             int(readField(log, record, f.vehicleSpeed, false))};
@@ -99,17 +95,17 @@ FuelInputs fuelInputs(const LogFile &log, int record)
 
 } // namespace
 
-QString fuelPerHourText(const LogFile &log, int record, const FuelSettings &s, const QLocale &locale)
+QString fuelPerHourText(const LogCursor &log, int record, const FuelSettings &s, const QLocale &locale)
 {
-    if (!log.isOpen() || !log.kind().hasEngine())
+    if (!log.log().isOpen() || !log.log().kind().hasEngine())
         return {};
     const FuelInputs in = fuelInputs(log, record);
     return RozhidG(in.n, s.injectionType, s.injectorFlow, in.t, locale);
 }
 
-QString fuelPer100KmText(const LogFile &log, int record, const FuelSettings &s, const QLocale &locale)
+QString fuelPer100KmText(const LogCursor &log, int record, const FuelSettings &s, const QLocale &locale)
 {
-    if (!log.isOpen() || !log.kind().hasEngine())
+    if (!log.log().isOpen() || !log.log().kind().hasEngine())
         return {};
     const FuelInputs in = fuelInputs(log, record);
     return RozhidS(in.n, in.s, s.injectorFlow, s.injectionType, in.t, locale);

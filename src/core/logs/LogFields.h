@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/logs/LogCursor.h"
 #include "core/tables/DecodeCodes.h"
 
 #include <QLocale>
@@ -7,7 +8,6 @@
 
 namespace ventrak {
 
-class LogFile;
 struct LogKind;
 
 // Where a value lies in a record and how it is decoded: the fields of a grid
@@ -22,8 +22,8 @@ struct FieldSpec {
 
 // Raw value of a field: `count` bytes, most significant first, with the
 // two-byte rule of the live decoder. 0 when the count is not 1..4 or any byte
-// lies outside the file (a negative record index included).
-int readRaw(const LogFile &log, int record, int position, int count);
+// lies outside the file or could not be read (a negative record index included).
+int readRaw(const LogCursor &log, int record, int position, int count);
 
 // The raw value of `count` (1..4) bytes at p, by the same rule.
 inline int rawFromBytes(const unsigned char *p, int count)
@@ -44,8 +44,8 @@ inline int rawFromBytes(const unsigned char *p, int count)
 // (code −1 a separator, code 8 below 44 written "0,00", code 11 by the
 // record's own formula switch with one decimal in its Siemens form, code 13
 // and unknown codes nothing). A value that cannot be computed is 0 / empty.
-double readField(const LogFile &log, int record, const FieldSpec &f, bool decode11Switch);
-QString readFieldText(const LogFile &log, int record, const FieldSpec &f, bool decode11Switch,
+double readField(const LogCursor &log, int record, const FieldSpec &f, bool decode11Switch);
+QString readFieldText(const LogCursor &log, int record, const FieldSpec &f, bool decode11Switch,
                       const QLocale &locale = QLocale());
 inline double decodeLogValue(int raw, const FieldSpec &f, bool decode11Switch)
 {
@@ -58,13 +58,15 @@ QString decodeLogText(int raw, const FieldSpec &f, bool decode11Switch, const QL
 
 // One field read from many records of one open log (the charts, the
 // exports): where its bytes lie and how they are decoded is worked out once,
-// and the bytes are read straight from the mapped file. Reads give exactly
-// what readRaw / readField give (0 for bytes outside the file). The log must stay open and
-// unchanged while the reader is used.
+// and the bytes come from the cursor's block. Reads give exactly what
+// readRaw / readField give (0 for bytes outside the file). The cursor must
+// outlive the reader.
 class FieldReader {
 public:
     FieldReader() = default;
-    FieldReader(const LogFile &log, const FieldSpec &f);
+    FieldReader(const LogCursor &cursor, const FieldSpec &f);
+    // A cursor made for the call would be gone before the first read.
+    FieldReader(LogCursor &&, const FieldSpec &) = delete;
 
     const FieldSpec &field() const { return m_field; }
     // Whether the value depends on the record's formula switch (code 11).
@@ -74,10 +76,9 @@ public:
     {
         if (!m_readable || record < 0)
             return 0;
-        const qint64 at = qint64(record) * m_recordLength + m_offset;
-        if (at < 0 || at + m_field.count > m_size)
+        const unsigned char *p = m_cursor->field(record, m_offset, m_field.count);
+        if (!p)
             return 0;
-        const unsigned char *p = m_data + at;
         switch (m_field.count) {
         case 1:
             return rawFromBytes(p, 1);
@@ -92,9 +93,7 @@ public:
     Q_ALWAYS_INLINE double value(int record, bool decode11Switch) const { return decodeLogValue(raw(record), m_field, decode11Switch); }
 
 private:
-    const unsigned char *m_data = nullptr;
-    qint64 m_size = 0;
-    qint64 m_recordLength = 0;
+    const LogCursor *m_cursor = nullptr;
     int m_offset = 0;
     bool m_readable = false; // an open log and a count of 1..4
     FieldSpec m_field;
@@ -102,7 +101,7 @@ private:
 
 // Bit 5 of byte 7 of the gas answer recorded with the record (the gas
 // controller's Siemens-sensor flag); false in logs without a gas part.
-bool decode11SwitchOf(const LogFile &log, int record);
+bool decode11SwitchOf(const LogCursor &log, int record);
 
 // The injection settings the fuel rows use.
 struct FuelSettings {
@@ -119,8 +118,8 @@ struct FuelFields {
 FuelFields fuelFieldsOf(const LogKind &kind);
 
 // Texts of the fuel rows of a record ("%.3f"); empty for the gas-only kinds.
-QString fuelPerHourText(const LogFile &log, int record, const FuelSettings &s, const QLocale &locale = QLocale());
-QString fuelPer100KmText(const LogFile &log, int record, const FuelSettings &s, const QLocale &locale = QLocale());
+QString fuelPerHourText(const LogCursor &log, int record, const FuelSettings &s, const QLocale &locale = QLocale());
+QString fuelPer100KmText(const LogCursor &log, int record, const FuelSettings &s, const QLocale &locale = QLocale());
 
 } // namespace ventrak
 

@@ -1,16 +1,32 @@
 #include "core/logs/LogFile.h"
 
 #include "core/files/RegularFile.h"
+#include "core/logs/LogCursor.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace ventrak {
+
+namespace {
+
+// Records in a row that must carry their separators before the records after
+// a tear count as realigned: one lone match may be data that looks like a
+// separator.
+constexpr int kRealignRecords = 3;
+
+} // namespace
 
 LogFile::LogFile() = default;
 
@@ -21,14 +37,14 @@ LogFile::~LogFile()
 
 void LogFile::close()
 {
-    if (m_file && m_data && !m_copy)
-        m_file->unmap(const_cast<uchar *>(m_data));
     m_file.reset();
-    delete m_copy;
-    m_copy = nullptr;
-    m_data = nullptr;
-    m_size = 0;
-    m_records = 0;
+    m_fd = -1;
+    m_size.store(0, std::memory_order_relaxed);
+    m_records.store(0, std::memory_order_relaxed);
+    m_segments.clear();
+    m_tears.clear();
+    m_change.store(0, std::memory_order_relaxed);
+    m_errno.store(0, std::memory_order_relaxed);
     m_path.clear();
     m_kind = {};
 }
@@ -76,23 +92,112 @@ bool LogFile::open(const QString &path, QString *error)
         return fail(u"Файл \"%1\" завеликий: понад %2 записів."_s.arg(name).arg(std::numeric_limits<int>::max()));
 
     m_file = std::move(file);
+    m_fd = m_file->handle();
     m_kind = *kind;
     m_path = path;
-    m_size = size;
-    m_records = int(records);
-    if (uchar *mapped = m_file->map(0, size)) {
-        m_data = mapped;
-    } else {
-        m_copy = new QByteArray(m_file->readAll());
-        if (m_copy->size() != size)
-            return fail(u"Не вдалося прочитати файл \"%1\": %2"_s.arg(name, m_file->errorString()));
-        m_data = reinterpret_cast<const unsigned char *>(m_copy->constData());
-    }
-    if (!recordLooksValid(m_kind, record(0)) || !recordLooksValid(m_kind, record(lastRecord())))
+    m_size.store(size, std::memory_order_relaxed);
+    m_records.store(int(records), std::memory_order_relaxed);
+    const LogCursor cursor(*this, m_kind.recordLength);
+    const unsigned char *first = cursor.record(0);
+    if (!first || !recordLooksValid(m_kind, first))
         return fail(u"Файл \"%1\" не схожий на лог діагностики типу \"%2\": роздільники записів "
                     "не на своїх місцях (файл іншого типу або пошкоджений)."_s
                         .arg(name, ext.toLower()));
+    // A whole file ends with a record in its place; otherwise the records
+    // are followed through the file to find where they are misaligned. An
+    // unmarked engine record ends FF FF, so records shifted by one byte end
+    // "in place" too: the record one byte further on tells them apart.
+    const qint64 lastAt = (records - 1) * kind->recordLength;
+    auto looksValidAt = [&](qint64 at) {
+        const unsigned char *r = cursor.bytes(at, m_kind.recordLength);
+        return r && recordLooksValid(m_kind, r);
+    };
+    if (!looksValidAt(lastAt) || (lastAt + 1 + kind->recordLength <= size && looksValidAt(lastAt + 1)))
+        findSegments(size);
     return true;
+}
+
+void LogFile::findSegments(qint64 size)
+{
+    const qint64 L = m_kind.recordLength;
+    const LogCursor c(*this, 1 << 20);
+    auto valid = [&](qint64 at) {
+        const unsigned char *r = c.bytes(at, L);
+        return r && recordLooksValid(m_kind, r);
+    };
+    auto realignsAt = [&](qint64 at) {
+        for (int k = 0; k < kRealignRecords; ++k) {
+            const qint64 o = at + k * L;
+            if (o + L > size)
+                return k > 0;
+            if (!valid(o))
+                return false;
+        }
+        return true;
+    };
+    m_segments.clear();
+    m_tears.clear();
+    qint64 start = 0, at = 0;
+    int index = 0;
+    for (;;) {
+        while (at + L <= size && valid(at))
+            at += L;
+        const int count = int((at - start) / L);
+        m_segments.push_back({start, index, count});
+        index += count;
+        if (at + L > size)
+            break;
+        qint64 next = at + 1;
+        while (next + L <= size && !realignsAt(next))
+            ++next;
+        // An unmarked engine record ends FF FF (its marker 255, then the
+        // separator): one byte early looks right too. Where the next byte
+        // starts records that look right as well, that one is where they are.
+        for (int k = 0; k < kRealignRecords && next + 1 + L <= size && realignsAt(next + 1); ++k)
+            ++next;
+        LogTear tear;
+        tear.offset = at;
+        tear.lastBefore = index - 1;
+        tear.realigned = next + L <= size;
+        tear.length = (tear.realigned ? next : size) - at;
+        m_tears.push_back(tear);
+        if (!tear.realigned)
+            break;
+        start = at = next;
+    }
+    m_records.store(index, std::memory_order_relaxed);
+}
+
+qint64 LogFile::offsetInSegments(int i) const
+{
+    auto it = std::upper_bound(m_segments.begin(), m_segments.end(), i,
+                               [](int index, const LogSegment &s) { return index < s.first; });
+    const LogSegment &s = *std::prev(it);
+    return s.offset + qint64(i - s.first) * m_kind.recordLength;
+}
+
+int LogFile::recordsWithin(qint64 size) const
+{
+    const qint64 L = m_kind.recordLength;
+    if (m_segments.empty())
+        return int(std::min<qint64>(size / L, recordCount()));
+    int n = 0;
+    for (const LogSegment &s : m_segments) {
+        const qint64 whole = std::max<qint64>(0, (size - s.offset) / L);
+        n += int(std::min<qint64>(whole, s.count));
+        if (whole < s.count)
+            break;
+    }
+    return n;
+}
+
+qint64 LogFile::trailingBytes() const
+{
+    if (!isOpen())
+        return 0;
+    if (!m_tears.empty() && !m_tears.back().realigned)
+        return 0;
+    return std::max<qint64>(0, fileSize() - recordOffset(recordCount()));
 }
 
 QString LogFile::baseName() const
@@ -100,25 +205,125 @@ QString LogFile::baseName() const
     return logBaseNameOf(m_path);
 }
 
-const unsigned char *LogFile::record(int i) const
+QString LogFile::tearsText() const
 {
-    if (!m_data || i < 0 || i >= m_records)
-        return nullptr;
-    return m_data + qint64(i) * m_kind.recordLength;
+    if (m_tears.empty())
+        return {};
+    QString text = u"Записи у файлі \"%1\" зміщені: файл пошкоджено посередині, частини запису бракує."_s.arg(
+        QFileInfo(m_path).fileName());
+    for (const LogTear &t : m_tears) {
+        text += u"\nПісля запису %1: байти %2–%3 (%4 байт) не складають цілого запису; "_s.arg(t.lastBefore)
+                    .arg(t.offset)
+                    .arg(t.offset + t.length - 1)
+                    .arg(t.length);
+        text += t.realigned ? u"далі записи з %1 (байт %2)."_s.arg(t.lastBefore + 1).arg(t.offset + t.length)
+                            : u"далі цілих записів немає."_s;
+    }
+    text += u"\nПоказано записи 0–%1, що лежать на своїх місцях."_s.arg(lastRecord());
+    return text;
+}
+
+void LogFile::noteChange(Change c, int error) const
+{
+    if (c == Change::Unreadable) {
+        m_errno.store(error, std::memory_order_relaxed);
+        m_change.store(int(c), std::memory_order_relaxed);
+        return;
+    }
+    int none = int(Change::None);
+    m_change.compare_exchange_strong(none, int(c), std::memory_order_relaxed);
+}
+
+qint64 LogFile::readAt(qint64 offset, void *into, qint64 n) const
+{
+    if (m_fd < 0)
+        return -1;
+    if (offset < 0 || n <= 0)
+        return 0;
+    qint64 done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(m_fd, static_cast<char *>(into) + done, std::size_t(n - done), off_t(offset + done));
+        if (got > 0) {
+            done += got;
+            continue;
+        }
+        if (got == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        noteChange(Change::Unreadable, errno);
+        return done > 0 ? done : -1;
+    }
+    if (done < n && offset + n <= fileSize())
+        noteChange(Change::Shrunk, 0);
+    return done;
+}
+
+QByteArray LogFile::readRecord(int i) const
+{
+    if (i < 0 || i >= recordCount())
+        return {};
+    QByteArray r(m_kind.recordLength, '\0');
+    if (readAt(recordOffset(i), r.data(), r.size()) != r.size())
+        return {};
+    return r;
 }
 
 bool LogFile::isMarked(int i) const
 {
-    const unsigned char *r = record(i);
-    return r && r[m_kind.markerByte()] == 240;
+    return LogCursor(*this).isMarked(i);
 }
 
 int LogFile::markedCount() const
 {
+    const LogCursor c(*this, LogCursor::kBulkBlock);
     int n = 0;
-    for (int i = 0; i < m_records; ++i)
-        n += isMarked(i) ? 1 : 0;
+    for (int i = 0; i < recordCount(); ++i)
+        n += c.isMarked(i) ? 1 : 0;
     return n;
+}
+
+qint64 LogFile::sizeOnDisk() const
+{
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return -1;
+    return qint64(st.st_size);
+}
+
+bool LogFile::changedUnderUs() const
+{
+    if (!isOpen())
+        return false;
+    if (change() != Change::None)
+        return true;
+    const qint64 now = sizeOnDisk();
+    return now < fileSize();
+}
+
+QString LogFile::changeText() const
+{
+    const QString name = QFileInfo(m_path).fileName();
+    const qint64 now = sizeOnDisk();
+    if (change() == Change::Unreadable || now < 0)
+        return u"Файл \"%1\" більше не читається: %2."_s.arg(
+            name, QString::fromLocal8Bit(std::strerror(m_errno.load(std::memory_order_relaxed))));
+    return u"Файл \"%1\" зменшився під час читання: у ньому лишилося %2 байт із %3."_s.arg(name).arg(now).arg(
+        fileSize());
+}
+
+bool LogFile::refit()
+{
+    if (!isOpen())
+        return false;
+    const qint64 now = sizeOnDisk();
+    const int before = recordCount();
+    if (now >= 0 && now < fileSize()) {
+        m_size.store(now, std::memory_order_relaxed);
+        m_records.store(recordsWithin(now), std::memory_order_relaxed);
+    }
+    m_change.store(int(Change::None), std::memory_order_relaxed);
+    return recordCount() < before;
 }
 
 } // namespace ventrak

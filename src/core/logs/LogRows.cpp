@@ -67,7 +67,7 @@ QList<LogRow> buildLogRows(const LogKind &kind, const QString &configDir)
     return rows;
 }
 
-std::optional<QString> rowValueText(const LogFile &log, const LogRow &row, int record, bool decode11Switch,
+std::optional<QString> rowValueText(const LogCursor &log, const LogRow &row, int record, bool decode11Switch,
                                     const FuelSettings &fuel, const QLocale &locale)
 {
     if (row.isSeparator())

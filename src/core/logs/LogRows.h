@@ -11,7 +11,7 @@
 
 namespace ventrak {
 
-class LogFile;
+class LogCursor;
 struct LogKind;
 
 // Rows at these positions show the fuel consumption per hour and per 100 km.
@@ -41,7 +41,7 @@ QList<LogRow> buildLogRows(const LogKind &kind, const QString &configDir);
 // The value a row shows for a record: the decoded field for 0 < position < 222,
 // the fuel consumption for 222 and 333; nullopt for the rows that keep their
 // own text (separators, headings, positions of 222 and above).
-std::optional<QString> rowValueText(const LogFile &log, const LogRow &row, int record, bool decode11Switch,
+std::optional<QString> rowValueText(const LogCursor &log, const LogRow &row, int record, bool decode11Switch,
                                     const FuelSettings &fuel, const QLocale &locale = QLocale());
 
 } // namespace ventrak

@@ -142,6 +142,7 @@ LogExplorerWindow::LogExplorerWindow(LogExplorerModel *model, std::function<Engi
         }
     });
     connect(m_model, &LogExplorerModel::logClosed, this, [this] { setNavigationEnabled(false); });
+    connect(m_model, &LogExplorerModel::logChanged, this, &LogExplorerWindow::onLogChanged);
     setNavigationEnabled(false);
 }
 
@@ -321,7 +322,21 @@ bool LogExplorerWindow::openLog(const QString &path)
         inform(error);
         return false;
     }
+    // A torn log opens with the records that are in their places; the
+    // user is told where the others are.
+    const QString tears = m_model->log().tearsText();
+    if (!tears.isEmpty())
+        inform(tears);
     return true;
+}
+
+void LogExplorerWindow::onLogChanged(const QString &text)
+{
+    m_updatingScroll = true;
+    m_scroll->setRange(0, std::max(0, m_model->last()));
+    m_updatingScroll = false;
+    // Told once the refresh that found the change has finished.
+    QMetaObject::invokeMethod(this, [this, text] { inform(text); }, Qt::QueuedConnection);
 }
 
 void LogExplorerWindow::onLogOpened()
@@ -509,8 +524,8 @@ void LogExplorerWindow::startArrayExport(int begin, int end)
     m_saveButton->setEnabled(false);
     const QString path = QDir(m_folders.arr).filePath(m_model->log().baseName() + u".arr"_s);
     const LogExplorerModel *model = m_model;
-    // The log is mapped read-only and stays open while the export runs (the
-    // open button is off), so the worker reads it without a lock.
+    // The log stays open while the export runs (the open button is off); the
+    // worker reads it through a cursor of its own, without a lock.
     m_exportThread = QThread::create([this, model, begin, end, path] {
         const ArrayExportResult r = computeArrayExport(model->log(), model->rows(), begin, end, [this](int all, int process) {
             QMetaObject::invokeMethod(this, [this, all, process] { showProgress(all, process); }, Qt::QueuedConnection);
@@ -518,6 +533,10 @@ void LogExplorerWindow::startArrayExport(int begin, int end)
         });
         if (r.cancelled)
             return;
+        if (!r.error.isEmpty()) {
+            m_exportError = r.error;
+            return;
+        }
         QDir().mkpath(m_folders.arr);
         QString error;
         if (writeArrFile(path, r.table, QLocale(), &error, {model->log().path()}))

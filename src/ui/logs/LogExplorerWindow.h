@@ -82,6 +82,7 @@ private:
     void onSaveClicked();
     void onRecordChanged(int current, int last);
     void onLogOpened();
+    void onLogChanged(const QString &text);
     void refreshCharts();
     void refreshFlags();
     void sizeCharts();

@@ -53,7 +53,8 @@ TEST_P(FieldReaderMatches, TheRecordByRecordReadEverywhere)
     LogFile log;
     ASSERT_TRUE(log.open(randomLog(QDir(dir.path()), u".LOGS12"_s, 40, 7)));
     const FieldSpec f = GetParam().field;
-    const FieldReader reader(log, f);
+    const LogCursor cursor(log, LogCursor::kBulkBlock);
+    const FieldReader reader(cursor, f);
     for (int r = -3; r <= log.recordCount() + 2; ++r) {
         EXPECT_EQ(reader.raw(r), readRaw(log, r, f.position, f.count)) << "record " << r;
         for (bool sw : {false, true})
@@ -81,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FieldReader, AClosedLogReadsZero)
 {
     LogFile closed;
-    const FieldReader reader(closed, FieldSpec{13, 2, 0, 0});
+    const LogCursor cursor(closed);
+    const FieldReader reader(cursor, FieldSpec{13, 2, 0, 0});
     EXPECT_EQ(reader.raw(0), 0);
     EXPECT_EQ(reader.value(0, false), 0.0);
 }

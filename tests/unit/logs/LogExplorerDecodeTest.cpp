@@ -47,7 +47,7 @@ TEST(LogRows, GasOnlyGridIsTheGasTableMovedByTwelve)
     b.setByte(1, 5 + 12, 0x42);
     LogFile log;
     ASSERT_TRUE(log.open(b.write(tmp().path())));
-    EXPECT_EQ(log.record(1)[4], 0x42);
+    EXPECT_EQ(uchar(log.readRecord(1)[4]), 0x42);
     EXPECT_EQ(readRaw(log, 1, 5 + 12, 1), 0x42);
 }
 
@@ -77,8 +77,8 @@ TEST(LogRows, CombinedGridHasBothSeparatorsAndGasRowsAt126)
     LogFile log;
     ASSERT_TRUE(log.open(log12.write(tmp().path())));
     // Record byte position + 113.
-    EXPECT_EQ(log.record(2)[13 + 113], 0);
-    EXPECT_EQ(log.record(2)[13 + 113 + 1], 143);
+    EXPECT_EQ(uchar(log.readRecord(2)[13 + 113]), 0);
+    EXPECT_EQ(uchar(log.readRecord(2)[13 + 113 + 1]), 143);
     EXPECT_EQ(*rowValueText(log, *pgaz, 2, false, {}, kUk), u"0,780"_s);
     EXPECT_EQ(*rowValueText(log, *pgaz, 1, false, {}, kUk), u"0,00"_s);
     EXPECT_FALSE(rowValueText(log, rows[a], 2, false, {}, kUk).has_value());

@@ -1,5 +1,6 @@
 // The read-only log reader and the kind table: what a file of each kind
 // yields, and what becomes of truncated, empty, foreign and unknown files.
+#include "core/logs/LogFields.h"
 #include "core/logs/LogFile.h"
 #include "core/logs/LogKinds.h"
 #include "support/LogBuilder.h"
@@ -8,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -85,9 +89,10 @@ TEST_F(LogReader, PartialRecordAtTheEndIsIgnored)
     ASSERT_TRUE(log.open(path, &error)) << error.toStdString();
     EXPECT_EQ(log.recordCount(), 10);
     EXPECT_EQ(log.lastRecord(), 9);
-    EXPECT_EQ(log.record(10), nullptr);
-    ASSERT_NE(log.record(9), nullptr);
-    EXPECT_EQ((log.record(9)[0] << 8) | log.record(9)[1], 1009);
+    EXPECT_TRUE(log.readRecord(10).isEmpty());
+    const QByteArray last = log.readRecord(9);
+    ASSERT_EQ(last.size(), 118);
+    EXPECT_EQ((uchar(last[0]) << 8) | uchar(last[1]), 1009);
 }
 
 TEST_F(LogReader, MarkedRecordsByTheMarkerByte)
@@ -157,10 +162,11 @@ TEST_F(LogReader, RefusesBadFilesWithAMessageAndLeavesThemAlone)
         EXPECT_FALSE(log.open(c.path, &error)) << c.path.toStdString();
         EXPECT_FALSE(log.isOpen());
         EXPECT_TRUE(error.contains(QString::fromUtf16(c.says))) << error.toStdString();
-        EXPECT_EQ(log.record(0), nullptr);
+        EXPECT_TRUE(log.readRecord(0).isEmpty());
         QFile f(c.path);
-        if (f.open(QIODevice::ReadOnly))
+        if (f.open(QIODevice::ReadOnly)) {
             EXPECT_EQ(f.readAll(), before);
+        }
     }
 }
 
@@ -198,6 +204,118 @@ TEST_F(LogReader, OpensAReadOnlyFileWithoutWritingIt)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), b.bytes());
     EXPECT_EQ(QFileInfo(path).lastModified(), modified);
+}
+
+// Logs with some bytes of a record missing (a write that failed half-way and
+// records appended after it): the records before each tear and, where the
+// separators come back, after it are read in their places; the torn record
+// is left out and the tear is reported.
+struct Cut {
+    int record;   // the record that loses bytes
+    int from;     // its first byte lost
+    int count;    // bytes lost
+};
+
+struct TearCase {
+    const char *name;
+    const char *extension;
+    int records;
+    std::vector<Cut> cuts; // in file order
+};
+
+class TornLog : public ::testing::TestWithParam<TearCase> {};
+
+TEST_P(TornLog, RecordsBeforeAndAfterEachTearAreRead)
+{
+    const TearCase &c = GetParam();
+    LogBuilder b(QString::fromLatin1(c.extension));
+    // Every record carries its own number at log position 15 (bytes 2 and 3).
+    for (int i = 0; i < c.records; ++i) {
+        b.addRecord(i % 50 == 9);
+        b.setWord(i, 15, 1000 + i);
+    }
+    QByteArray bytes = b.bytes();
+    const int L = b.kind().recordLength;
+    for (auto it = c.cuts.rbegin(); it != c.cuts.rend(); ++it)
+        bytes.remove(qsizetype(it->record) * L + it->from, it->count);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"torn"_s + b.kind().extension.toLower());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    LogFile log;
+    QString error;
+    ASSERT_TRUE(log.open(path, &error)) << error.toStdString();
+
+    // The records that survive, in order: all but the torn ones.
+    std::vector<int> kept;
+    for (int i = 0, k = 0; i < c.records; ++i) {
+        if (k < int(c.cuts.size()) && c.cuts[std::size_t(k)].record == i) {
+            ++k;
+            continue;
+        }
+        kept.push_back(i);
+    }
+    ASSERT_EQ(log.recordCount(), int(kept.size()));
+    for (int i = 0; i < log.recordCount(); ++i) {
+        ASSERT_EQ(readRaw(log, i, 15, 2), 1000 + kept[std::size_t(i)]) << "record " << i;
+        ASSERT_EQ(log.isMarked(i), kept[std::size_t(i)] % 50 == 9) << "record " << i;
+    }
+    ASSERT_EQ(log.tears().size(), c.cuts.size());
+    qint64 lost = 0;
+    for (std::size_t t = 0; t < c.cuts.size(); ++t) {
+        const Cut &cut = c.cuts[t];
+        const LogTear &tear = log.tears()[t];
+        // The torn record starts where it always did, less what was lost before it.
+        EXPECT_EQ(tear.offset, qint64(cut.record) * L - lost) << "tear " << t;
+        EXPECT_EQ(tear.length, L - cut.count) << "tear " << t;
+        EXPECT_EQ(tear.lastBefore, cut.record - 1 - int(t)) << "tear " << t;
+        EXPECT_TRUE(tear.realigned) << "tear " << t;
+        lost += cut.count;
+    }
+    EXPECT_EQ(log.trailingBytes(), 0);
+    EXPECT_EQ(log.markedCount(), int(std::count_if(kept.begin(), kept.end(), [](int i) { return i % 50 == 9; })));
+    const QString text = log.tearsText();
+    EXPECT_TRUE(text.contains(u"зміщені"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Після запису %1: байти %2–"_s.arg(c.cuts[0].record - 1).arg(qint64(c.cuts[0].record) * L)))
+        << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tears, TornLog,
+    ::testing::Values(TearCase{"middleOfCombined", ".LOGS12", 400, {{200, 50, 37}}},
+                      TearCase{"middleOfEngineOnly", ".LOG1", 300, {{150, 30, 5}}},
+                      TearCase{"middleOfGasOnly", ".LOG9", 300, {{100, 10, 20}}},
+                      TearCase{"nearTheEnd", ".LOGS12", 400, {{397, 100, 9}}},
+                      TearCase{"rightAfterTheFirst", ".LOGS12", 50, {{1, 0, 80}}},
+                      TearCase{"several", ".LOG5", 500, {{100, 3, 11}, {250, 20, 1}, {400, 0, 29}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(LogReader, ATearWithNothingWholeAfterItKeepsTheRecordsBefore)
+{
+    LogBuilder b(u".LOGS12"_s);
+    for (int i = 0; i < 200; ++i) {
+        b.addRecord();
+        b.setWord(i, 15, 1000 + i);
+    }
+    // Record 150 cut short, then bytes that are no records at all.
+    QByteArray bytes = b.bytes().left(150 * 160 + 70) + QByteArray(1000, '\x11');
+    const QString path = dir.filePath(u"junk.logs12"_s);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    LogFile log;
+    ASSERT_TRUE(log.open(path));
+    EXPECT_EQ(log.recordCount(), 150);
+    EXPECT_EQ(readRaw(log, 149, 15, 2), 1149);
+    ASSERT_EQ(log.tears().size(), 1u);
+    EXPECT_FALSE(log.tears()[0].realigned);
+    EXPECT_EQ(log.tears()[0].length, 70 + 1000);
+    EXPECT_TRUE(log.tearsText().contains(u"далі цілих записів немає"_s)) << log.tearsText().toStdString();
 }
 
 } // namespace

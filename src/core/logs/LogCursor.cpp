@@ -1,0 +1,89 @@
+#include "core/logs/LogCursor.h"
+
+#include "core/logs/LogFile.h"
+
+#include <algorithm>
+
+namespace ventrak {
+
+namespace {
+
+// Loading a block forward keeps a little of what lies before the asked
+// bytes: fields before a record's first byte are read with it.
+constexpr qint64 kKeepBehind = 256;
+
+} // namespace
+
+LogCursor::LogCursor(const LogFile &log, int blockBytes)
+    : m_log(&log), m_block(std::max(64, blockBytes)), m_limit(log.fileSize())
+{
+}
+
+const unsigned char *LogCursor::field(int record, int offset, int count) const
+{
+    if (record < 0)
+        return nullptr;
+    return bytes(m_log->recordOffset(record) + offset, count);
+}
+
+const unsigned char *LogCursor::record(int i) const
+{
+    if (i < 0 || i >= m_log->recordCount())
+        return nullptr;
+    return bytes(m_log->recordOffset(i), m_log->kind().recordLength);
+}
+
+bool LogCursor::isMarked(int i) const
+{
+    if (i < 0 || i >= m_log->recordCount())
+        return false;
+    const unsigned char *m = bytes(m_log->recordOffset(i) + m_log->kind().markerByte(), 1);
+    return m && *m == 240;
+}
+
+void LogCursor::reset() const
+{
+    m_start = m_end = 0;
+    m_limit = m_log->fileSize();
+    m_lost = false;
+}
+
+void LogCursor::prefetch(qint64 from, qint64 to) const
+{
+    const qint64 size = m_limit;
+    from = std::max<qint64>(0, from);
+    to = std::min(to, size);
+    if (to <= from || (from >= m_start && to <= m_end))
+        return;
+    m_buf.resize(std::size_t(std::max<qint64>(to - from, qint64(m_buf.size()))));
+    const qint64 got = m_log->readAt(from, m_buf.data(), to - from);
+    m_start = from;
+    m_end = from + std::max<qint64>(0, got);
+}
+
+const unsigned char *LogCursor::load(qint64 at, qint64 count) const
+{
+    if (at < 0 || count <= 0 || !m_log->isOpen())
+        return nullptr;
+    // Bytes past the records the log had are outside the file: they read 0
+    // as they always did. Short reads inside them are bytes lost.
+    const qint64 size = m_limit;
+    if (at + count > size)
+        return nullptr;
+    // Going back (a search for the previous mark) loads the block that ends
+    // with the asked bytes; going forward, the one that starts with them.
+    qint64 from = at < m_start && at + count > m_start - m_block ? at + count - m_block : at - kKeepBehind;
+    from = std::max<qint64>(0, from);
+    qint64 to = std::min(size, std::max(from + m_block, at + count));
+    if (qint64(m_buf.size()) < to - from)
+        m_buf.resize(std::size_t(to - from));
+    const qint64 got = m_log->readAt(from, m_buf.data(), to - from);
+    m_start = from;
+    m_end = from + std::max<qint64>(0, got);
+    if (at + count <= m_end)
+        return m_buf.data() + (at - m_start);
+    m_lost = true;
+    return nullptr;
+}
+
+} // namespace ventrak
