@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using namespace ventrak::e2e;
 
@@ -203,6 +207,244 @@ TEST(RecordCliArgs, RefusesAMissingLinkChoice)
     ASSERT_TRUE(cli.waitForFinished(ventrak::testing::scaledMs(10000)));
     EXPECT_EQ(cli.exitCode(), 2);
     EXPECT_TRUE(cli.readAllStandardError().contains("--engine"));
+}
+
+// --- failures the exit status must tell -------------------------------------
+
+QString writeIni(const QTemporaryDir &dir, const QString &text)
+{
+    QFile ini(dir.filePath(u"Ventrak.ini"_s));
+    if (!ini.open(QIODevice::WriteOnly))
+        return {};
+    ini.write(text.toUtf8());
+    return ini.fileName();
+}
+
+QString engineIni(const QString &port, const QString &record)
+{
+    return u"[CONNECT]\r\nComport=%1\r\nSpeedEBK=0\r\nTimeOut=500\r\nVZ=100\r\n"
+           u"[SYSTEM]\r\nBlokTyp=1\r\nTypDiagn=1\r\n[RECORD]\r\n%2"_s.arg(port, record);
+}
+
+QStringList recordArgs(const QTemporaryDir &dir, const QString &link, int seconds)
+{
+    return {u"record"_s, u"--data-dir"_s, dir.path(), link, u"--seconds"_s, ventrak::testing::scaledSeconds(seconds)};
+}
+
+// The lock files a serial port leaves are named LCK..<port> and hold the
+// owner's process id on their first line.
+QStringList locksHeldBy(qint64 pid)
+{
+    QStringList found;
+    for (const QString &folder : {u"/run/lock"_s, u"/var/lock"_s, u"/tmp"_s, u"/var/tmp"_s}) {
+        const QDir d(folder);
+        for (const QString &name : d.entryList({u"LCK..*"_s}, QDir::Files)) {
+            QFile f(d.filePath(name));
+            if (f.open(QIODevice::ReadOnly) && f.readLine().trimmed().toLongLong() == pid)
+                found.append(f.fileName());
+        }
+    }
+    return found;
+}
+
+struct LogFolderCase {
+    const char *name;
+    const char16_t *record;
+};
+
+class RecordCliLogFolder : public ::testing::TestWithParam<LogFolderCase> {};
+
+// A LOG that cannot take files: the recording is not begun, the reason is
+// told and the exit status is 1 (before, the links ran, nothing was
+// recorded and the status was 0).
+TEST_P(RecordCliLogFolder, UnwritableLogEndsWithAReason)
+{
+    SimProcess sim({u"--engine"_s, u"10.3"_s, u"--seed"_s, u"7"_s});
+    ASSERT_FALSE(sim.engine.isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_FALSE(writeIni(dir, engineIni(sim.engine, QString::fromUtf16(GetParam().record))).isEmpty());
+    // A file where the folder should be (root may write into any folder).
+    {
+        QFile blocker(dir.filePath(u"LOG"_s));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const ProgramRun run = runProgram(u"ventrak-cli"_s, recordArgs(dir, u"--engine"_s, 3), QProcessEnvironment::systemEnvironment(), 20000);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(dir.filePath(u"LOG"_s))) << run.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, RecordCliLogFolder,
+                         ::testing::Values(LogFolderCase{"diagnosticLog", u"EngineLog=1\r\n"},
+                                           LogFolderCase{"technologyLog", u"EngineTechLog=1\r\n"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A full disk (a file-size limit, SIGXFSZ ignored so that writes fail with
+// EFBIG): the recording ends with 1 and a reason, the log keeps only whole
+// records, and no further (empty) log is made.
+TEST(RecordCliFullDisk, EndsWithAReasonAndWholeRecords)
+{
+    SimProcess sim({u"--engine"_s, u"10.3"_s, u"--seed"_s, u"7"_s});
+    ASSERT_FALSE(sim.engine.isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_FALSE(writeIni(dir, engineIni(sim.engine, u"EngineLog=1\r\n"_s)).isEmpty());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"LOG"_s));
+    constexpr rlim_t kLimit = 3 * 118 + 50;
+    QProcess cli;
+    cli.setChildProcessModifier([] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit r{};
+        ::getrlimit(RLIMIT_FSIZE, &r);
+        r.rlim_cur = kLimit;
+        ::setrlimit(RLIMIT_FSIZE, &r);
+    });
+    cli.start(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-cli"), recordArgs(dir, u"--engine"_s, 60));
+    const bool finished = cli.waitForFinished(ventrak::testing::scaledMs(30000));
+    if (!finished)
+        cli.kill();
+    cli.waitForFinished(ventrak::testing::scaledMs(2000));
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    ASSERT_TRUE(finished) << "still recording on a full disk";
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 1) << err.toStdString();
+    const QDir logDir(dir.filePath(u"LOG"_s));
+    const QStringList logs = logDir.entryList(QDir::Files);
+    ASSERT_EQ(logs.size(), 1) << logs.join(u' ').toStdString();
+    EXPECT_TRUE(err.contains(logs.first())) << err.toStdString();
+    EXPECT_EQ(QFileInfo(logDir.filePath(logs.first())).size(), 3 * 118);
+}
+
+struct SignalCase {
+    const char *name;
+    int signal;
+    bool connected; // false: as soon as the process holds the signal back
+};
+
+class RecordCliSignal : public ::testing::TestWithParam<SignalCase> {};
+
+// The bits of /proc/<pid>/status line `field` (SigBlk, SigCgt).
+quint64 signalMask(qint64 pid, const QByteArray &field)
+{
+    QFile f(u"/proc/%1/status"_s.arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().toULongLong(nullptr, 16);
+    return 0;
+}
+
+// SIGTERM, SIGINT and SIGHUP stop the recording in order whenever they
+// come: exit status 0, the link's stop said, and no lock file left on the
+// port (before, an early SIGTERM or any SIGHUP killed it: 143 / 129 and a
+// stale lock).
+TEST_P(RecordCliSignal, StopsInOrder)
+{
+    const SignalCase &c = GetParam();
+    SimProcess sim({u"--engine"_s, u"10.3"_s, u"--seed"_s, u"7"_s});
+    ASSERT_FALSE(sim.engine.isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_FALSE(writeIni(dir, engineIni(sim.engine, u"EngineLog=1\r\n"_s)).isEmpty());
+    QProcess cli;
+    cli.start(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-cli"), recordArgs(dir, u"--engine"_s, 60));
+    ASSERT_TRUE(cli.waitForStarted(ventrak::testing::scaledMs(5000)));
+    const qint64 pid = cli.processId();
+    QString out;
+    QElapsedTimer t;
+    t.start();
+    const quint64 bit = quint64(1) << (c.signal - 1);
+    if (c.connected) {
+        while (!out.contains(u"Успішне з`єднання"_s) && t.elapsed() < ventrak::testing::scaledMs(15000)) {
+            cli.waitForReadyRead(50);
+            out += QString::fromUtf8(cli.readAllStandardOutput());
+        }
+        ASSERT_TRUE(out.contains(u"Успішне з`єднання"_s)) << out.toStdString();
+    } else {
+        // From its first instruction on the recorder holds the signal back
+        // (or catches it); sent at that moment it must still stop in order.
+        while (((signalMask(pid, "SigBlk") | signalMask(pid, "SigCgt")) & bit) == 0
+               && cli.state() == QProcess::Running && t.elapsed() < 5000)
+            ::usleep(200);
+        ASSERT_NE((signalMask(pid, "SigBlk") | signalMask(pid, "SigCgt")) & bit, 0u) << "the signal is not held back";
+    }
+    ::kill(pid_t(pid), c.signal);
+    const bool finished = cli.waitForFinished(ventrak::testing::scaledMs(15000));
+    if (!finished)
+        cli.kill();
+    cli.waitForFinished(ventrak::testing::scaledMs(2000));
+    out += QString::fromUtf8(cli.readAllStandardOutput());
+    ASSERT_TRUE(finished) << out.toStdString();
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(cli.exitCode(), 0) << out.toStdString() << cli.readAllStandardError().constData();
+    EXPECT_TRUE(locksHeldBy(pid).isEmpty()) << locksHeldBy(pid).join(u' ').toStdString();
+    if (c.connected)
+        EXPECT_TRUE(out.endsWith(u"engine[0]: З`єднання розірвано.\n"_s)) << out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RecordCliSignal,
+                         ::testing::Values(SignalCase{"termAtOnce", SIGTERM, false},
+                                           SignalCase{"hupAtOnce", SIGHUP, false},
+                                           SignalCase{"intAtOnce", SIGINT, false},
+                                           SignalCase{"hupConnected", SIGHUP, true},
+                                           SignalCase{"termConnected", SIGTERM, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Every refusal of a port has a reason, also for a device that is no
+// serial port at all.
+TEST(RecordCliPort, ANonSerialDeviceHasAReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_FALSE(writeIni(dir, u"[CONNECT]\r\nComport=/dev/null\r\nComport2=/dev/null\r\n"_s).isEmpty());
+    for (const QString &link : {u"--engine"_s, u"--gas"_s}) {
+        const ProgramRun run = runProgram(u"ventrak-cli"_s, {u"record"_s, u"--data-dir"_s, dir.path(), link},
+                                          QProcessEnvironment::systemEnvironment(), 20000);
+        ASSERT_TRUE(run.finished) << link.toStdString();
+        EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+        const QString prefix = link == u"--engine"_s ? u"engine error: /dev/null: Не вдалося відкрити порт. "_s
+                                                      : u"gas error: "_s;
+        const qsizetype at = run.out.indexOf(prefix);
+        ASSERT_GE(at, 0) << run.out.toStdString();
+        const QString reason = run.out.mid(at + prefix.size()).section(u'\n', 0, 0).trimmed();
+        EXPECT_FALSE(reason.isEmpty()) << run.out.toStdString();
+        EXPECT_TRUE(reason.contains(u"/dev/null"_s)) << run.out.toStdString();
+    }
+}
+
+// The gas port gone for good after the link had connected: the link keeps
+// trying, and when the recording ends it still failed, so the status is 1
+// with the reason (before, 0).
+TEST(RecordCliGasLost, PortGoneForGoodEndsWithOne)
+{
+    auto sim = std::make_unique<SimProcess>(QStringList{u"--gas"_s});
+    ASSERT_FALSE(sim->gas.isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_FALSE(writeIni(dir, u"[CONNECT]\r\nComport2=%1\r\n"_s.arg(sim->gas)).isEmpty());
+    QProcess cli;
+    cli.start(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-cli"), recordArgs(dir, u"--gas"_s, 8));
+    QString out;
+    QElapsedTimer t;
+    t.start();
+    while (!out.contains(u"Ok!"_s) && t.elapsed() < ventrak::testing::scaledMs(15000)) {
+        cli.waitForReadyRead(50);
+        out += QString::fromUtf8(cli.readAllStandardOutput());
+    }
+    ASSERT_TRUE(out.contains(u"Ok!"_s)) << out.toStdString();
+    sim.reset(); // the adapter is pulled out and never comes back
+    const bool finished = cli.waitForFinished(ventrak::testing::scaledMs(30000));
+    if (!finished)
+        cli.kill();
+    cli.waitForFinished(ventrak::testing::scaledMs(2000));
+    out += QString::fromUtf8(cli.readAllStandardOutput());
+    ASSERT_TRUE(finished) << out.toStdString();
+    EXPECT_EQ(cli.exitCode(), 1) << out.toStdString();
+    const qsizetype at = out.lastIndexOf(u"gas error: "_s);
+    ASSERT_GE(at, 0) << out.toStdString();
+    EXPECT_FALSE(out.mid(at + 11).section(u'\n', 0, 0).trimmed().isEmpty()) << out.toStdString();
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <csignal>
+
 namespace ventrak::cli {
 
 // Every subcommand gets the arguments after its own name and the two output
@@ -20,6 +22,11 @@ struct Command {
     const char16_t *usage;
     const char16_t *help; // what "<command> --help" adds below the usage line
 };
+
+// The signals that stop a recording in order. main() holds them back from
+// its first instruction; `record` catches them, every other command lets
+// them act as usual.
+inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 int runDecode(const QStringList &args, Io &io);
 int runTables(const QStringList &args, Io &io);

@@ -15,10 +15,16 @@
 #include <QThread>
 #include <QTimer>
 
+#include <QFileInfo>
+
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <pthread.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -31,8 +37,45 @@ int g_signalPipe[2] = {-1, -1};
 
 void onSignal(int)
 {
+    const int saved = errno;
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
+    errno = saved;
+}
+
+// main() holds the stop signals back from its first instruction; here they
+// get their handler, and one that came meanwhile is delivered now and ends
+// the recording in order like any later one.
+bool catchStopSignals()
+{
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (const int sig : kStopSignals)
+        ::sigaction(sig, &sa, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : kStopSignals)
+        sigaddset(&set, sig);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    return true;
+}
+
+// The LOG folder must take files before a link starts when a log is on:
+// a recording that cannot keep what it records is not begun.
+QString logFolderProblem(const QString &logDir)
+{
+    const QFileInfo info(logDir);
+    if (!info.exists())
+        return u"Папки логів %1 немає, і її не вдалося створити"_s.arg(logDir);
+    if (!info.isDir())
+        return u"%1 не є папкою: логи нікуди записати"_s.arg(logDir);
+    if (::access(QFile::encodeName(logDir).constData(), W_OK | X_OK) != 0)
+        return u"Немає дозволу записувати в папку логів %1: %2"_s.arg(logDir, QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
 }
 
 // The longest recording --seconds asks for: a week, far beyond any bench
@@ -82,6 +125,18 @@ int runRecord(const QStringList &argsIn, Io &io)
         return 2;
     }
 
+    std::unique_ptr<QSocketNotifier> stopNotifier;
+    if (catchStopSignals())
+        stopNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+    bool stopAsked = false;
+    // Empties the pipe; true once any stop signal has come.
+    const auto takeStop = [&] {
+        char buf[16];
+        while (stopNotifier && ::read(g_signalPipe[0], buf, sizeof buf) > 0)
+            stopAsked = true;
+        return stopAsked;
+    };
+
     const AppPaths paths(QCoreApplication::applicationDirPath(), dataDir);
     Workbench bench(paths);
     bench.startUp();
@@ -93,21 +148,42 @@ int runRecord(const QStringList &argsIn, Io &io)
 
     DiagnosticLogs &logs = bench.logs();
     const auto on = [&](const IntKey &k) { return read(ini, k) == 1; };
+    const bool anyLog = on(keys::RecordCombinedLog) || on(keys::RecordEngineLog) || on(keys::RecordGasLog)
+        || on(keys::RecordEngineTechLog) || on(keys::RecordGasTechLog);
+    if (const QString problem = anyLog ? logFolderProblem(logs.logDir()) : QString(); !problem.isEmpty()) {
+        io.err << "record: " << problem << '\n';
+        bench.shutdown();
+        return 1;
+    }
+
+    QObject context;
+    QEventLoop loop;
+    int status = 0;
+    // A log that cannot be written ends the recording: what is recorded
+    // after it would be lost without a word.
+    const auto logFailed = [&](const QString &reason) {
+        io.err << "record: " << reason << '\n';
+        io.err.flush();
+        status = 1;
+        loop.quit();
+    };
+    logs.setFailureHandler([&context, logFailed](const QString &reason) {
+        QMetaObject::invokeMethod(&context, [logFailed, reason] { logFailed(reason); }, Qt::QueuedConnection);
+    });
     if (on(keys::RecordCombinedLog))
         logs.setCombinedLog(true, shared.gasDiagType.load());
     else if (on(keys::RecordEngineLog))
         logs.setEngineLog(true);
     logs.setGasLog(on(keys::RecordGasLog));
     QString error;
-    if (on(keys::RecordEngineTechLog) && !logs.setEngineTechLog(true, &error))
-        io.err << error << '\n';
-    if (on(keys::RecordGasTechLog) && !logs.setGasTechLog(true, &error))
-        io.err << error << '\n';
+    if ((on(keys::RecordEngineTechLog) && !logs.setEngineTechLog(true, &error))
+        || (on(keys::RecordGasTechLog) && !logs.setGasTechLog(true, &error))) {
+        io.err << "record: " << error << '\n';
+        logs.setFailureHandler({});
+        bench.shutdown();
+        return 1;
+    }
     io.err.flush();
-
-    QObject context;
-    QEventLoop loop;
-    int status = 0;
     bool engineRunning = false;
     bool gasRunning = false;
     // The recording ends when no link is left to record: a link that ended
@@ -121,6 +197,12 @@ int runRecord(const QStringList &argsIn, Io &io)
         io.out << prefix << text << '\n';
         io.out.flush();
     };
+
+    // A stop that came while the settings were read: no link is started.
+    if (takeStop()) {
+        engine = false;
+        gas = false;
+    }
 
     if (engine) {
         EngineLink *link = bench.engineLink();
@@ -145,6 +227,9 @@ int runRecord(const QStringList &argsIn, Io &io)
         bench.startEngine();
     }
 
+    // The last failure the gas link reported and has not got over: a link
+    // still failing when the recording ends ended by failure.
+    QString gasFailure;
     if (gas) {
         GasLink *link = bench.gasLink();
         QObject::connect(link, &GasLink::statusText, &context, [&](const QString &text) {
@@ -156,8 +241,13 @@ int runRecord(const QStringList &argsIn, Io &io)
                          [&](const GasPassport &p) { print(u"gas[3]:"_s, p.statusText()); });
         // The link goes on after this (it reopens the port at each time-out):
         // a note, not the end of the link ("gas error" is kept for that).
-        QObject::connect(link, &GasLink::portFailed, &context,
-                         [&](const QString &reason) { print(u"gas: "_s, reason); });
+        QObject::connect(link, &GasLink::portFailed, &context, [&](const QString &reason) {
+            print(u"gas: "_s, reason);
+            gasFailure = reason.isEmpty() ? u"Порт ГБО не відповідає"_s : reason;
+        });
+        // Any answer shows the link works again.
+        QObject::connect(link, &GasLink::diagnosticReceived, &context, [&] { gasFailure.clear(); });
+        QObject::connect(link, &GasLink::passportReceived, &context, [&] { gasFailure.clear(); });
         QObject::connect(link, &GasLink::ended, &context, [&](const QString &reason) {
             print(u"gas error: "_s, reason);
             status = 1;
@@ -173,19 +263,20 @@ int runRecord(const QStringList &argsIn, Io &io)
         }
     }
 
-    // Ctrl+C and SIGTERM end the recording like the time limit.
-    if (::pipe(g_signalPipe) == 0) {
-        std::signal(SIGINT, onSignal);
-        std::signal(SIGTERM, onSignal);
+    // Ctrl+C, SIGTERM and SIGHUP end the recording like the time limit.
+    if (stopNotifier) {
+        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &loop, [&] {
+            takeStop();
+            loop.quit();
+        });
     }
-    QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     if (seconds >= 0)
         limit.start(std::chrono::milliseconds(qint64(seconds * 1000)));
-    if (engineRunning || gasRunning)
+    // A signal that came before the loop runs is already in the pipe.
+    if ((engineRunning || gasRunning) && !takeStop())
         loop.exec();
 
     // "Стоп" of each link, then wait until the engine link has carried out
@@ -209,6 +300,11 @@ int runRecord(const QStringList &argsIn, Io &io)
         }
     }
     QCoreApplication::processEvents();
+    if (gasRunning && !gasFailure.isEmpty()) {
+        print(u"gas error: "_s, gasFailure);
+        status = 1;
+    }
+    logs.setFailureHandler({});
     bench.shutdown();
     return status;
 }

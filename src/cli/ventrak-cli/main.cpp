@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <pthread.h>
 
 using namespace Qt::StringLiterals;
 using namespace ventrak::cli;
@@ -29,9 +30,11 @@ const Command kCommands[] = {
      "  --firmware FILE also check FILE's calibrations (11.3/11.4, both modes) against the catalogue\n"},
     {u"record", runRecord, u"record --data-dir DIR [--engine] [--gas] [--seconds S]",
      u"Runs the engine and/or the gas link without windows, as \"Старт\" does, on the ports of\n"
-     "DIR/Ventrak.ini, writing the logs its section RECORD switches on, until SIGINT or SIGTERM,\n"
-     "the time limit, or until no link is left running (a link that ends by itself is not restarted).\n"
-     "Exit status 1 when a link ended by a failure (its reason is printed), 2 for bad options.\n"
+     "DIR/Ventrak.ini, writing the logs its section RECORD switches on, until SIGINT, SIGTERM or\n"
+     "SIGHUP, the time limit, or until no link is left running (a link that ends by itself is not\n"
+     "restarted). A log that cannot be written ends the recording.\n"
+     "Exit status 1 when a link ended by a failure or a log could not be written (the reason is\n"
+     "printed), 2 for bad options.\n"
      "  --data-dir DIR  folder of Ventrak.ini and the LOG folder\n"
      "  --engine        run the engine link\n"
      "  --gas           run the gas link\n"
@@ -80,6 +83,15 @@ void printUsage(QTextStream &to)
           "'ventrak-cli <command> --help' tells more about one command.\n";
 }
 
+void holdStopSignals(bool hold)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : kStopSignals)
+        sigaddset(&set, sig);
+    ::pthread_sigmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
 bool asksForHelp(const QStringList &args)
 {
     return args.contains(u"--help"_s) || args.contains(u"-h"_s);
@@ -89,6 +101,10 @@ bool asksForHelp(const QStringList &args)
 
 int main(int argc, char **argv)
 {
+    // Before anything else, and so before any thread exists (every thread
+    // inherits the mask): a recording stopped in its first milliseconds
+    // still closes its ports and logs in order.
+    holdStopSignals(true);
     // A file-size limit then fails the write with a message instead of
     // killing the run.
     ventrak::ignoreFileSizeSignal();
@@ -107,6 +123,8 @@ int main(int argc, char **argv)
         return 0;
     }
     const QString name = args.takeFirst();
+    if (name != u"record"_s)
+        holdStopSignals(false);
     for (const Command &c : kCommands) {
         if (name != QString::fromUtf16(c.name))
             continue;

@@ -19,8 +19,7 @@ EngineDiagnostics::EngineDiagnostics(SharedState &state, QObject *parent)
 
 bool EngineDiagnostics::loadLiveTable(const QString &tablePath)
 {
-    TableLoad load = ventrak::loadLiveTable(tablePath);
-    load.rows = usableRows(load.rows, tablePath);
+    const TableLoad load = loadTable(tablePath, TableFileSpec::Kind::Live);
     m_liveModel->applyLoad(load);
     return load.complete;
 }

@@ -12,14 +12,15 @@ EngineTables loadEngineTables(const QString &configDir, int ecuType, int diagTyp
     EngineTables t;
     // Lines that cannot be decoded give no rows: a damaged table shows what
     // it has that is whole, and the window names the rest.
-    const TableLoad live = loadLiveTable(path(files.live));
-    t.live = usableRows(live.rows, path(files.live));
+    using Kind = TableFileSpec::Kind;
+    const TableLoad live = loadTable(path(files.live), Kind::Live);
+    t.live = live.rows;
     t.liveTableLoaded = live.complete;
     t.normalTableLoaded = diagType != 1;
-    t.adc = usableRows(loadWindowTable(path(files.adc)).rows, path(files.adc));
-    t.service = usableRows(loadWindowTable(path(files.service)).rows, path(files.service));
-    t.flags = usableRows(loadWindowTable(path(files.flags)).rows, path(files.flags));
-    t.currentErrors = usableRows(loadCurrentErrorsList(path(files.currentErrors)).rows, path(files.currentErrors));
+    t.adc = loadTable(path(files.adc), Kind::Window).rows;
+    t.service = loadTable(path(files.service), Kind::Window).rows;
+    t.flags = loadTable(path(files.flags), Kind::Flags).rows;
+    t.currentErrors = loadTable(path(files.currentErrors), Kind::CurrentErrors).rows;
     loadTroubleCatalogue(path(files.catalogue), t.errorCatalogue);
     return t;
 }

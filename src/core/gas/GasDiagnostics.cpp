@@ -2,6 +2,7 @@
 
 #include "core/settings/SettingsKeys.h"
 #include "core/tables/DescriptionTables.h"
+#include "core/tables/TableCheck.h"
 #include "core/tables/NumberFormat.h"
 
 #include <cmath>
@@ -75,7 +76,8 @@ GasDiagnostics::GasDiagnostics(QObject *parent)
 bool GasDiagnostics::loadTable(const QString &path, bool extended)
 {
     m_extended = extended;
-    const TableLoad load = loadLiveTable(path, 0);
+    // Rows whose line cannot be decoded are left out, as in every grid.
+    const TableLoad load = ventrak::loadTable(path, TableFileSpec::Kind::Live, 0);
     if (load.rows.isEmpty() && !load.complete)
         return false;
     m_model->setRows(load.rows);

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <cerrno>
+
 using namespace Qt::StringLiterals;
 
 namespace ventrak {
@@ -59,6 +61,7 @@ bool DiagnosticLogs::toggleEngineLog()
 
 void DiagnosticLogs::setEngineLog(bool on)
 {
+    m_engineFailed = false;
     m_engineLogOn = on;
     if (on)
         m_combinedLogOn = false;
@@ -73,6 +76,7 @@ bool DiagnosticLogs::toggleCombinedLog(int gasDiagType)
 void DiagnosticLogs::setCombinedLog(bool on, int gasDiagType)
 {
     m_gasDiag.presetZeros(gasDiagType);
+    m_engineFailed = false;
     m_combinedLogOn = on;
     if (on)
         m_engineLogOn = false;
@@ -133,16 +137,68 @@ bool DiagnosticLogs::toggleGasTechLog(QString *error)
     return m_gasTech.isOpen();
 }
 
-bool DiagnosticLogs::openDiagFile(QFile &file, const QString &path)
+bool DiagnosticLogs::openDiagFile(QFile &file, const QString &path, bool *created)
 {
     file.setFileName(path);
+    // Unbuffered: a record goes to the file in its own write, so a failed
+    // one is known at once and can be cut off again.
+    constexpr auto mode = QIODevice::ReadWrite | QIODevice::Unbuffered;
     // A file of the same name can only come from the same second (a reopen
     // after a failed write): records are added after it, never over it.
-    if (QFile::exists(path) && file.open(QIODevice::ReadWrite)) {
+    *created = false;
+    if (QFile::exists(path) && file.open(mode)) {
         file.seek(file.size());
         return true;
     }
-    return file.open(QIODevice::ReadWrite | QIODevice::Truncate);
+    *created = file.open(mode | QIODevice::Truncate);
+    return *created;
+}
+
+bool DiagnosticLogs::appendRecord(QFile &file, const QByteArray &record, QString *why)
+{
+    const qint64 before = file.size();
+    errno = 0;
+    if (file.write(record) == record.size())
+        return true;
+    *why = u"Не вдалося записати лог %1: %2"_s.arg(file.fileName(), fileWriteError(file, errno));
+    // Part of the record may be on disk (a full disk, a file-size limit):
+    // the file keeps only whole records.
+    file.resize(before);
+    file.seek(before);
+    return false;
+}
+
+void DiagnosticLogs::closeFailed(QFile &file, bool created)
+{
+    const bool empty = file.size() == 0;
+    file.close();
+    if (created && empty)
+        QFile::remove(file.fileName());
+}
+
+bool DiagnosticLogs::hasFailureHandler()
+{
+    std::lock_guard lock(m_failureMutex);
+    return bool(m_onFailure);
+}
+
+void DiagnosticLogs::setFailureHandler(FailureHandler handler)
+{
+    {
+        std::lock_guard lock(m_failureMutex);
+        m_onFailure = std::move(handler);
+    }
+    const bool on = bool(m_onFailure);
+    const auto forward = [this](const QString &reason) { reportFailure(reason); };
+    m_engineTech.setFailureHandler(on ? TechLog::FailureHandler(forward) : TechLog::FailureHandler());
+    m_gasTech.setFailureHandler(on ? TechLog::FailureHandler(forward) : TechLog::FailureHandler());
+}
+
+void DiagnosticLogs::reportFailure(const QString &reason)
+{
+    std::lock_guard lock(m_failureMutex);
+    if (m_onFailure)
+        m_onFailure(reason);
 }
 
 LogWrite DiagnosticLogs::writeEngineLogRecord(const QByteArray &rx, bool extended, int ecuType, int gasDiagType)
@@ -162,17 +218,26 @@ LogWrite DiagnosticLogs::writeEngineLogRecord(const QByteArray &rx, bool extende
         return LogWrite::WrongLength;
 
     std::lock_guard lock(m_engineMutex);
+    if (m_engineFailed.load())
+        return LogWrite::Failed;
+    const bool stopOnFailure = hasFailureHandler();
     const auto openNew = [&] {
         const QString ext = engineOnly ? engineLogExtension(extended, ecuType)
                                        : combinedLogExtension(extended, ecuType, gasDiagType);
         const QString path = QDir(m_logDir).filePath(IND2(m_now()) + ext);
-        if (!openDiagFile(m_engineFile, path))
-            m_engineFile.setFileName(QString());
+        if (openDiagFile(m_engineFile, path, &m_engineCreated))
+            return true;
+        const QString why = u"Не вдалося створити лог %1: %2"_s.arg(path, m_engineFile.errorString());
+        m_engineFile.setFileName(QString());
+        if (stopOnFailure) {
+            m_engineFailed = true;
+            reportFailure(why);
+        }
+        return false;
     };
     if (!m_engineFile.isOpen()) {
-        openNew();
         // records begin with the next answer
-        return m_engineFile.isOpen() ? LogWrite::Opened : LogWrite::Failed;
+        return openNew() ? LogWrite::Opened : LogWrite::Failed;
     }
 
     QByteArray record = enginePart;
@@ -186,12 +251,20 @@ LogWrite DiagnosticLogs::writeEngineLogRecord(const QByteArray &rx, bool extende
         record.append(char(0xFF));
         record.append(char(0xFF));
     }
-    // The record goes out in one write; a failure drops it and starts a new file.
-    if (m_engineFile.write(record) != record.size() || !m_engineFile.flush()) {
-        m_engineFile.close();
-        openNew();
+    // The record goes out in one write; a failure drops it and starts a new
+    // file, unless the failure ends the recording.
+    QString why;
+    if (!appendRecord(m_engineFile, record, &why)) {
+        closeFailed(m_engineFile, m_engineCreated);
+        if (stopOnFailure) {
+            m_engineFailed = true;
+            reportFailure(why);
+        } else {
+            openNew();
+        }
         return LogWrite::Failed;
     }
+    m_engineCreated = false;
     return LogWrite::Written;
 }
 
@@ -216,8 +289,11 @@ void DiagnosticLogs::openGasLog(int gasDiagType)
     if (m_gasFile.isOpen())
         m_gasFile.close();
     const QString path = QDir(m_logDir).filePath(u"gbo_"_s + IND2(m_now()) + gasLogExtension(gasDiagType));
-    if (!openDiagFile(m_gasFile, path))
+    if (!openDiagFile(m_gasFile, path, &m_gasCreated)) {
+        const QString why = u"Не вдалося створити лог %1: %2"_s.arg(path, m_gasFile.errorString());
         m_gasFile.setFileName(QString());
+        reportFailure(why);
+    }
     m_gasFileDiagType = gasDiagType;
 }
 
@@ -233,8 +309,18 @@ LogWrite DiagnosticLogs::writeGasLogRecord(const QByteArray &frame)
     QByteArray record = frame;
     record.append(char(m_marker.takeForRecord(LogMarker::AfterSingleRecord)));
     record.append(char(0xFF));
-    const bool ok = m_gasFile.write(record) == record.size();
-    return ok && m_gasFile.flush() ? LogWrite::Written : LogWrite::Failed;
+    QString why;
+    if (!appendRecord(m_gasFile, record, &why)) {
+        // The record is lost. Without a failure handler the next record is
+        // tried again in the same file.
+        if (hasFailureHandler()) {
+            closeFailed(m_gasFile, m_gasCreated);
+            reportFailure(why);
+        }
+        return LogWrite::Failed;
+    }
+    m_gasCreated = false;
+    return LogWrite::Written;
 }
 
 void DiagnosticLogs::closeGasLog()

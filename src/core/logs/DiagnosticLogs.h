@@ -59,6 +59,7 @@ enum class LogWrite {
 class DiagnosticLogs {
 public:
     using Now = std::function<QDateTime()>;
+    using FailureHandler = std::function<void(const QString &reason)>;
 
     explicit DiagnosticLogs(QString logDir, Now now = {});
     ~DiagnosticLogs();
@@ -116,11 +117,27 @@ public:
     void closeGasLog();
     QString gasLogPath() const;
 
+    // For a recording that must not go on without its logs: a log that
+    // cannot be opened, created or written is reported here once (from the
+    // writing thread) and stays stopped, so no further file is created for
+    // it. Without a handler the failed log is tried again at the next
+    // answer. Either way a record is on disk whole or not at all, and a file
+    // this object created is removed when no record could be written to it.
+    void setFailureHandler(FailureHandler handler);
+
     // Everything closed (exit).
     void closeAll();
 
 private:
-    bool openDiagFile(QFile &file, const QString &path);
+    // Opens (or creates) the file; `created` tells whether it did not exist.
+    bool openDiagFile(QFile &file, const QString &path, bool *created);
+    // Appends one record whole: a partial write is cut off again.
+    static bool appendRecord(QFile &file, const QByteArray &record, QString *why);
+    // Closes a file whose write failed; one created here that holds nothing
+    // is removed, so a failing disk leaves no empty logs behind.
+    static void closeFailed(QFile &file, bool created);
+    bool hasFailureHandler();
+    void reportFailure(const QString &reason);
     bool openTechLog(TechLog &log, const QString &name, QString *error);
 
     QString m_logDir;
@@ -137,10 +154,18 @@ private:
     std::mutex m_notesMutex;
     QStringList m_notes;
 
+    std::mutex m_failureMutex;
+    FailureHandler m_onFailure;
+
     mutable std::mutex m_engineMutex;
     QFile m_engineFile;
+    bool m_engineCreated = false;
+    // Set when a failure stopped the engine log (with a failure handler);
+    // cleared when the log is switched on again.
+    std::atomic<bool> m_engineFailed{false};
     mutable std::mutex m_gasMutex;
     QFile m_gasFile;
+    bool m_gasCreated = false;
     int m_gasFileDiagType = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "core/logs/LogFile.h"
 #include "core/logs/LogKinds.h"
 #include "core/tables/NumberFormat.h"
+#include "core/tables/TableCheck.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +31,8 @@ LogRow separator(LogRow::Type type)
 
 void appendTable(QList<LogRow> &rows, const QString &path, int offset)
 {
-    const TableLoad load = loadLiveTable(path, 0);
+    // Rows whose line cannot be decoded are left out, as in the live grids.
+    const TableLoad load = loadTable(path, TableFileSpec::Kind::Live, 0);
     for (const GridRow &cells : load.rows) {
         LogRow r;
         r.cells = cells;

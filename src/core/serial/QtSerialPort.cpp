@@ -58,8 +58,18 @@ bool QtSerialPort::open()
     m_errorString.clear();
     m_lostReported = false;
     m_lowLatency = false;
-    if (!m_port.open(QIODevice::ReadWrite))
-        return false; // onQtError has reported why
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        // Most refusals are reported by onQtError. A device that is no
+        // terminal (/dev/null, a plain file) is refused by Qt with an error
+        // it calls unsupported, which says nothing: name it here.
+        if (m_errorString.isEmpty()) {
+            const QString backend = m_port.errorString();
+            fail(Error::Other, backend.isEmpty() || m_port.error() == QSerialPort::UnsupportedOperationError
+                                   ? u"%1 не є послідовним портом (пристрій не приймає налаштувань лінії)."_s.arg(portName())
+                                   : u"Не вдалося відкрити порт %1: %2."_s.arg(portName(), backend));
+        }
+        return false;
+    }
     bool ok = m_port.setBaudRate(m_baud) && m_port.setDataBits(QSerialPort::Data8)
         && m_port.setParity(QSerialPort::NoParity) && m_port.setStopBits(QSerialPort::OneStop)
         && m_port.setFlowControl(QSerialPort::NoFlowControl);

@@ -45,6 +45,11 @@ GridRow parseLiveLine(const QString &line);
 GridRow parseWindowLine(const QString &line);
 GridRow parseCurrentErrorLine(const QString &line);
 
+// The parsers below give every line's row as it stands, for the table check
+// and the tests; what a grid, the log explorer or the command line shows is
+// loaded by loadTable() (TableCheck.h), which leaves out rows that cannot be
+// decoded.
+
 // Live parameter table (Table103.cfg, Table103S.cfg, Table76S.cfg and the gas
 // tables TableGBO.cfg / TableGBOs.cfg): the first line is a heading and is
 // skipped. maxRows <= 0 means no limit (the gas tables have none).

@@ -9,6 +9,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace ventrak {
@@ -158,8 +161,13 @@ QList<TableFault> checkTableFile(const QString &configDir, const TableFileSpec &
         faults.append(TableFault{spec.file, 0, QString(), u"файл не читається"_s});
         return faults;
     }
-    const bool heading = spec.kind == Kind::Live || spec.kind == Kind::Fuel;
-    const qsizetype first = heading ? 1 : 0;
+    return checkTableLines(spec, lines);
+}
+
+QList<TableFault> checkTableLines(const TableFileSpec &spec, const QStringList &lines)
+{
+    QList<TableFault> faults;
+    const qsizetype first = firstRowLine(spec.kind) - 1;
     if (spec.kind != Kind::Catalogue && lines.size() <= first)
         faults.append(TableFault{spec.file, 0, QString(), u"таблиця не містить жодного рядка"_s});
     for (qsizetype i = first; i < lines.size(); ++i) {
@@ -188,6 +196,55 @@ QList<TableFault> checkTableFile(const QString &configDir, const TableFileSpec &
         faults.append(TableFault{spec.file, kEngineTableMaxRows + int(first) + 1, QString(),
                                  u"рядки після 255-го не використовуються"_s});
     return faults;
+}
+
+int firstRowLine(TableFileSpec::Kind kind)
+{
+    return (kind == Kind::Live || kind == Kind::Fuel) ? 2 : 1;
+}
+
+TableLoad loadTable(const QString &path, TableFileSpec::Kind kind, int maxRows)
+{
+    TableLoad load;
+    QStringList lines;
+    load.complete = readTextLines(path, lines);
+    const QString name = QFileInfo(path).fileName();
+    // A shipped table is checked by its own entry; any other file by the
+    // rules of the kind its user reads it as, with no position range.
+    TableFileSpec spec{name, kind, 0, std::numeric_limits<int>::max()};
+    if (const auto shipped = shippedTableSpec(name); shipped && shipped->kind != Kind::Catalogue)
+        spec = *shipped;
+    const int firstLine = firstRowLine(spec.kind);
+    QList<bool> unusable(lines.size(), false);
+    for (const TableFault &f : checkTableLines(spec, lines)) {
+        if (f.rowUnusable && f.line >= 1 && f.line <= lines.size())
+            unusable[f.line - 1] = true;
+    }
+    // The line limit counts the lines of the file, as the row numbers of
+    // the engine tables do; an unusable line takes its place in it.
+    qsizetype end = lines.size();
+    if (maxRows > 0)
+        end = std::min<qsizetype>(end, firstLine - 1 + maxRows);
+    for (qsizetype i = firstLine - 1; i < end; ++i) {
+        if (unusable.at(i))
+            continue;
+        switch (spec.kind) {
+        case Kind::Live:
+        case Kind::Fuel:
+            load.rows.append(parseLiveLine(lines.at(i)));
+            break;
+        case Kind::Window:
+        case Kind::Flags:
+            load.rows.append(parseWindowLine(lines.at(i)));
+            break;
+        case Kind::CurrentErrors:
+            load.rows.append(parseCurrentErrorLine(lines.at(i)));
+            break;
+        case Kind::Catalogue:
+            break;
+        }
+    }
+    return load;
 }
 
 QList<TableFault> checkFuelFields(const QString &configDir)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/tables/DescriptionTables.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -35,6 +37,21 @@ struct TableFault {
 // Checks one file against its spec: numeric fields, decode code 0..13, count
 // 1 or 2, bit 0..7, value positions inside the answer, missing file.
 QList<TableFault> checkTableFile(const QString &configDir, const TableFileSpec &spec);
+
+// The same for lines already read (a heading line, when the kind has one,
+// is the first of them).
+QList<TableFault> checkTableLines(const TableFileSpec &spec, const QStringList &lines);
+
+// The 1-based line of the first row: 2 for the kinds with a heading line.
+int firstRowLine(TableFileSpec::Kind kind);
+
+// The one loader of a description table for every window, the log explorer
+// and the command line: the file is read once and a line whose row cannot be
+// decoded (TableFault::rowUnusable) gives no row, so no user shows it as
+// junk. A shipped table is read by its own entry whatever `kind` says; any
+// other file as `kind`. maxRows (lines used after the heading, <= 0: all)
+// limits the lines before unusable ones are left out.
+TableLoad loadTable(const QString &path, TableFileSpec::Kind kind, int maxRows = kEngineTableMaxRows);
 
 // The fields the log explorer's fuel rows read (engine speed, injection time,
 // vehicle speed) against the rows of the engine tables that describe them.

@@ -60,16 +60,89 @@ QByteArray encodeCp1251(const QString &text)
     return out;
 }
 
+Utf8Census utf8Census(const QByteArray &bytes)
+{
+    Utf8Census c;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        // Length of the sequence and the range of its second byte, which
+        // rules out overlong forms, surrogates and values past U+10FFFF.
+        int len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            len = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            len = 3;
+            if (b == 0xE0)
+                lo = 0xA0;
+            else if (b == 0xED)
+                hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            len = 4;
+            if (b == 0xF0)
+                lo = 0x90;
+            else if (b == 0xF4)
+                hi = 0x8F;
+        }
+        if (len == 0) {
+            ++c.invalidBytes;
+            ++i;
+            continue;
+        }
+        int k = 1;
+        while (k < len && i + k < n) {
+            const unsigned char t = p[i + k];
+            const bool ok = k == 1 ? (t >= lo && t <= hi) : (t >= 0x80 && t <= 0xBF);
+            if (!ok)
+                break;
+            ++k;
+        }
+        if (k == len) {
+            ++c.validSequences;
+            i += len;
+        } else if (i + k == n) {
+            // The bytes end inside a character: a file cut short.
+            c.truncatedTail = true;
+            i = n;
+        } else {
+            ++c.invalidBytes;
+            ++i;
+        }
+    }
+    return c;
+}
+
+bool readsAsUtf8(const Utf8Census &c)
+{
+    if (c.invalidBytes == 0)
+        return true; // valid, or valid up to a character cut off at the end
+    // Windows-1251 text read as UTF-8 breaks on almost every letter (its
+    // lower-case letters are lead bytes that want continuation bytes it
+    // seldom has), so valid sequences are rare in it. UTF-8 with a few
+    // damaged bytes keeps many more valid sequences than bad bytes.
+    return c.validSequences >= 8 * c.invalidBytes;
+}
+
 QString decodeText(const QByteArray &bytes)
 {
     QByteArray body = bytes;
     if (body.startsWith("\xEF\xBB\xBF"))
         body.remove(0, 3);
+    const Utf8Census census = utf8Census(body);
+    // A table cut inside a character, or one with a damaged byte or two,
+    // is still read as UTF-8 (the damaged bytes become U+FFFD) so that its
+    // intact lines keep their characters and so their fixed columns.
+    if (!readsAsUtf8(census) || (census.validSequences == 0 && census.truncatedTail))
+        return decodeCp1251(bytes);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(body);
-    if (!utf8.hasError())
-        return text;
-    return decodeCp1251(bytes);
+    return utf8.decode(body);
 }
 
 bool readTextLines(const QString &path, QStringList &lines)

@@ -5,6 +5,7 @@
 #include "core/logs/LogExport.h"
 #include "core/settings/Ini.h"
 #include "core/tables/ParamTableModel.h"
+#include "core/tables/TableCheck.h"
 #include "ui/ObjectNames.h"
 #include "ui/app/GridColorDelegate.h"
 #include "ui/engine/EngineGridWindow.h"
@@ -353,7 +354,8 @@ void LogExplorerWindow::onLogOpened()
             m_grid->setColumnHidden(c, true);
     }
     if (flags()) {
-        flags()->setRows(loadWindowTable(findFileCaseInsensitive(m_model->configDir(), u"Flags103.cfg"_s)).rows);
+        flags()->setRows(
+            loadTable(findFileCaseInsensitive(m_model->configDir(), u"Flags103.cfg"_s), TableFileSpec::Kind::Flags).rows);
     }
     m_updatingScroll = true;
     m_scroll->setRange(0, std::max(0, m_model->last()));

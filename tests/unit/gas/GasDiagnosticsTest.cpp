@@ -1,4 +1,5 @@
 #include "core/gas/GasDiagnostics.h"
+#include "core/tables/DescriptionTables.h"
 #include "core/protocol/GasLineFrame.h"
 #include "core/settings/Ini.h"
 #include "core/settings/SettingsKeys.h"
@@ -135,7 +136,12 @@ TEST(GasDiagnostics, SelectionOnARowWithTextsTakesNumbersUpToTheFirstText)
     GasDiagnostics d;
     QString bad = line(u"Xx"_s, u"u"_s, 20, 2, 7, 0, 0, 0, u"Name"_s);
     bad.replace(21, 1, u"x"_s); // count cell not a number
-    ASSERT_TRUE(d.loadTable(fx.table({line(u"Pgaz"_s, u"атм"_s, 13, 2, 8, 0, 0, 0, u"Тиск газу"_s), bad}), true));
+    // The table loader leaves such a row out; a grid given one anyway must
+    // still select what it can.
+    ASSERT_TRUE(d.loadTable(fx.table({line(u"Pgaz"_s, u"атм"_s, 13, 2, 8, 0, 0, 0, u"Тиск газу"_s)}), true));
+    QList<GridRow> rows = d.model()->rows();
+    rows.append(parseLiveLine(bad));
+    d.model()->setRows(rows);
     Ini ini(fx.ini());
     d.selectChart(0, 0, ini);
     d.selectChart(0, 1, ini);
@@ -144,6 +150,23 @@ TEST(GasDiagnostics, SelectionOnARowWithTextsTakesNumbersUpToTheFirstText)
     EXPECT_EQ(d.chartField(0).cntByte, 2);  // kept from the earlier selection
     EXPECT_EQ(d.chartField(0).algoritm, 8); // kept
     EXPECT_EQ(ini.readString(u"GRAFIK01_B", u"CntByte", {}), u"x"_s);
+}
+
+// A damaged table shows no junk rows in the gas grid, as in the engine grid.
+TEST(GasDiagnostics, RowsOfADamagedTableThatCannotBeDecodedAreLeftOut)
+{
+    Fixture fx;
+    QString badCount = line(u"Xx"_s, u"u"_s, 20, 2, 7, 0, 0, 0, u"Name"_s);
+    badCount.replace(21, 1, u"x"_s);
+    GasDiagnostics d;
+    ASSERT_TRUE(d.loadTable(fx.table({line(u"Pgaz"_s, u"атм"_s, 13, 2, 8, 0, 0, 0, u"Тиск газу"_s), badCount,
+                                      u"\x01\x02 garbage garbage garbage"_s,
+                                      line(u"Code"_s, u"u"_s, 14, 1, 42, 0, 0, 0, u"Code"_s),
+                                      line(u"Tgaz"_s, u"C"_s, 12, 1, 5, 0, 0, 0, u"Температура газу"_s)}),
+                            true));
+    ASSERT_EQ(d.model()->rowCount(), 2);
+    EXPECT_EQ(d.model()->cell(0, 0), u"Pgaz"_s);
+    EXPECT_EQ(d.model()->cell(1, 0), u"Tgaz"_s);
 }
 
 TEST(GasDiagnostics, ChartsStandStillWhileDrawingIsOffAndResetToZeros)

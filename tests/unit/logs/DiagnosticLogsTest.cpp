@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -240,6 +242,132 @@ TEST_F(Failures, TechLogThatCannotBeCreatedStaysOffWithAReason)
     EXPECT_FALSE(logs.engineTech().isOpen());
     EXPECT_TRUE(error.contains(u"LOG.TXT"_s));
     logs.engineTech().writeLine(u"x"_s); // no crash, nothing written
+}
+
+// A file-size limit for this process while it lives: writes past it fail
+// with EFBIG as on a full disk (SIGXFSZ ignored, as the recorder's tests run
+// it).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r = m_old;
+        r.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+};
+
+struct StopOnFailure : Fixture {
+    QStringList reasons;
+    void SetUp() override
+    {
+        logs.setFailureHandler([this](const QString &reason) { reasons.append(reason); });
+    }
+};
+
+// With a failure handler (the recorder) a full disk stops the log: the
+// records before stay whole, the torn one is cut off, the failure is told
+// once with the file's name, and no further file is made.
+TEST_F(StopOnFailure, FullDiskKeepsWholeRecordsAndMakesNoMoreFiles)
+{
+    logs.setEngineLog(true);
+    const FileSizeLimit limit(3 * 118 + 50);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NE(logs.writeEngineLogRecord(extendedRx(116, i), true, 1, 0), LogWrite::Failed) << i;
+    EXPECT_EQ(logs.writeEngineLogRecord(extendedRx(116, 4), true, 1, 0), LogWrite::Failed);
+    clock = clock.addSecs(1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(logs.writeEngineLogRecord(extendedRx(116, 5), true, 1, 0), LogWrite::Failed);
+    const QStringList files = logFiles(tmp.path());
+    ASSERT_EQ(files, QStringList{u"2009-03-15-14-05-09.log1"_s});
+    EXPECT_EQ(readFile(tmp.filePath(files.first())).size(), 3 * 118);
+    ASSERT_EQ(reasons.size(), 1);
+    EXPECT_TRUE(reasons.first().contains(files.first())) << reasons.first().toStdString();
+    // Switching the log on again starts over.
+    logs.setEngineLog(true);
+    EXPECT_EQ(logs.writeEngineLogRecord(extendedRx(116), true, 1, 0), LogWrite::Opened);
+}
+
+// A file the writer created and could not put one record into is removed.
+TEST_F(StopOnFailure, AFileThatTookNoRecordIsRemoved)
+{
+    logs.setGasLog(true);
+    logs.openGasLog(0);
+    ASSERT_FALSE(logs.gasLogPath().isEmpty());
+    {
+        const FileSizeLimit limit(10);
+        EXPECT_EQ(logs.writeGasLogRecord(gasFrame(34)), LogWrite::Failed);
+    }
+    EXPECT_TRUE(logFiles(tmp.path()).isEmpty());
+    EXPECT_EQ(reasons.size(), 1);
+    EXPECT_EQ(logs.writeGasLogRecord(gasFrame(34)), LogWrite::Off);
+}
+
+TEST_F(StopOnFailure, ALogThatCannotBeCreatedIsTold)
+{
+    DiagnosticLogs logs(tmp.filePath(u"LOG"_s), [this] { return clock; }); // does not exist
+    logs.setFailureHandler([this](const QString &reason) { reasons.append(reason); });
+    logs.setEngineLog(true);
+    logs.setGasLog(true);
+    EXPECT_EQ(logs.writeEngineLogRecord(extendedRx(116), true, 1, 0), LogWrite::Failed);
+    EXPECT_EQ(logs.writeEngineLogRecord(extendedRx(116), true, 1, 0), LogWrite::Failed);
+    logs.openGasLog(1);
+    ASSERT_EQ(reasons.size(), 2);
+    EXPECT_TRUE(reasons.at(0).contains(u".log1"_s)) << reasons.at(0).toStdString();
+    EXPECT_TRUE(reasons.at(1).contains(u"gbo_"_s)) << reasons.at(1).toStdString();
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(u"LOG"_s));
+    EXPECT_EQ(logs.writeEngineLogRecord(extendedRx(116), true, 1, 0), LogWrite::Failed); // stays stopped
+    EXPECT_TRUE(logFiles(tmp.filePath(u"LOG"_s)).isEmpty());
+}
+
+// A technology line is on disk whole or not at all; with a handler the log
+// stops and says why.
+TEST_F(StopOnFailure, TechLogLineIsWholeOrNotAtAll)
+{
+    QString error;
+    ASSERT_TRUE(logs.setEngineTechLog(true, &error)) << error.toStdString();
+    const QString line(40, u'x');
+    {
+        const FileSizeLimit limit(100);
+        for (int i = 0; i < 4; ++i)
+            logs.engineTech().writeLine(line);
+    }
+    EXPECT_FALSE(logs.engineTech().isOpen());
+    EXPECT_EQ(readFile(tmp.filePath(u"LOG.TXT"_s)), QByteArray(40, 'x') + "\r\n" + QByteArray(40, 'x') + "\r\n");
+    ASSERT_EQ(reasons.size(), 1);
+    EXPECT_TRUE(reasons.first().contains(u"LOG.TXT"_s)) << reasons.first().toStdString();
+}
+
+// Without a handler (the windows) a failed record is dropped whole and the
+// next one is tried again.
+TEST_F(Failures, AFailedRecordLeavesNoTornBytes)
+{
+    logs.setGasLog(true);
+    logs.openGasLog(0);
+    const QString path = logs.gasLogPath();
+    {
+        const FileSizeLimit limit(36 + 20);
+        EXPECT_EQ(logs.writeGasLogRecord(gasFrame(34)), LogWrite::Written);
+        EXPECT_EQ(logs.writeGasLogRecord(gasFrame(34)), LogWrite::Failed);
+    }
+    EXPECT_EQ(logs.writeGasLogRecord(gasFrame(34, 1)), LogWrite::Written);
+    logs.closeGasLog();
+    const QByteArray file = readFile(path);
+    ASSERT_EQ(file.size(), 2 * 36);
+    EXPECT_EQ(file.mid(36, 34), gasFrame(34, 1));
 }
 
 // A record of another length than its log kind's would shift every record

@@ -3,6 +3,7 @@
 #include "core/logs/LogFile.h"
 #include "core/logs/LogRows.h"
 #include "support/LogBuilder.h"
+#include "support/TableLines.h"
 
 #include <QTemporaryDir>
 
@@ -49,6 +50,31 @@ TEST(LogRows, GasOnlyGridIsTheGasTableMovedByTwelve)
     ASSERT_TRUE(log.open(b.write(tmp().path())));
     EXPECT_EQ(uchar(log.readRecord(1)[4]), 0x42);
     EXPECT_EQ(readRaw(log, 1, 5 + 12, 1), 0x42);
+}
+
+// A damaged gas table: the explorer's grid (and so the export) shows the
+// rows the live grids show, without the lines that cannot be decoded.
+TEST(LogRows, RowsOfADamagedTableThatCannotBeDecodedAreLeftOut)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(u"TableGBO.cfg"_s));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    using ventrak::test::liveLine;
+    const QStringList lines{
+        u"Heading"_s,
+        liveLine(u"Pgaz"_s, u"atm"_s, u" 13"_s, u"2"_s, u" 8"_s, u"0"_s, u" 0"_s, u" 0"_s, u"Gas pressure"_s),
+        liveLine(u"Xx"_s, u"u"_s, u" 14"_s, u"x"_s, u" 0"_s, u"0"_s, u" 0"_s, u" 0"_s, u"Count is not a number"_s),
+        u"~~~ junk junk junk junk junk"_s,
+        liveLine(u"Cd"_s, u"u"_s, u" 15"_s, u"1"_s, u"77"_s, u"0"_s, u" 0"_s, u" 0"_s, u"No such code"_s),
+        liveLine(u"Tgaz"_s, u"C"_s, u" 12"_s, u"1"_s, u" 5"_s, u"0"_s, u" 0"_s, u" 0"_s, u"Gas temperature"_s),
+    };
+    f.write(lines.join(u"\r\n"_s).toUtf8());
+    f.close();
+    const QList<LogRow> rows = buildLogRows(*logKindForExtension(u".LOG9"_s), dir.path());
+    QStringList names;
+    for (const LogRow &r : rows)
+        names.append(r.name());
+    EXPECT_EQ(names, (QStringList{u"Pgaz"_s, u"Tgaz"_s}));
 }
 
 TEST(LogRows, CombinedGridHasBothSeparatorsAndGasRowsAt126)

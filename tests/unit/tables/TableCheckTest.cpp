@@ -253,3 +253,127 @@ TEST_F(BrokenTables, FuelFieldsMustAgreeWithTheVehicleSpeedRow)
     EXPECT_TRUE(faults[0].reason.contains(u"позиції 46"_s)) << faults[0].reason.toStdString();
     EXPECT_EQ(checkTables(dir.path()).size(), 1);
 }
+
+namespace {
+
+struct LoaderCase {
+    const char *name;
+    const char16_t *file;
+    TableFileSpec::Kind kind;
+    QStringList lines;
+    QStringList kept; // first cells of the rows the loader gives
+    int nameCell;
+};
+
+class TableLoader : public ::testing::TestWithParam<LoaderCase> {};
+
+QString windowLine(const QString &name, const QString &start, const QString &countOrBit, const QString &code)
+{
+    return LineBuilder{}.at(1, name).at(8, u"од"_s).at(19, start).at(23, countOrBit).at(25, code).at(30, name).line;
+}
+
+QString errorLine(const QString &position, const QString &bit, const QString &name)
+{
+    return LineBuilder{}.at(1, position).at(4, bit).at(6, u"0"_s).at(8, name).line;
+}
+
+} // namespace
+
+// Every window, the log explorer and the command line load a table through
+// the one loader, which leaves out the rows whose line cannot be decoded.
+TEST_P(TableLoader, LeavesOutRowsThatCannotBeDecoded)
+{
+    const LoaderCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromUtf16(c.file));
+    ASSERT_TRUE(writeBytes(path, c.lines.join(u"\r\n"_s).toUtf8() + "\r\n"));
+    const TableLoad load = loadTable(path, c.kind, 0);
+    EXPECT_TRUE(load.complete);
+    QStringList kept;
+    for (const GridRow &row : load.rows)
+        kept.append(row.at(c.nameCell));
+    EXPECT_EQ(kept, c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TableLoader,
+    ::testing::Values(
+        LoaderCase{"gasTable", u"TableGBO.cfg", TableFileSpec::Kind::Live,
+                   {u"heading"_s, liveLine(u"Pgaz"_s, u"атм"_s, u" 13"_s, u"2"_s, u" 8"_s, u"0"_s, u" 0"_s, u" 0"_s, u"Тиск"_s),
+                    liveLine(u"Junk"_s, u"u"_s, u" 14"_s, u"x"_s, u" 0"_s, u"0"_s, u" 0"_s, u" 0"_s, u"Junk"_s),
+                    u"%$#@! junk junk junk"_s,
+                    liveLine(u"Code"_s, u"u"_s, u" 15"_s, u"1"_s, u"77"_s, u"0"_s, u" 0"_s, u" 0"_s, u"Code"_s),
+                    liveLine(u"----"_s, QString(), u"  0"_s, QString(), QString(), QString(), u" 1"_s, u" 0"_s, u"Розділ"_s)},
+                   {u"Pgaz"_s, u"----"_s},
+                   LiveCol::Name},
+        // A file of no known name is read by the kind its user asks for.
+        LoaderCase{"otherLiveTable", u"Mine.cfg", TableFileSpec::Kind::Live,
+                   {u"heading"_s, liveLine(u"Ok"_s, u"u"_s, u"300"_s, u"1"_s, u" 0"_s, u"0"_s, u" 0"_s, u" 0"_s, u"Far"_s),
+                    liveLine(u"Bad"_s, u"u"_s, u" 20"_s, u"3"_s, u" 0"_s, u"0"_s, u" 0"_s, u" 0"_s, u"Bad"_s)},
+                   {u"Ok"_s},
+                   LiveCol::Name},
+        LoaderCase{"adcWindow", u"Acp103.cfg", TableFileSpec::Kind::Window,
+                   {windowLine(u"UAKK"_s, u" 14"_s, u"1"_s, u" 9"_s), windowLine(u"Bad"_s, u"1x"_s, u"1"_s, u" 0"_s),
+                    windowLine(u"Code"_s, u" 15"_s, u"1"_s, u"20"_s)},
+                   {u"UAKK"_s},
+                   WindowCol::Name},
+        LoaderCase{"flags", u"Flags103.cfg", TableFileSpec::Kind::Flags,
+                   {windowLine(u"F1"_s, u" 35"_s, u"3"_s, QString()), windowLine(u"F2"_s, u" 35"_s, u"9"_s, QString()),
+                    windowLine(u"F3"_s, u" 35"_s, u"b"_s, QString())},
+                   {u"F1"_s},
+                   WindowCol::Name},
+        LoaderCase{"currentErrors", u"ErrorListP.cfg", TableFileSpec::Kind::CurrentErrors,
+                   {errorLine(u"12"_s, u"1"_s, u"Датчик"_s), errorLine(u"xx"_s, u"1"_s, u"Junk"_s),
+                    errorLine(u"13"_s, u"8"_s, u"Bit"_s)},
+                   {u"Датчик"_s},
+                   ErrorCol::Name}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The engine tables use only their first 255 lines, whole or not.
+TEST(TableLoaderLimit, CountsLinesOfTheFile)
+{
+    QTemporaryDir dir;
+    QStringList lines{u"heading"_s};
+    for (int i = 0; i < 300; ++i)
+        lines << liveLine(u"R"_s + QString::number(i), u"u"_s, i == 0 ? u"1x"_s : u" 13"_s, u"1"_s, u" 0"_s, u"0"_s,
+                          u" 0"_s, u" 0"_s, u"row"_s);
+    const QString path = dir.filePath(u"Table103.cfg"_s);
+    ASSERT_TRUE(writeBytes(path, lines.join(u'\n').toUtf8()));
+    const TableLoad load = loadTable(path, TableFileSpec::Kind::Live);
+    ASSERT_EQ(load.rows.size(), kEngineTableMaxRows - 1);
+    EXPECT_EQ(load.rows.first().at(LiveCol::Name), u"R1"_s);
+    EXPECT_EQ(load.rows.last().at(LiveCol::Name), u"R254"_s);
+}
+
+// A table cut inside a UTF-8 character: the intact lines keep their
+// characters, so their fixed columns read as before and only the cut line
+// can be at fault.
+TEST(TableLoaderCut, IntactLinesOfATableCutInsideACharacterReadAsTheyStand)
+{
+    QTemporaryDir dir;
+    QStringList lines{u"Параметр Од.вим. Поч К Кд Б Тл Тк Назва"_s};
+    for (int i = 0; i < 10; ++i)
+        lines << liveLine(u"Об%1"_s.arg(i), u"об/хв"_s, QString::number(13 + i).rightJustified(3), u"1"_s, u" 0"_s,
+                          u"0"_s, u" 0"_s, u" 0"_s, u"Оберти двигуна"_s);
+    lines << liveLine(u"Ост"_s, u"км/год"_s, u" 30"_s, u"1"_s, u" 0"_s, u"0"_s, u" 0"_s, u" 0"_s, u"Швидкість"_s);
+    const QByteArray whole = lines.join(u"\r\n"_s).toUtf8();
+    const QString path = dir.filePath(u"Table103S.cfg"_s);
+    ASSERT_TRUE(writeBytes(path, whole.chopped(1))); // inside the last letter, a two-byte "ь"
+
+    const auto spec = shippedTableSpec(u"Table103S.cfg"_s);
+    ASSERT_TRUE(spec.has_value());
+    const QList<TableFault> faults = checkTableFile(dir.path(), *spec);
+    for (const TableFault &f : faults)
+        EXPECT_GE(f.line, int(lines.size())) << formatFault(f).toStdString();
+
+    const TableLoad load = loadTable(path, TableFileSpec::Kind::Live);
+    ASSERT_EQ(load.rows.size(), 11);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(load.rows[i].at(LiveCol::Name), u"Об%1"_s.arg(i));
+        EXPECT_EQ(load.rows[i].at(LiveCol::Units), u"об/хв"_s);
+        EXPECT_EQ(load.rows[i].at(LiveCol::Start), QString::number(13 + i));
+        EXPECT_EQ(load.rows[i].at(LiveCol::FullName), u"Оберти двигуна"_s);
+    }
+    EXPECT_EQ(load.rows[10].at(LiveCol::Units), u"км/год"_s);
+    EXPECT_EQ(load.rows[10].at(LiveCol::Start), u"30"_s);
+}
