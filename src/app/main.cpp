@@ -9,6 +9,7 @@
 #include "ui/logs/LogExportDialog.h"
 #include "ui/app/SettingsDialog.h"
 #include "ui/app/Screenshots.h"
+#include "ui/app/Translations.h"
 #include "core/settings/AppPaths.h"
 #include "core/firmware/FirmwareImage.h"
 
@@ -96,6 +97,10 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale::system());
     if (helpOnly)
         parser.showHelp(0);
+    // The toolkit's dialogs speak Ukrainian like the rest of the program.
+    if (!installUkrainianTranslations(*app))
+        std::fprintf(stderr, "ventrak: Qt's Ukrainian translation (qtbase_uk.qm) was not found; "
+                             "the file dialogs stay English. scripts/setup-deps installs it.\n");
 
     AppPaths::init(QApplication::applicationDirPath(), parser.value(dataDir));
     Workbench::PortFactory ports;

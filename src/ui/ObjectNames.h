@@ -182,6 +182,11 @@ inline const QString pnNotice = QStringLiteral("pnNotice");
 inline const QString lbNotice = QStringLiteral("lbNotice");
 inline const QString btnNoticeClose = QStringLiteral("btnNoticeClose");
 
+// The main window's indicator row, right of "Мітка": what the last press of
+// "Мітка" did, and which logs are being written.
+inline const QString lbMarkerNote = QStringLiteral("lbMarkerNote");
+inline const QString lbLogsOn = QStringLiteral("lbLogsOn");
+
 // Controls of the log explorer and its export dialog.
 namespace logs {
 inline const QString BtnOpen = QStringLiteral("BtnOpen");

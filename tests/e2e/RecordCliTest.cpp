@@ -183,7 +183,7 @@ TEST_P(RecordCliUnopenable, SaysWhyAndEnds)
         return out.contains(start + u". Наявні порти: "_s) || out.contains(start + u", і жодного послідовного порту"_s);
     };
     if (c.engine) {
-        EXPECT_TRUE(listsPorts(u"engine error: "_s + enginePort + u": Не вдалося відкрити порт. Порт "_s + enginePort
+        EXPECT_TRUE(listsPorts(u"engine error: Не вдалося відкрити порт. Порт "_s + enginePort
                                + u" не знайдено"_s))
             << out.toStdString();
     }

@@ -216,7 +216,7 @@ TEST_F(EngineWindowsLinkTest, CalibrationRefusedStaysAtStart)
     dlg->pressMainButton();
     ASSERT_TRUE(waitSent(hex("8210F13110C4")));
     ASSERT_TRUE(waitFor([&] { return dlg->instruction().contains(u"відхилив"_s); }));
-    EXPECT_EQ(dlg->instruction(), u"Блок кекування відхилив команду запуску процедури кабілібрування дросельної "
+    EXPECT_EQ(dlg->instruction(), u"Блок керування відхилив команду запуску процедури калібрування дросельної "
                                   u"заслінки. За потреби повторіть спробу ще раз."_s);
     EXPECT_EQ(dlg->buttonText(), u"Почати"_s);
     // The next press starts again rather than accepting.

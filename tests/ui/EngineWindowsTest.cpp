@@ -646,7 +646,7 @@ TEST_F(EngineWindowsTest, CalibrationStartsRefusesAndAccepts)
     // Refused start: the worker leaves apply at 0.
     queueRef().setCalibrationApply(false);
     CalibrationBatch refused;
-    refused.instruction = u"Блок кекування відхилив команду запуску процедури кабілібрування дросельної заслінки. "
+    refused.instruction = u"Блок керування відхилив команду запуску процедури калібрування дросельної заслінки. "
                           u"За потреби повторіть спробу ще раз."_s;
     windows->onCalibration(refused);
     EXPECT_EQ(dlg->buttonText(), u"Почати"_s);

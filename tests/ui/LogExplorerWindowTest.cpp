@@ -328,7 +328,7 @@ TEST_F(LogExplorerWindowTest, ChartChoiceIsStoredPerKindAndRestored)
     explorer->findChild<QAction *>(names::logs::chartItem(1, true))->trigger();
     EXPECT_EQ(Ini(paths().iniPath()).readInt(u"GRAFIK10S12", u"NumByte", 0), 13);
     EXPECT_EQ(explorer->chart(1)->graph(1)->dataCount(), 0);
-    EXPECT_EQ(explorer->model()->chartSource(1).field.position, 1);
+    EXPECT_EQ(explorer->model()->chartSource(1).field.position, 13); // engine speed until chart 1 is chosen
 }
 
 TEST_F(LogExplorerWindowTest, RefusedFilesAreReportedAndNothingIsShown)

@@ -474,12 +474,12 @@ TEST_F(MainWindowTest, IndicatorLabelsCaptionsAndHints)
         {u"lbXx", u"ХХ", u""},
         {u"lbPxx", u"ПХХ", u""},
         {u"lbPrv", u"ПРВ", u""},
-        {u"lbPtn", u"ПТН", u"Ознака забагачення по птужності"},
+        {u"lbPtn", u"ПТН", u"Ознака збагачення по потужності"},
         {u"lbPrs", u"ПРС", u"Ознака збагачення при прискоренні"},
         {u"lbDtn", u"ДТН", u"Ознака виявлення детонації"},
         {u"lbErr", u"ERR", u"Ознака наявності несправностей"},
-        {u"lbTab", u"ТАБ", u"Ознака переключения на таблиці №2"},
-        {u"lbObm", u"ОБМ", u"Ознака Ознака обміну даними з ЕБК"},
+        {u"lbTab", u"ТАБ", u"Ознака переключення на таблиці №2"},
+        {u"lbObm", u"ОБМ", u"Ознака обміну даними з ЕБК"},
         {u"lbForce", u"ФРС", u"Ознака OnLine керування форсунками"},
         {u"lbUoz", u"УОЗ", u"Ознака OnLine керування кутом запалювання"},
         {u"lbRxx", u"РХХ", u"Ознака OnLine керування регулятором холостого ходу"},
@@ -740,18 +740,22 @@ TEST_F(MainWindowTest, ShutdownRunsItsStepsInOrder)
         f->setFirmwareGuard(
             [&] {
                 ++asked;
-                // By now the ports, logs and poll threads are closed.
-                EXPECT_EQ(f->bench().engineLink(), nullptr);
-                EXPECT_FALSE(f->bench().logs().engineTech().isOpen() && c.engineRunning);
+                // Asked before anything closes, so that Cancel can keep it all.
+                EXPECT_NE(f->bench().engineLink(), nullptr);
+                EXPECT_TRUE(f->bench().logs().engineTech().isOpen());
+                EXPECT_TRUE(f->window(names::fmGBODiagn)->isVisible());
                 return c.firmwareModified;
             },
-            [&] { ++saved; });
+            [&] {
+                ++saved;
+                return true;
+            });
         f->menuAction(names::mmnStartMikas)->setEnabled(!c.engineRunning);
         f->menuAction(names::mmnStartGaz)->setEnabled(!c.gasRunning);
         f->window(names::fmGBODiagn)->show();
         f->window(names::fmAcp)->show();
         ModalAnswerer answer(c.answer);
-        EXPECT_TRUE(f->close()); // never refused
+        EXPECT_TRUE(f->close()); // Yes and No both close
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(saved, c.saved ? 1 : 0);
         EXPECT_EQ(answer.texts().size(), c.firmwareModified ? 1 : 0);

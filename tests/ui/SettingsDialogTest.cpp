@@ -25,10 +25,15 @@ protected:
     QTemporaryDir tmp;
     SharedState state;
     QString ini() const { return tmp.filePath(u"Ventrak.ini"_s); }
+    // The ports the system lists, whatever this machine has.
+    QList<PortDescription> present{{u"/dev/ttyS0"_s, {}, {}, {}},
+                                   {u"/dev/ttyACM0"_s, {}, {}, {}},
+                                   {u"/dev/ttyUSB0"_s, u"FT232R USB UART"_s, u"FTDI"_s, {}}};
     std::unique_ptr<SettingsDialog> dialog()
     {
         auto d = std::make_unique<SettingsDialog>(state, ini());
         d->setQuietMessages(true);
+        d->setPortSource([this] { return present; });
         d->loadFromFile();
         return d;
     }
@@ -46,10 +51,18 @@ protected:
 TEST_F(SettingsDialogTest, NoSettingsFileShowsTheDefaults)
 {
     auto d = dialog();
-    EXPECT_EQ(control<QComboBox>(*d, u"cbComPort")->currentText(), u"COM1"_s);
-    // The dialog shows the gas port the link would use, so saving an untouched
-    // dialog never moves the gas link onto the engine's port.
-    EXPECT_EQ(control<QComboBox>(*d, u"cbComPort2")->currentText(), u"COM2"_s);
+    // A new file takes the ports present, USB adapters first, and the lists
+    // still offer every port. The dialog shows the gas port the link would
+    // use, so saving an untouched dialog never moves the gas link onto the
+    // engine's port.
+    EXPECT_EQ(control<QComboBox>(*d, u"cbComPort")->currentText(), u"/dev/ttyUSB0"_s);
+    EXPECT_EQ(control<QComboBox>(*d, u"cbComPort2")->currentText(), u"/dev/ttyACM0"_s);
+    for (const char16_t *list : {u"cbComPort", u"cbComPort2"}) {
+        auto *combo = control<QComboBox>(*d, list);
+        ASSERT_EQ(combo->count(), 3);
+        for (const PortDescription &p : present)
+            EXPECT_GE(combo->findText(p.path), 0) << p.path.toStdString();
+    }
     EXPECT_EQ(control<QComboBox>(*d, u"cbSpeedEBK")->currentIndex(), 0);
     EXPECT_EQ(control<QComboBox>(*d, u"cbSpeedGas")->currentIndex(), 0);
     EXPECT_EQ(control<QSpinBox>(*d, u"seTimeOut")->value(), 500);
@@ -70,7 +83,8 @@ TEST_F(SettingsDialogTest, NoSettingsFileShowsTheDefaults)
     ASSERT_TRUE(d->store());
     const Ini file(ini());
     EXPECT_TRUE(file.contains(u"CONNECT", u"Comport2"));
-    EXPECT_EQ(read(file, keys::Comport2), u"COM2"_s);
+    EXPECT_EQ(read(file, keys::Comport), u"/dev/ttyUSB0"_s);
+    EXPECT_EQ(read(file, keys::Comport2), u"/dev/ttyACM0"_s);
     EXPECT_EQ(read(file, keys::TWuP), 50);
 }
 
@@ -109,12 +123,12 @@ TEST_F(SettingsDialogTest, CaptionsRangesListsAndHints)
     EXPECT_EQ(items(control<QComboBox>(*d, u"cbSpeedGas")),
               (QStringList{u"9600 бод/сек."_s, u"19200 бод/сек."_s, u"38400 бод/сек."_s, u"57600 бод/сек."_s,
                            u"115200 бод/сек."_s}));
-    EXPECT_EQ(control<QComboBox>(*d, u"cbSpeedEBK")->toolTip(), u"Швидкість обміну даними через діаностичну лінію."_s);
+    EXPECT_EQ(control<QComboBox>(*d, u"cbSpeedEBK")->toolTip(), u"Швидкість обміну даними через діагностичну лінію."_s);
     EXPECT_EQ(control<QComboBox>(*d, u"cbComPort")->toolTip(),
               u"Комунікаційний порт до якого підключено K-Line\nадаптер для обміну з блоком керування через\n"
               u"діагностичний роз`єм"_s);
 
-    const QStringList priority = {u"середній"_s, u"низький"_s, u"дуже низький"_s, u"самий низький"_s};
+    const QStringList priority = {u"середній"_s, u"низький"_s, u"дуже низький"_s, u"найнижчий"_s};
     const QString priorityHint =
         u"Пріоритет потоку що відповідає за обмін даними з ЕБК. Якщо на комп`ютері відчуваються тормоза, слід зменшити пріоритет."_s;
     for (const char16_t *name : {u"rgPotik", u"rgPotik2"}) {
@@ -134,7 +148,7 @@ TEST_F(SettingsDialogTest, CaptionsRangesListsAndHints)
     EXPECT_EQ(control<RadioGroup>(*d, u"rgVprysk")->toolTip(),
               u"Тип впорскування, використовується при обчисленні миттєвої витрати пального."_s);
     EXPECT_EQ(control<QSpinBox>(*d, u"seFors")->toolTip(),
-              u"Продуктивність форсунки, дли обчилсення миттєвої витрати пального."_s);
+              u"Продуктивність форсунки, для обчислення миттєвої витрати пального."_s);
     EXPECT_EQ(control<QCheckBox>(*d, u"cbOutWindow")->text(), u"Після з`єднання відкривати вікно діагностики"_s);
 }
 

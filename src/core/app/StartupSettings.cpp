@@ -50,6 +50,24 @@ void applyLinkSettings(const Ini &ini, SharedState &state)
     state.twupRest = w.twupRest;
 }
 
+LinkPorts configuredLinkPorts(const Ini &ini, const PortListSource &present)
+{
+    LinkPorts ports{read(ini, keys::Comport), read(ini, keys::Comport2)};
+    const bool engineNamed = !ports.engine.trimmed().isEmpty();
+    const bool gasNamed = !ports.gas.trimmed().isEmpty();
+    if (engineNamed && gasNamed)
+        return ports;
+    const QList<PortDescription> list = present ? present() : presentPorts();
+    if (!engineNamed && !gasNamed)
+        return defaultLinkPorts(list);
+    // One named: the other link keeps off its port when another is present.
+    if (!engineNamed)
+        ports.engine = preferredPort(list, ports.gas);
+    else
+        ports.gas = preferredPort(list, ports.engine);
+    return ports;
+}
+
 void applyStartupSettings(const Ini &ini, SharedState &state)
 {
     applyLinkSettings(ini, state);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/serial/PortList.h"
+
+#include <functional>
+
 namespace ventrak {
 
 class Ini;
@@ -30,6 +34,12 @@ DiagChoice chooseModelAndDiag(DiagChoice current, int blokTyp, int typDiagn, int
 // The settings the links use from their next request on: time-outs, waits,
 // wake-up timings, injection type and injector flow.
 void applyLinkSettings(const Ini &ini, SharedState &state);
+
+// The ports of both links: each as CONNECT/Comport and Comport2 name it, or,
+// where the file names none (a new Ventrak.ini), defaultLinkPorts() of the
+// ports `present` lists (asked only then).
+using PortListSource = std::function<QList<PortDescription>()>;
+LinkPorts configuredLinkPorts(const Ini &ini, const PortListSource &present);
 
 // Both of the above, for a run without windows (ventrak-cli record).
 void applyStartupSettings(const Ini &ini, SharedState &state);

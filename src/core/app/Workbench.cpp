@@ -23,10 +23,10 @@ Workbench::Workbench(AppPaths paths, PortFactory ports, QObject *parent)
     m_engine = std::make_unique<LinkThread<EngineLink>>(
         u"engine-link"_s, m_state, m_logs, m_controlQueue, [this] { return makePort(Link::Engine); },
         // Read again at every connection, also at an automatic reconnection.
-        [iniPath] {
+        [this, iniPath] {
             const Ini ini(iniPath);
             EngineLinkSettings s;
-            s.portName = read(ini, keys::Comport);
+            s.portName = configuredLinkPorts(ini, m_portList).engine;
             s.speedCode = read(ini, keys::SpeedEBK);
             s.threadPriority = read(ini, keys::Potik);
             return s;
@@ -65,6 +65,11 @@ std::unique_ptr<SerialPort> Workbench::makePort(Link link) const
             return port;
     }
     return std::make_unique<QtSerialPort>();
+}
+
+LinkPorts Workbench::linkPorts() const
+{
+    return configuredLinkPorts(Ini(m_paths.iniPath()), m_portList);
 }
 
 // --- start-up -------------------------------------------------------------------
@@ -182,8 +187,9 @@ void Workbench::settingsChanged()
     const Ini ini(m_paths.iniPath());
     applyLinkSettings(ini, m_state);
     // The status texts name the port even before the first "Старт".
-    const QString enginePort = read(ini, keys::Comport);
-    m_gasPortName = read(ini, keys::Comport2);
+    const LinkPorts ports = configuredLinkPorts(ini, m_portList);
+    const QString enginePort = ports.engine;
+    m_gasPortName = ports.gas;
     if (EngineLink *l = engineLink())
         l->setPortName(enginePort);
 }
@@ -244,7 +250,7 @@ QString Workbench::startGas()
     // request, the passport and polling run in the link's thread.
     const Ini ini(m_paths.iniPath());
     GasStartConfig config;
-    config.portName = read(ini, keys::Comport2);
+    config.portName = configuredLinkPorts(ini, m_portList).gas;
     config.speedCode = read(ini, keys::SpeedGas) & 0xFF;
     m_gasPortName = config.portName;
     m_lastGasCommand.command = gascmd::Passport;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/StartupSettings.h"
 #include "core/common/LinkThread.h"
 #include "core/common/SharedState.h"
 #include "core/engine/ControlQueue.h"
@@ -54,6 +55,13 @@ public:
     // and their thread-safe calls. Null once the link has been shut down.
     EngineLink *engineLink() const { return m_engine ? m_engine->worker() : nullptr; }
     GasLink *gasLink() const { return m_gas ? m_gas->worker() : nullptr; }
+
+    // Where the serial ports present come from when Ventrak.ini names no port
+    // (the system's list unless set; tests give their own). Set before any
+    // link starts: the links ask it from their threads.
+    void setPortListSource(PortListSource source) { m_portList = std::move(source); }
+    // The ports the links use now (configuredLinkPorts).
+    LinkPorts linkPorts() const;
 
     // --- start-up -------------------------------------------------------------
     // Folders for logs, arrays, map texts and firmware; the gas-pressure axis
@@ -129,6 +137,7 @@ private:
 
     const AppPaths m_paths;
     const PortFactory m_ports;
+    PortListSource m_portList;
     SharedState m_state;
     DiagnosticLogs m_logs;
     ControlQueue m_controlQueue;

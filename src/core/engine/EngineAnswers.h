@@ -35,7 +35,7 @@ struct EngineDiagBatch {
     std::optional<double> klav;
     QString klavText; // "KLZ=..." for stKlav
     std::optional<double> alam1;
-    QString alam1Text; // "U lambla = ..." for stUlambda
+    QString alam1Text; // "U lambda = ..." for stUlambda
     QByteArray configBytes;  // normal answers: positions 12..15
     QStringList flagsValues; // extended answers while the flags window is open (index = row)
 };

@@ -125,7 +125,7 @@ EngineDiagBatch decodeDiagnostics(const EngineTables &tables, const QByteArray &
                 const double v = parseLocaleNumber(value, &numOk);
                 if (numOk) {
                     b.alam1 = v;
-                    b.alam1Text = u"U lambla = "_s + value;
+                    b.alam1Text = u"U lambda = "_s + value;
                 }
             }
         }
@@ -271,10 +271,10 @@ CalibrationBatch calibrationAnswer(bool accept, bool positive)
     if (!accept) {
         if (positive) {
             c.buttonText = u"Прийняти"_s;
-            c.instruction = u"Процедуру калібрування датчика положення дрослельної заслінки запущено. Натисніть на "
-                            u"педаль акселератора до упору та нажміть на кнопку \"Прийняти\"."_s;
+            c.instruction = u"Процедуру калібрування датчика положення дросельної заслінки запущено. Натисніть на "
+                            u"педаль акселератора до упору та натисніть кнопку \"Прийняти\"."_s;
         } else {
-            c.instruction = u"Блок кекування відхилив команду запуску процедури кабілібрування дросельної заслінки. "
+            c.instruction = u"Блок керування відхилив команду запуску процедури калібрування дросельної заслінки. "
                             u"За потреби повторіть спробу ще раз."_s;
         }
     } else {
@@ -282,7 +282,7 @@ CalibrationBatch calibrationAnswer(bool accept, bool positive)
             c.buttonText = u"Почати"_s;
             c.instruction = u"Успішно завершено."_s;
         } else {
-            c.instruction = u"Блок кекування відхилив команду завершення процедури калібрування дросельної "
+            c.instruction = u"Блок керування відхилив команду завершення процедури калібрування дросельної "
                             u"заслінки. За потреби повторіть спробу ще раз."_s;
         }
     }

@@ -1,4 +1,5 @@
 #include "core/engine/EngineLink.h"
+#include "core/serial/PortMessages.h"
 
 #include "core/engine/KLine.h"
 #include "core/logs/DiagnosticLogs.h"
@@ -224,7 +225,7 @@ void EngineLink::connectProcedure(bool reconnecting)
             connected = true;
             break;
         case AttemptEnd::OpenFailed: {
-            const QString text = portName() + u": Не вдалося відкрити порт. "_s + m_port->errorString();
+            const QString text = portOpenFailureText(portName(), m_port->errorString());
             emit statusText(0, text);
             emit messageRequested(text);
             emit phaseChanged(Phase::StartRefused);

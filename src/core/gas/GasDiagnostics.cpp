@@ -1,6 +1,7 @@
 #include "core/gas/GasDiagnostics.h"
 
 #include "core/settings/SettingsKeys.h"
+#include "core/tables/DefaultCharts.h"
 #include "core/tables/DescriptionTables.h"
 #include "core/tables/TableCheck.h"
 #include "core/tables/NumberFormat.h"
@@ -22,7 +23,7 @@ GasLiveLabels gasLiveLabels(int lastCommand, const QByteArray &frame, bool exten
     GasLiveLabels l;
     switch (lastCommand) {
     case 4:
-        l.mapLabel = u"P газу="_s + DOutS(frame, p.gasPressure, 2, 8, 0, ctx) + u" атм.  or  "_s
+        l.mapLabel = u"P газу="_s + DOutS(frame, p.gasPressure, 2, 8, 0, ctx) + u" атм.  або  "_s
             + DOutS(frame, p.gasPressure, 2, 0, 0, ctx) + u" од. АЦП"_s;
         break;
     case 5:
@@ -35,7 +36,7 @@ GasLiveLabels gasLiveLabels(int lastCommand, const QByteArray &frame, bool exten
         break;
     case 18:
     case 20:
-        l.mapLabel = u"P абс="_s + DOutS(frame, p.absPressure, 2, 11, 0, ctx) + u" мм.рт.ст  or  "_s
+        l.mapLabel = u"P абс="_s + DOutS(frame, p.absPressure, 2, 11, 0, ctx) + u" мм.рт.ст  або  "_s
             + DOutS(frame, p.absPressure, 2, 0, 0, ctx) + u" од. АЦП"_s;
         break;
     default:
@@ -94,13 +95,31 @@ void GasDiagnostics::resetCharts()
 void GasDiagnostics::loadChartSelections(const Ini &ini)
 {
     const QString suffix = tableSuffix();
+    const QStringList defaults = defaultChartNames(ChartSet::Gas);
     for (int k = 0; k < kCharts; ++k) {
         const QString section = keys::gasChartSuffix(k + 1, suffix);
         GasChartField &f = m_fields[static_cast<size_t>(k)];
-        f.title = read(ini, keys::gasChart::Title, section);
-        f.numByte = read(ini, keys::gasChart::NumByte, section);
-        f.cntByte = read(ini, keys::gasChart::CntByte, section);
-        f.algoritm = read(ini, keys::gasChart::Algoritm, section);
+        const QString fullSection = keys::gasChart::Title.section.toString() + section;
+        const bool chosen = ini.contains(fullSection, keys::gasChart::Title.key)
+            || ini.contains(fullSection, keys::gasChart::NumByte.key)
+            || ini.contains(fullSection, keys::gasChart::CntByte.key)
+            || ini.contains(fullSection, keys::gasChart::Algoritm.key);
+        // A chart nobody chose yet shows a parameter worth watching rather
+        // than byte 1 under no title; the file is left as it is until the
+        // user chooses.
+        const int row = chosen ? -1 : findRowByName(m_model->rows(), defaults.value(k));
+        if (row >= 0) {
+            f = GasChartField{};
+            f.title = m_model->cell(row, LiveCol::FullName) + u" ("_s + m_model->cell(row, LiveCol::Units) + u")"_s;
+            f.numByte = fieldToInt(m_model->cell(row, LiveCol::Start)).value_or(f.numByte);
+            f.cntByte = fieldToInt(m_model->cell(row, LiveCol::Count)).value_or(f.cntByte);
+            f.algoritm = fieldToInt(m_model->cell(row, LiveCol::Code)).value_or(f.algoritm);
+        } else {
+            f.title = read(ini, keys::gasChart::Title, section);
+            f.numByte = read(ini, keys::gasChart::NumByte, section);
+            f.cntByte = read(ini, keys::gasChart::CntByte, section);
+            f.algoritm = read(ini, keys::gasChart::Algoritm, section);
+        }
         emit chartTitleChanged(k, f.title);
     }
 }

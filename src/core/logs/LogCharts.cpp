@@ -1,6 +1,8 @@
 #include "core/logs/LogCharts.h"
 
 #include "core/logs/LogFile.h"
+#include "core/logs/LogRows.h"
+#include "core/tables/DefaultCharts.h"
 #include "core/settings/Ini.h"
 
 #include <algorithm>
@@ -36,6 +38,37 @@ bool writeChartSource(Ini &ini, int chart, const QString &kindCode, const ChartS
         {section, u"Algoritm"_s, QString::number(source.field.code)},
         {section, u"NumBit"_s, QString::number(source.field.bit)},
     });
+}
+
+bool chartSourceStored(const Ini &ini, int chart, const QString &kindCode)
+{
+    const QString section = chartSection(chart, kindCode);
+    for (const QStringView key : {u"Gr1Title", u"NumByte", u"CntByte", u"Algoritm", u"NumBit"}) {
+        if (ini.contains(section, key))
+            return true;
+    }
+    return false;
+}
+
+ChartSource chartSourceOfRow(const LogRow &row)
+{
+    ChartSource s;
+    s.title = row.description() + u" ("_s + row.unit() + u")"_s;
+    // Gas rows carry their offset already; separators store position 0.
+    s.field = row.isSeparator() ? FieldSpec{0, 0, -1, 0} : row.field;
+    return s;
+}
+
+std::optional<ChartSource> defaultChartSource(const QList<LogRow> &rows, int chart, bool engine)
+{
+    const QString name = defaultChartNames(engine ? ChartSet::Engine : ChartSet::Gas).value(chart - 1);
+    if (name.isEmpty())
+        return std::nullopt;
+    for (const LogRow &r : rows) {
+        if (!r.isSeparator() && r.name().trimmed() == name)
+            return chartSourceOfRow(r);
+    }
+    return std::nullopt;
 }
 
 AxisRange chartAxisRange(const QList<double> &values, bool onlyUpper)

@@ -5,9 +5,13 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace ventrak {
 
 class Ini;
+class LogFile;
+struct LogRow;
 
 // The parameter a chart plots, as kept per chart and log kind in the
 // settings file (section "GRAFIK" + chart + kind code).
@@ -21,6 +25,17 @@ inline constexpr int kChartCount = 5;
 QString chartSection(int chart, const QString &kindCode);
 ChartSource readChartSource(const Ini &ini, int chart, const QString &kindCode);
 bool writeChartSource(Ini &ini, int chart, const QString &kindCode, const ChartSource &source);
+// Whether the settings file holds a choice for the chart (any of its keys).
+bool chartSourceStored(const Ini &ini, int chart, const QString &kindCode);
+
+// What choosing a grid row stores for a chart: its description and unit as
+// the title, its field (separators: position 0, nothing decoded).
+ChartSource chartSourceOfRow(const LogRow &row);
+// The parameter chart 1..5 shows while the settings hold no choice for it:
+// for a log with an engine part the engine set, else the gas set (see
+// DefaultCharts.h), looked up in the log's grid rows; nullopt when the
+// tables lack that row.
+std::optional<ChartSource> defaultChartSource(const QList<LogRow> &rows, int chart, bool engine);
 
 struct AxisRange {
     double min = 0, max = 0;

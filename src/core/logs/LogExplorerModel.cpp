@@ -64,8 +64,17 @@ QString LogExplorerModel::statusText() const
 void LogExplorerModel::readChartSettings()
 {
     const Ini ini(m_iniPath);
-    for (int k = 0; k <= kChartCount; ++k)
-        m_charts[std::size_t(k)] = readChartSource(ini, k, m_log.kind().kindCode);
+    const QString &kindCode = m_log.kind().kindCode;
+    for (int k = 0; k <= kChartCount; ++k) {
+        m_charts[std::size_t(k)] = readChartSource(ini, k, kindCode);
+        // A chart never chosen for this kind of log shows a parameter worth
+        // watching rather than byte 1 under no title; the file stays as it
+        // is until the user chooses.
+        if (k > 0 && !chartSourceStored(ini, k, kindCode)) {
+            if (const auto def = defaultChartSource(m_rows, k, m_log.kind().hasEngine()))
+                m_charts[std::size_t(k)] = *def;
+        }
+    }
     for (int k = 1; k <= kChartCount; ++k)
         emit chartChanged(k);
 }
@@ -197,11 +206,7 @@ bool LogExplorerModel::chooseChart(int k, int row, QString *error)
 {
     if (k < 0 || k > kChartCount || row < 0 || row >= m_rows.size() || !m_log.isOpen())
         return false;
-    const LogRow &r = m_rows.at(row);
-    ChartSource s;
-    s.title = r.description() + u" ("_s + r.unit() + u")"_s;
-    // Gas rows carry their offset already; separators store position 0.
-    s.field = r.isSeparator() ? FieldSpec{0, 0, -1, 0} : r.field;
+    const ChartSource s = chartSourceOfRow(m_rows.at(row));
     Ini ini(m_iniPath);
     const bool stored = writeChartSource(ini, k, m_log.kind().kindCode, s);
     if (!stored && error)

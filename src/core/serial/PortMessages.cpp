@@ -57,6 +57,19 @@ QString portOpenMessage(const PortOpenFailure &f)
     return u"Не вдалося відкрити порт %1: %2."_s.arg(f.path, f.backendText);
 }
 
+QString portOpenFailureText(const QString &port, const QString &reason)
+{
+    const QString lead = u"Не вдалося відкрити порт"_s;
+    const QString why = reason.trimmed();
+    if (why.isEmpty())
+        return port + u": "_s + lead + u"."_s;
+    if (port.isEmpty() || !why.contains(port))
+        return port + u": "_s + lead + u". "_s + why;
+    if (why.startsWith(lead))
+        return why;
+    return lead + u". "_s + why;
+}
+
 PortOpenFailure examinePortFailure(QSerialPort::SerialPortError error, const QString &backendText,
                                    const QString &path)
 {

@@ -32,6 +32,12 @@ bool isPermissionRefusal(const PortOpenFailure &failure);
 // missing port lists the ports that are present; a held port says so.
 QString portOpenMessage(const PortOpenFailure &failure);
 
+// The status and message text of a link whose port did not open: the reason
+// the port gave, and the port's name once, at the front unless the reason
+// names it already ("Не вдалося відкрити порт. Порт /dev/ttyUSB0 не знайдено.
+// …", "COM9: Не вдалося відкрити порт.").
+QString portOpenFailureText(const QString &port, const QString &reason);
+
 // Fills deviceGroup and userMayOpen from the device itself and present from
 // the system's list (Linux; elsewhere only the list).
 PortOpenFailure examinePortFailure(QSerialPort::SerialPortError error, const QString &backendText,

@@ -284,7 +284,7 @@ QList<DoubleKey> allDoubleKeys()
 
 QList<BoolKey> allBoolKeys()
 {
-    return {keys::OutWindow, keys::AutoKlz, keys::AutoAlam};
+    return {keys::OutWindow, keys::MalGraf, keys::MalGrafG, keys::AutoKlz, keys::AutoAlam};
 }
 
 namespace keys {

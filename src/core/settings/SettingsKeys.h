@@ -117,8 +117,10 @@ QList<BoolKey> allBoolKeys();
 namespace keys {
 
 // --- CONNECT: serial links -------------------------------------------------
-inline constexpr StringKey Comport{u"CONNECT", u"Comport", u"COM1"};
-inline constexpr StringKey Comport2{u"CONNECT", u"Comport2", u"COM2"};
+// Empty (a new Ventrak.ini): the links take the ports present, USB adapters
+// first (configuredLinkPorts in core/app/StartupSettings.h).
+inline constexpr StringKey Comport{u"CONNECT", u"Comport", u""};
+inline constexpr StringKey Comport2{u"CONNECT", u"Comport2", u""};
 // 0 = stay at 10400, 1 = 38400, 2 = 57600 baud; other values stay at 10400.
 // Lists and radio groups: -1 is "nothing chosen" (what the dialog writes for
 // it, and what a link treats as "other values"); a number beyond the items
@@ -150,6 +152,10 @@ inline constexpr IntKey Fors{u"SYSTEM", u"Fors", 128, 0, 500, OutOfRange::Clamp}
 inline constexpr IntKey Potik{u"SYSTEM", u"Potik", 0, -1, 3, OutOfRange::NoChoice};
 inline constexpr IntKey Potik2{u"SYSTEM", u"Potik2", 0, -1, 3, OutOfRange::NoChoice};
 inline constexpr BoolKey OutWindow{u"SYSTEM", u"OutWindow", true};
+// "Малювати графіки (Мікас)" of the main window and "Малювати графіки" of the
+// gas diagnostics window, as the user last left them.
+inline constexpr BoolKey MalGraf{u"SYSTEM", u"MalGraf", false};
+inline constexpr BoolKey MalGrafG{u"SYSTEM", u"MalGrafG", false};
 inline constexpr StringKey LFile{u"SYSTEM", u"LFile", u""};
 inline constexpr StringKey LFileP{u"SYSTEM", u"LFileP", u""};
 

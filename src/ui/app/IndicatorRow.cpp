@@ -1,9 +1,11 @@
 #include "ui/app/IndicatorRow.h"
 
 #include "core/common/IndicatorBits.h"
+#include "ui/ObjectNames.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -24,12 +26,12 @@ constexpr LampSpec kLamps[kIndicatorCount] = {
     {u"lbXx", u"ХХ", u""},
     {u"lbPxx", u"ПХХ", u""},
     {u"lbPrv", u"ПРВ", u""},
-    {u"lbPtn", u"ПТН", u"Ознака забагачення по птужності"},
+    {u"lbPtn", u"ПТН", u"Ознака збагачення по потужності"},
     {u"lbPrs", u"ПРС", u"Ознака збагачення при прискоренні"},
     {u"lbDtn", u"ДТН", u"Ознака виявлення детонації"},
     {u"lbErr", u"ERR", u"Ознака наявності несправностей"},
-    {u"lbTab", u"ТАБ", u"Ознака переключения на таблиці №2"},
-    {u"lbObm", u"ОБМ", u"Ознака Ознака обміну даними з ЕБК"},
+    {u"lbTab", u"ТАБ", u"Ознака переключення на таблиці №2"},
+    {u"lbObm", u"ОБМ", u"Ознака обміну даними з ЕБК"},
     {u"lbForce", u"ФРС", u"Ознака OnLine керування форсунками"},
     {u"lbUoz", u"УОЗ", u"Ознака OnLine керування кутом запалювання"},
     {u"lbRxx", u"РХХ", u"Ознака OnLine керування регулятором холостого ходу"},
@@ -75,7 +77,51 @@ IndicatorRow::IndicatorRow(QWidget *parent) : QFrame(parent)
     connect(m_marker, &QToolButton::clicked, this, &IndicatorRow::markerClicked);
     row->addSpacing(6);
     row->addWidget(m_marker);
-    row->addStretch();
+
+    m_markerNote = new QLabel(this);
+    m_markerNote->setObjectName(names::lbMarkerNote);
+    m_markerNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addSpacing(6);
+    row->addWidget(m_markerNote, 1);
+    m_noteTimer = new QTimer(this);
+    m_noteTimer->setSingleShot(true);
+    m_noteTimer->setInterval(6000);
+    connect(m_noteTimer, &QTimer::timeout, m_markerNote, &QLabel::clear);
+
+    // Kept to its text's width at the right end, so it stays whole while the
+    // note beside "Мітка" gives way.
+    m_logsOn = new QLabel(this);
+    m_logsOn->setObjectName(names::lbLogsOn);
+    m_logsOn->setStyleSheet(u"QLabel#lbLogsOn { color: #B00000; }"_s);
+    m_logsOn->hide();
+    row->addWidget(m_logsOn);
+}
+
+void IndicatorRow::showMarkerNote(const QString &text)
+{
+    m_markerNote->setText(text);
+    m_markerNote->setToolTip(text);
+    m_noteTimer->start();
+}
+
+QString IndicatorRow::markerNote() const
+{
+    return m_markerNote->text();
+}
+
+void IndicatorRow::setLogActivity(const QString &text, const QString &details)
+{
+    const QString shown = text.isEmpty() ? QString() : u"\u25CF "_s + text;
+    if (m_logsOn->text() == shown && m_logsOn->toolTip() == details)
+        return;
+    m_logsOn->setText(shown);
+    m_logsOn->setToolTip(details);
+    m_logsOn->setVisible(!text.isEmpty());
+}
+
+QString IndicatorRow::logActivityText() const
+{
+    return m_logsOn->text();
 }
 
 QLabel *IndicatorRow::lamp(int index) const

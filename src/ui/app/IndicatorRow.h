@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class QLabel;
+class QTimer;
 class QToolButton;
 
 namespace ventrak {
@@ -24,12 +25,22 @@ public:
     QLabel *lamp(int index) const;
     QToolButton *markerButton() const { return m_marker; }
 
+    // Beside "Мітка": what the press did, shown for a few seconds.
+    void showMarkerNote(const QString &text);
+    QString markerNote() const;
+    // Which logs are being written (empty: none), the details as its tooltip.
+    void setLogActivity(const QString &text, const QString &details);
+    QString logActivityText() const;
+
 signals:
     void markerClicked();
 
 private:
     std::array<QLabel *, 14> m_lamps{};
     QToolButton *m_marker = nullptr;
+    QLabel *m_markerNote = nullptr;
+    QLabel *m_logsOn = nullptr;
+    QTimer *m_noteTimer = nullptr;
     std::uint16_t m_bits = 0;
 };
 

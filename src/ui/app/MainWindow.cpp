@@ -4,6 +4,7 @@
 #include "core/app/StartupSettings.h"
 #include "core/app/Workbench.h"
 #include "core/engine/EngineDiagnostics.h"
+#include "core/logs/LogActivity.h"
 
 #include "ui/app/ChartColumn.h"
 #include "ui/app/GridColorDelegate.h"
@@ -11,6 +12,7 @@
 #include "ui/app/NoticeBar.h"
 #include "ui/app/SettingsDialog.h"
 #include "ui/app/ToolWindows.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/engine/EngineSession.h"
 #include "ui/gas/GasSession.h"
 #include "core/settings/Ini.h"
@@ -33,6 +35,8 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -84,6 +88,15 @@ MainWindow::MainWindow(Workbench &bench, QWidget *parent) : QMainWindow(parent),
     connect(&engine, &EngineDiagnostics::indicatorBitsChanged, this, &MainWindow::setIndicatorBits);
     connect(&bench, &Workbench::settingsFileNoticeChanged, this, &MainWindow::refreshNotices);
     connect(&bench, &Workbench::tableFaultsChanged, this, &MainWindow::refreshNotices);
+
+    // Every press of "Мітка" (here or in another window) shows what it did.
+    connect(this, &MainWindow::markerRequested, this, &MainWindow::noteMarker);
+    // The logs are switched from several menus and open with their links;
+    // a look twice a second keeps the indicator true without hooks in each.
+    m_logActivityTimer = new QTimer(this);
+    m_logActivityTimer->setInterval(500);
+    connect(m_logActivityTimer, &QTimer::timeout, this, &MainWindow::refreshLogActivity);
+    m_logActivityTimer->start();
 }
 
 MainWindow::~MainWindow()
@@ -97,7 +110,7 @@ const AppPaths &MainWindow::paths() const { return m_bench.paths(); }
 QString MainWindow::iniPath() const { return m_bench.iniPath(); }
 ParamTableModel *MainWindow::liveModel() const { return m_bench.engineDiagnostics().liveModel(); }
 
-void MainWindow::setFirmwareGuard(std::function<bool()> modified, std::function<void()> save)
+void MainWindow::setFirmwareGuard(std::function<bool()> modified, std::function<bool()> save)
 {
     m_firmwareModified = std::move(modified);
     m_saveFirmware = std::move(save);
@@ -201,8 +214,8 @@ void MainWindow::buildMenu()
     const QString *injectors[4] = {&names::mmnRkFB1, &names::mmnRkFB2, &names::mmnRkFB3, &names::mmnRkFB4};
     for (int i = 1; i <= 4; ++i)
         addItem(kerM, *injectors[i - 1], u"Форсунка №%1"_s.arg(i));
-    addItem(kerM, names::mmnRkKz1, u"Катушка запалювання №1"_s);
-    addItem(kerM, names::mmnRkKz2, u"Катушка запалювання №2"_s);
+    addItem(kerM, names::mmnRkKz1, u"Котушка запалювання №1"_s);
+    addItem(kerM, names::mmnRkKz2, u"Котушка запалювання №2"_s);
     kerM->addSeparator();
     addItem(kerM, names::mmnClearTabAdapt, u"Очищення таблиць адаптації"_s);
 
@@ -258,8 +271,12 @@ void MainWindow::buildMenu()
     m_handlers.insert(names::mmnDiagnBigM, [this] { diagnCommand(1); });
     m_handlers.insert(names::mmnDiagnSmaleG, [this] { gasDiagnCommand(0); });
     m_handlers.insert(names::mmnDiagnBigG, [this] { gasDiagnCommand(1); });
-    m_handlers.insert(names::mmnMalGrafM,
-                      [this] { sharedState().drawCharts = m_actions.value(names::mmnMalGrafM)->isChecked(); });
+    m_handlers.insert(names::mmnMalGrafM, [this] {
+        const bool on = m_actions.value(names::mmnMalGrafM)->isChecked();
+        sharedState().drawCharts = on;
+        Ini ini(iniPath());
+        write(ini, keys::MalGraf, on);
+    });
     m_handlers.insert(names::mmnProperty, [this] { openSettings(); });
     m_handlers.insert(names::mmnExit, [this] { close(); });
     m_handlers.insert(names::N69, [] {});
@@ -363,7 +380,8 @@ void MainWindow::buildStatusBar()
     bar->setSizeGripEnabled(false);
     const int widths[4] = {195, 260, 230, 50};
     for (int i = 0; i < 4; ++i) {
-        auto *panel = new QLabel(bar);
+        // A text longer than its panel ends in "…" and is whole in the tooltip.
+        auto *panel = new ElidedLabel(bar);
         panel->setObjectName(u"StatusPanel%1"_s.arg(i));
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
@@ -438,14 +456,14 @@ void MainWindow::setStatusText(int panel, const QString &text)
 {
     if (panel < 0 || panel >= int(m_statusPanels.size()))
         return;
-    m_statusPanels[static_cast<std::size_t>(panel)]->setText(text);
+    m_statusPanels[static_cast<std::size_t>(panel)]->setFullText(text);
 }
 
 QString MainWindow::statusText(int panel) const
 {
     if (panel < 0 || panel >= int(m_statusPanels.size()))
         return {};
-    return m_statusPanels[static_cast<std::size_t>(panel)]->text();
+    return m_statusPanels[static_cast<std::size_t>(panel)]->fullText();
 }
 
 void MainWindow::setIndicatorBits(std::uint16_t bits)
@@ -456,6 +474,33 @@ void MainWindow::setIndicatorBits(std::uint16_t bits)
 std::uint16_t MainWindow::indicatorBits() const
 {
     return m_indicatorRow->indicatorBits();
+}
+
+void MainWindow::refreshLogActivity()
+{
+    const LogActivity a = logActivity(m_bench.logs());
+    m_indicatorRow->setLogActivity(ventrak::logActivityText(a), logActivityDetails(a));
+}
+
+QString MainWindow::logActivityText() const
+{
+    return m_indicatorRow->logActivityText();
+}
+
+QString MainWindow::markerNote() const
+{
+    return m_indicatorRow->markerNote();
+}
+
+void MainWindow::noteMarker()
+{
+    const LogActivity a = logActivity(m_bench.logs());
+    const QString time = QTime::currentTime().toString(u"HH:mm:ss"_s);
+    if (a.engine || a.combined || a.gas)
+        m_indicatorRow->showMarkerNote(u"Мітку поставлено о %1: її матиме наступний запис логу діагностики"_s.arg(time));
+    else
+        m_indicatorRow->showMarkerNote(
+            u"Мітку поставлено о %1, але лог діагностики не ведеться: її нікуди записати"_s.arg(time));
 }
 
 void MainWindow::setFuelText(const QString &text)
@@ -608,6 +653,10 @@ void MainWindow::startUp()
     const int typDiagnG = read(ini, keys::TypDiagnG);
     if (typDiagnG == 0 || typDiagnG == 1)
         gasDiagnCommand(typDiagnG);
+    // "Малювати графіки (Мікас)" as the user last left it.
+    const bool drawCharts = read(ini, keys::MalGraf);
+    m_actions.value(names::mmnMalGrafM)->setChecked(drawCharts);
+    state.drawCharts = drawCharts;
 
     // 8. Empty charts.
     resetCharts();
@@ -624,8 +673,30 @@ void MainWindow::startUp()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (!m_shutDown && !confirmExit()) {
+        event->ignore();
+        return;
+    }
     shutdown();
     event->accept();
+}
+
+bool MainWindow::confirmExit()
+{
+    // Asked before anything is closed: after Cancel the links, the logs and
+    // the windows go on as they were.
+    if (!m_firmwareModified || !m_firmwareModified())
+        return true;
+    const auto answer = QMessageBox::question(this, windowTitle(),
+                                              u"Ви робили зміни у прошивці, бажаєте їх зберегти?"_s,
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                              QMessageBox::Yes);
+    if (answer == QMessageBox::No)
+        return true;
+    if (answer != QMessageBox::Yes)
+        return false;
+    // A save that failed has said why; the changes are not thrown away.
+    return !m_saveFirmware || m_saveFirmware();
 }
 
 void MainWindow::shutdown()
@@ -652,14 +723,7 @@ void MainWindow::shutdown()
         m_bench.stopEnginePoll();
     if (!m_actions.value(names::mmnStartGaz)->isEnabled())
         m_bench.stopGasPoll();
-    // 7. Unsaved firmware.
-    if (m_firmwareModified && m_firmwareModified()) {
-        const auto answer = QMessageBox::question(this, windowTitle(),
-                                                  u"Ви робили зміни у прошивці, бажаєте їх зберегти?"_s,
-                                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (answer == QMessageBox::Yes && m_saveFirmware)
-            m_saveFirmware();
-    }
+    // 7. Unsaved firmware: asked before step 1 (confirmExit).
     // The other windows go with the main one.
     for (const WindowRegistry::Entry &e : m_windows.entries()) {
         if (e.window != this)

@@ -18,12 +18,14 @@ class QLabel;
 class QMenu;
 class QSplitter;
 class QTableView;
+class QTimer;
 class QCustomPlot;
 
 namespace ventrak {
 
 class AppPaths;
 class ChartColumn;
+class ElidedLabel;
 class EngineSession;
 class GasSession;
 class IndicatorRow;
@@ -53,9 +55,11 @@ public:
     GasSession &gasSession() const { return *m_gasSession; }
     SettingsDialog &settingsDialog() const { return *m_settingsDialog; }
 
-    // Shutdown step 7: whether the firmware image holds unsaved changes, and
-    // the editor's save for the answer Yes. Set by the firmware editor.
-    void setFirmwareGuard(std::function<bool()> modified, std::function<void()> save);
+    // Whether the firmware image holds unsaved changes, and the editor's save
+    // for the answer Yes (false when the image could not be saved). Set by the
+    // firmware editor; asked before anything closes, so Cancel keeps
+    // everything as it was.
+    void setFirmwareGuard(std::function<bool()> modified, std::function<bool()> save);
 
     QAction *menuAction(const QString &objectName) const;
     void setMenuHandler(const QString &objectName, std::function<void()> handler);
@@ -74,6 +78,13 @@ public:
     // Bit i lights lamp i of the indicator row (yellow), 0 = silver.
     void setIndicatorBits(std::uint16_t bits);
     std::uint16_t indicatorBits() const;
+
+    // Which logs are being written, as the indicator row shows it (empty
+    // when none); read from the logs now.
+    void refreshLogActivity();
+    QString logActivityText() const;
+    // What the last press of "Мітка" did, as shown beside it.
+    QString markerNote() const;
 
     // One point per chart (engine speed, ignition angle, idle air valve)
     // into the 51-point rolling charts; ignored while drawCharts is off.
@@ -124,7 +135,10 @@ private:
     void dispatchMenu(const QString &objectName);
     void notBuiltYet(const QString &caption);
     void openSettings();
+    // False when the user chose to keep the program open.
+    bool confirmExit();
     void shutdown();
+    void noteMarker();
     void applyChartHeights();
     void refreshNotices();
     void replotDirtyCharts();
@@ -134,7 +148,7 @@ private:
 
     Workbench &m_bench;
     std::function<bool()> m_firmwareModified;
-    std::function<void()> m_saveFirmware;
+    std::function<bool()> m_saveFirmware;
 
     QHash<QString, QAction *> m_actions;
     QHash<QString, std::function<void()>> m_handlers;
@@ -148,7 +162,8 @@ private:
     QSplitter *m_splitter = nullptr;
     QTableView *m_grid = nullptr;
     ChartColumn *m_chartColumn = nullptr;
-    std::array<QLabel *, 4> m_statusPanels{};
+    std::array<ElidedLabel *, 4> m_statusPanels{};
+    QTimer *m_logActivityTimer = nullptr;
     bool m_startedUp = false;
     bool m_shutDown = false;
 };

@@ -2,6 +2,7 @@
 #include "ui/ObjectNames.h"
 #include "ui/widgets/Centring.h"
 
+#include "core/app/StartupSettings.h"
 #include "core/common/SharedState.h"
 #include "core/settings/Ini.h"
 #include "core/settings/SettingsKeys.h"
@@ -58,7 +59,7 @@ protected:
 
 QStringList priorityItems()
 {
-    return {u"середній"_s, u"низький"_s, u"дуже низький"_s, u"самий низький"_s};
+    return {u"середній"_s, u"низький"_s, u"дуже низький"_s, u"найнижчий"_s};
 }
 
 // The range is the key's own: what the dialog offers is what reading allows.
@@ -144,7 +145,7 @@ void SettingsDialog::buildMikasTab(QWidget *page)
     m_comPort = list(page, u"cbComPort"_s, {}, kPortHint);
     addLabelled(left, page, u"COM-порт для ЕБК Мікас"_s, m_comPort);
     m_speedEbk = list(page, u"cbSpeedEBK"_s, {u"10400 бод/сек."_s, u"38400 бод/сек."_s, u"57600 бод/сек."_s},
-                      u"Швидкість обміну даними через діаностичну лінію."_s);
+                      u"Швидкість обміну даними через діагностичну лінію."_s);
     addLabelled(left, page, u"Швидкість обміну з ЕБК Мікас"_s, m_speedEbk);
     m_timeOut = spin(page, u"seTimeOut"_s, keys::TimeOut, u"500..10000"_s);
     addLabelled(left, page, u"TimeOut (мс)"_s, m_timeOut);
@@ -166,7 +167,7 @@ void SettingsDialog::buildMikasTab(QWidget *page)
     initGrid->addWidget(m_twup, 1, 1);
     left->addWidget(init);
 
-    m_fors = spin(page, u"seFors"_s, keys::Fors, u"Продуктивність форсунки, дли обчилсення миттєвої витрати пального."_s);
+    m_fors = spin(page, u"seFors"_s, keys::Fors, u"Продуктивність форсунки, для обчислення миттєвої витрати пального."_s);
     addLabelled(left, page, u"Продуктивність форсунки мл/хв"_s, m_fors);
     left->addStretch();
 
@@ -282,8 +283,10 @@ void SettingsDialog::loadFromFile()
 {
     const Ini ini(m_iniPath);
     m_present = m_portSource ? m_portSource() : presentPorts();
-    fillPorts(m_comPort, read(ini, keys::Comport));
-    fillPorts(m_comPort2, read(ini, keys::Comport2));
+    // A file that names no port shows the ports the links would take.
+    const LinkPorts ports = configuredLinkPorts(ini, [this] { return m_present; });
+    fillPorts(m_comPort, ports.engine);
+    fillPorts(m_comPort2, ports.gas);
     setListIndex(m_speedEbk, read(ini, keys::SpeedEBK));
     setListIndex(m_speedGas, read(ini, keys::SpeedGas));
     m_timeOut->setValue(read(ini, keys::TimeOut));

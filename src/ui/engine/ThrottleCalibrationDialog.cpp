@@ -24,7 +24,7 @@ QString ThrottleCalibrationDialog::acceptText()
 
 QString ThrottleCalibrationDialog::openingInstruction()
 {
-    return u"Натисність кнопку \"Почати\" для запуску процедури калібрування датчика положення дросельної заслінки."_s;
+    return u"Натисніть кнопку \"Почати\" для запуску процедури калібрування датчика положення дросельної заслінки."_s;
 }
 
 ThrottleCalibrationDialog::ThrottleCalibrationDialog(QWidget *parent) : TrackedDialog(parent)

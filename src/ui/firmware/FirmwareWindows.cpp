@@ -34,7 +34,7 @@ FirmwareEditorWindow *createFirmwareWindows(MainWindow &main)
         editor->activateWindow();
     });
     // Answering Yes at shutdown saves without asking a second time.
-    main.setFirmwareGuard([firmware] { return firmware->isModified(); }, [editor] { editor->save(); });
+    main.setFirmwareGuard([firmware] { return firmware->isModified(); }, [editor] { return editor->save(); });
     return editor;
 }
 

@@ -60,7 +60,7 @@ AutoCorrectionDialog::AutoCorrectionDialog(QWidget *parent) : TrackedDialog(pare
     form->addRow(m_alam, m_targetVoltage);
     form->addRow(u"Величина корегування"_s, m_step);
     form->addRow(u"Відстань до точки"_s, m_distance);
-    form->addRow(u"Частора корекції"_s, m_frequency);
+    form->addRow(u"Частота корекції"_s, m_frequency);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(names::BitBtn1);
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(names::BitBtn2);

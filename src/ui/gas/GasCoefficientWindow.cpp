@@ -73,7 +73,7 @@ GasCoefficientWindow::GasCoefficientWindow(Workbench &bench, QWidget *parent) : 
     m_temperature->setObjectName(names::stT);
     m_klav = new QLabel(u"KLZ=1.0000"_s, this);
     m_klav->setObjectName(names::stKlav);
-    m_lambda = new QLabel(u"U lambla = 0.0000 в"_s, this);
+    m_lambda = new QLabel(u"U lambda = 0.0000 в"_s, this);
     m_lambda->setObjectName(names::stUlambda);
     m_note = new QLabel(this);
     m_note->setObjectName(names::lbStatus);
@@ -251,7 +251,7 @@ void GasCoefficientWindow::showEngineValues()
 {
     const SharedState &s = m_bench.state();
     m_klav->setText(u"KLZ="_s + QString::number(s.ecuKlav.load(), 'f', 4));
-    m_lambda->setText(u"U lambla = "_s + QString::number(s.ecuAlam1.load(), 'f', 4) + u" в"_s);
+    m_lambda->setText(u"U lambda = "_s + QString::number(s.ecuAlam1.load(), 'f', 4) + u" в"_s);
 }
 
 void GasCoefficientWindow::linkLost(const QString &text)

@@ -17,6 +17,7 @@
 #include "ui/gas/GasValveWindow.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QMessageBox>
 
 #include <memory>
@@ -34,7 +35,13 @@ GasSession::GasSession(MainWindow &main, QObject *parent) : QObject(parent), m_m
     createSettingsWindows();
     createControlWindows();
     createMapEditor();
+    // "Малювати графіки" stays as the user last left it.
+    bench.gasDiagnostics().setDrawCharts(read(Ini(bench.iniPath()), keys::MalGrafG));
     m_window->setDiagnostics(&bench.gasDiagnostics(), bench.iniPath());
+    connect(m_window->drawChartsBox(), &QCheckBox::toggled, this, [this](bool on) {
+        Ini ini(m_main.iniPath());
+        write(ini, keys::MalGrafG, on);
+    });
 
     if (GasLink *link = bench.gasLink()) {
         connect(link, &GasLink::statusText, this, [this](const QString &t) { m_main.setStatusText(2, t); });

@@ -1,4 +1,8 @@
 #include "core/app/StartupSettings.h"
+#include "core/settings/Ini.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +48,50 @@ TEST(ModelRule, ForcedTypesAndLockedItems)
     for (int m : {1, 2}) {
         EXPECT_EQ(modelRule(m).forcedDiagType, -1);
         EXPECT_TRUE(modelRule(m).diagItemsEnabled);
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+TEST(ConfiguredLinkPorts, AFileWithoutPortsTakesThePresentOnesUsbFirst)
+{
+    const QList<PortDescription> present = {{u"/dev/ttyS0"_s, {}, {}, {}},
+                                            {u"/dev/ttyUSB1"_s, {}, {}, {}},
+                                            {u"/dev/ttyACM0"_s, {}, {}, {}}};
+    const struct {
+        const char *ini;
+        QString engine, gas;
+        bool asksForPorts;
+    } cases[] = {
+        {"", u"/dev/ttyUSB1"_s, u"/dev/ttyACM0"_s, true},
+        {"[CONNECT]\nComport=\nComport2=\n", u"/dev/ttyUSB1"_s, u"/dev/ttyACM0"_s, true},
+        {"[CONNECT]\nComport=/dev/pts/7\nComport2=/dev/ttyS0\n", u"/dev/pts/7"_s, u"/dev/ttyS0"_s, false},
+        // One named: the other takes the first other port.
+        {"[CONNECT]\nComport=/dev/ttyUSB1\n", u"/dev/ttyUSB1"_s, u"/dev/ttyACM0"_s, true},
+        {"[CONNECT]\nComport2=/dev/ttyUSB1\n", u"/dev/ttyACM0"_s, u"/dev/ttyUSB1"_s, true},
+        // COM1 written by an older settings file is the user's choice.
+        {"[CONNECT]\nComport=COM1\nComport2=COM2\n", u"COM1"_s, u"COM2"_s, false},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"Ventrak.ini"_s);
+        if (*c.ini) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.ini);
+        }
+        int asked = 0;
+        const LinkPorts p = configuredLinkPorts(Ini(path), [&] {
+            ++asked;
+            return present;
+        });
+        EXPECT_EQ(p.engine, c.engine) << c.ini;
+        EXPECT_EQ(p.gas, c.gas) << c.ini;
+        EXPECT_EQ(asked > 0, c.asksForPorts) << c.ini;
     }
 }
 

@@ -194,3 +194,28 @@ TEST_F(WorkbenchSettings, OneBadLineLeavesTheOtherRows)
 }
 
 } // namespace
+
+namespace {
+
+// A new Ventrak.ini names no port: the links take the ports present, USB
+// adapters first, not the COM1/COM2 of another system.
+TEST_F(WorkbenchSettings, ANewSettingsFileTakesThePresentPortsUsbFirst)
+{
+    Workbench bench(paths());
+    bench.setPortListSource([] {
+        return QList<PortDescription>{{u"/dev/ttyS0"_s, {}, {}, {}}, {u"/dev/ttyUSB0"_s, {}, {}, {}}};
+    });
+    bench.startUp();
+    EXPECT_EQ(bench.linkPorts().engine, u"/dev/ttyUSB0"_s);
+    EXPECT_EQ(bench.gasPortName(), u"/dev/ttyS0"_s);
+    // Nothing is written until the user saves the settings.
+    EXPECT_FALSE(QFile::exists(ini()));
+
+    // A port the user chose stays chosen.
+    put(ini(), "[CONNECT]\r\nComport=/dev/ttyS0\r\nComport2=/dev/ttyUSB0\r\n");
+    bench.settingsChanged();
+    EXPECT_EQ(bench.linkPorts().engine, u"/dev/ttyS0"_s);
+    EXPECT_EQ(bench.gasPortName(), u"/dev/ttyUSB0"_s);
+}
+
+} // namespace

@@ -84,7 +84,7 @@ TEST(EngineLink, DecodesDiagnosticsIntoValues)
                                [&](const EngineDiagBatch &d) { return d.klav && *d.klav == shared; });
         });
     })) << h.shared.ecuKlav.load();
-    EXPECT_TRUE(b.alam1Text.startsWith(u"U lambla = "_s));
+    EXPECT_TRUE(b.alam1Text.startsWith(u"U lambda = "_s));
     const bool xx = (static_cast<unsigned char>(data[35 - 13]) >> 1) & 1;
     EXPECT_EQ(b.indicators[std::size_t(Indicator::Xx)], xx);
     EXPECT_EQ(b.liveValues[4], xx ? u"Так"_s : u""_s);
@@ -476,7 +476,7 @@ TEST(EngineLinkAnswers, NegativeAnswersOfTheThreeHandledRequests)
               u"Блок керування відхилив запит на отримання помилок ЕСКД!"_s);
     const auto cal = instructionBatch();
     ASSERT_TRUE(cal.instruction);
-    EXPECT_TRUE(cal.instruction->startsWith(u"Блок кекування відхилив команду запуску"_s));
+    EXPECT_TRUE(cal.instruction->startsWith(u"Блок керування відхилив команду запуску"_s));
     EXPECT_FALSE(cal.buttonText);
     EXPECT_FALSE(h.queue.snapshot().apply);
 }

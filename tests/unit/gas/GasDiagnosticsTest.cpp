@@ -130,6 +130,58 @@ TEST(GasDiagnostics, ChartSelectionIsWrittenToItsSectionAndPlotted)
     EXPECT_EQ(again.chartField(0).algoritm, 1);
 }
 
+// With the shipped tables, charts nobody chose show gas pressure, reducer
+// temperature, gas injection time, engine speed and petrol injection time,
+// each titled, for either diagnostics kind; a chosen chart keeps its choice
+// and nothing is written to the settings file by reading.
+TEST(GasDiagnostics, ChartsNobodyChoseShowMeaningfulParametersOfTheShippedTables)
+{
+    const struct {
+        const char *table;
+        bool extended;
+        int positions[5];
+    } kinds[] = {{"TableGBO.cfg", true, {13, 8, 21, 17, 19}}, {"TableGBOs.cfg", false, {10, 8, 18, 14, 16}}};
+    const QString titles[5] = {u"Тиск газу (атм)"_s, u"Температура редуктора (град)"_s,
+                               u"Час відкриття газової форсунки №1 (мс)"_s, u"Оберти двигуна (об/хв)"_s,
+                               u"Час впорскування бензину (мс)"_s};
+    const int counts[5] = {2, 1, 2, 2, 2};
+    const int codes[5] = {8, 5, 2, 0, 2};
+    for (const auto &kind : kinds) {
+        Fixture fx;
+        GasDiagnostics d;
+        ASSERT_TRUE(d.loadTable(QStringLiteral(VENTRAK_SOURCE_DIR "/data/CONFIG/") + QLatin1String(kind.table),
+                                kind.extended));
+        const Ini ini(fx.ini());
+        QStringList shownTitles(5);
+        QObject::connect(&d, &GasDiagnostics::chartTitleChanged, &d,
+                         [&](int k, const QString &t) { shownTitles[k] = t; });
+        d.loadChartSelections(ini);
+        for (int k = 0; k < 5; ++k) {
+            SCOPED_TRACE(std::string(kind.table) + " chart " + std::to_string(k + 1));
+            EXPECT_EQ(d.chartField(k).title, titles[k]);
+            EXPECT_EQ(shownTitles[k], titles[k]);
+            EXPECT_EQ(d.chartField(k).numByte, kind.positions[k]);
+            EXPECT_EQ(d.chartField(k).cntByte, counts[k]);
+            EXPECT_EQ(d.chartField(k).algoritm, codes[k]);
+        }
+        EXPECT_FALSE(QFile::exists(fx.ini()));
+    }
+
+    // A choice stored for one chart is kept; the others still get theirs.
+    Fixture fx;
+    GasDiagnostics d;
+    ASSERT_TRUE(d.loadTable(QStringLiteral(VENTRAK_SOURCE_DIR "/data/CONFIG/TableGBO.cfg"), true));
+    Ini ini(fx.ini());
+    ASSERT_TRUE(ini.write({{u"GRAFIK02_B"_s, u"NumByte"_s, u"12"_s}}));
+    d.loadChartSelections(ini);
+    EXPECT_EQ(d.chartField(1).title, QString());
+    EXPECT_EQ(d.chartField(1).numByte, 12);
+    EXPECT_EQ(d.chartField(1).cntByte, 1);
+    EXPECT_EQ(d.chartField(1).algoritm, 1);
+    EXPECT_EQ(d.chartField(0).title, titles[0]);
+    EXPECT_EQ(d.chartField(4).title, titles[4]);
+}
+
 TEST(GasDiagnostics, SelectionOnARowWithTextsTakesNumbersUpToTheFirstText)
 {
     Fixture fx;
@@ -219,12 +271,12 @@ TEST(GasDiagnostics, LiveLabelsFollowTheLastCommand)
         QString map, pressure, temp;
     };
     const Row rows[] = {
-        {4, u"P газу=0,780 атм.  or  143 од. АЦП"_s, {}, {}},
+        {4, u"P газу=0,780 атм.  або  143 од. АЦП"_s, {}, {}},
         {5, u"T газу=35 град С"_s, {}, {}},
         {15, {}, u"Тиск газу = 0,780 атм."_s, u"Температура газу = 35°С"_s},
         {16, {}, u"Тиск газу = 0,780 атм."_s, u"Температура газу = 35°С"_s},
-        {18, u"P абс=338 мм.рт.ст  or  100 од. АЦП"_s, {}, {}},
-        {20, u"P абс=338 мм.рт.ст  or  100 од. АЦП"_s, {}, {}},
+        {18, u"P абс=338 мм.рт.ст  або  100 од. АЦП"_s, {}, {}},
+        {20, u"P абс=338 мм.рт.ст  або  100 од. АЦП"_s, {}, {}},
         {2, {}, {}, {}},
     };
     for (const Row &r : rows) {

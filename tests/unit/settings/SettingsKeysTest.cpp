@@ -72,8 +72,11 @@ TEST(SettingsKeys, StringBoolAndRealDefaults)
 {
     QTemporaryDir dir;
     const Ini ini(dir.filePath(u"Ventrak.ini"_s));
-    EXPECT_EQ(read(ini, keys::Comport), u"COM1"_s);
-    EXPECT_EQ(read(ini, keys::Comport2), u"COM2"_s);
+    // No port named: the links take the ports present (configuredLinkPorts).
+    EXPECT_EQ(read(ini, keys::Comport), QString());
+    EXPECT_EQ(read(ini, keys::Comport2), QString());
+    EXPECT_FALSE(read(ini, keys::MalGraf));
+    EXPECT_FALSE(read(ini, keys::MalGrafG));
     EXPECT_EQ(read(ini, keys::LFile), QString());
     EXPECT_EQ(read(ini, keys::LFileP), QString());
     EXPECT_TRUE(read(ini, keys::OutWindow));
