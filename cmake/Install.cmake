@@ -10,6 +10,10 @@ set(generated ${CMAKE_BINARY_DIR}/install-files)
 
 install(TARGETS ventrak ventrak-cli ventrak-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY data/CONFIG data/HELP DESTINATION ${CMAKE_INSTALL_DATADIR}/ventrak)
+# The sample firmware image the guide opens in the firmware editor.
+if(TARGET ventrak_sample_firmware)
+  install(FILES ${CMAKE_BINARY_DIR}/bin/FLASH/sample.bin DESTINATION ${CMAKE_INSTALL_DATADIR}/ventrak/FLASH)
+endif()
 
 install(FILES ${desktop_src}/${VENTRAK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${desktop_src}/${VENTRAK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

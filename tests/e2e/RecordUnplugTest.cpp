@@ -2,7 +2,8 @@
 // device behind a symbolic link that disappears with the port and points at
 // a new pseudo-terminal when the port comes back, as a USB adapter's device
 // node does. The recorder must say why a link ended, exit 1 for it, close
-// the logs on whole records, and record again once the port is back.
+// the logs on whole records, and record again once the port is back: by
+// itself for a link that was polling, at the next run for one that was not.
 #include "support/E2eSupport.h"
 #include "support/WaitFor.h"
 
@@ -116,8 +117,9 @@ TEST_P(RecordUnplug, EndsCleanlyAndRecordsAgainWhenThePortIsBack)
     const int size = c.engine ? 118 : 47;
     const qsizetype recordsBefore = wholeRecords(dir.path(), pattern, size);
     if (c.resumes) {
-        EXPECT_TRUE(first.out.contains(u"gas: "_s + link + u": ГБО з`єднання відновлено\n"_s))
-            << first.out.toStdString();
+        const QString resumed = c.engine ? u"engine[0]: "_s + link + u": Порт знову на місці. Повторне з`єднання з ЕБК.\n"_s
+                                         : u"gas: "_s + link + u": ГБО з`єднання відновлено\n"_s;
+        EXPECT_TRUE(first.out.contains(resumed)) << first.out.toStdString();
         EXPECT_GT(recordsBefore, 0);
         return;
     }
@@ -138,10 +140,10 @@ INSTANTIATE_TEST_SUITE_P(Links, RecordUnplug,
                           u"engine error: Зв`язок з портом PORT втрачено", false},
         UnplugCase {"engineMidIdentification", true, "unplug-mid=4,back=1200", -1, 1,
             u"engine error: Зв`язок з портом PORT втрачено", false},
-        UnplugCase {"engineMidRequest", true, "unplug=14,back=1200", -1, 1,
-            u"engine[0]: З`єднання розірвано.\nengine error: Зв`язок з портом PORT втрачено", false},
-        UnplugCase {"engineMidAnswer", true, "unplug-mid=14,back=1200", -1, 1,
-            u"engine[0]: З`єднання розірвано.\nengine error: Зв`язок з портом PORT втрачено", false},
+        UnplugCase {"engineMidRequest", true, "unplug=14,back=1200", 7, 0,
+            u"engine[0]: З`єднання розірвано.\nengine: Зв`язок з портом PORT втрачено", true},
+        UnplugCase {"engineMidAnswer", true, "unplug-mid=14,back=1200", 7, 0,
+            u"engine[0]: З`єднання розірвано.\nengine: Зв`язок з портом PORT втрачено", true},
         UnplugCase {"gasDuringNegotiation", false, "unplug=1,back=1200", -1, 1,
             u"gas error: Зв`язок з портом PORT втрачено", false},
         UnplugCase {

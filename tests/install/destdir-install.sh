@@ -16,6 +16,7 @@ usr=$tmp/root/usr
 id=org.ventrak.Ventrak
 for f in bin/ventrak bin/ventrak-cli bin/ventrak-sim \
          share/ventrak/CONFIG/Table103.cfg share/ventrak/CONFIG/EKSPL103.cfg share/ventrak/HELP \
+         share/ventrak/FLASH/sample.bin \
          share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/mime/packages/$id.xml \
          share/icons/hicolor/scalable/apps/$id.svg \
          share/man/man1/ventrak.1.gz share/man/man1/ventrak-cli.1.gz share/man/man1/ventrak-sim.1.gz \

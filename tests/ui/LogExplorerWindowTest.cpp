@@ -18,6 +18,7 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -63,7 +65,10 @@ protected:
             questions.append(q);
             return true;
         };
-        explorer->openWorkbook = [this](const QString &p) { opened.append(p); };
+        explorer->openWorkbook = [this](const QString &p) {
+            opened.append(p);
+            return desktopOpens;
+        };
     }
     void TearDown() override
     {
@@ -94,6 +99,25 @@ protected:
     std::unique_ptr<TestMainWindow> main;
     LogExplorerWindow *explorer = nullptr;
     QStringList messages, questions, opened;
+    bool desktopOpens = true;
+    // Sends a key to whatever has the focus in the explorer, as a keyboard would.
+    void press(int key)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : explorer;
+        QTest::keyClick(target, Qt::Key(key));
+    }
+    // Where the mark lines of chart k stand.
+    QList<double> markLines(int k) const
+    {
+        QList<double> at;
+        QCustomPlot *plot = explorer->chart(k);
+        for (int i = 0; i < plot->itemCount(); ++i) {
+            auto *line = qobject_cast<QCPItemStraightLine *>(plot->item(i));
+            if (line && line->visible())
+                at.append(line->point1->coords().x());
+        }
+        return at;
+    }
 };
 
 TEST_F(LogExplorerWindowTest, OpensFromTheMenuWithNavigationOff)
@@ -323,12 +347,23 @@ TEST_F(LogExplorerWindowTest, ChartChoiceIsStoredPerKindAndRestored)
     EXPECT_EQ(title->text(), klav.description() + u" ("_s + klav.unit() + u")"_s);
     EXPECT_FALSE(klav.description().isEmpty());
 
-    // The red item of chart 1 only changes its title.
+    // The red item of chart 1 sets its title and draws a red line beside
+    // the blue one, on a scale of its own.
+    EXPECT_EQ(explorer->chart(1)->graph(1)->dataCount(), 0);
+    EXPECT_FALSE(explorer->chart(1)->yAxis2->visible());
     explorer->grid()->setCurrentIndex(explorer->model()->grid()->index(0, 0));
     explorer->findChild<QAction *>(names::logs::chartItem(1, true))->trigger();
     EXPECT_EQ(Ini(paths().iniPath()).readInt(u"GRAFIK10S12", u"NumByte", 0), 13);
-    EXPECT_EQ(explorer->chart(1)->graph(1)->dataCount(), 0);
     EXPECT_EQ(explorer->model()->chartSource(1).field.position, 13); // engine speed until chart 1 is chosen
+    ASSERT_EQ(explorer->chart(1)->graph(1)->dataCount(), 26);
+    EXPECT_DOUBLE_EQ(explorer->chart(1)->graph(1)->data()->at(3)->value, 1003.0);
+    EXPECT_EQ(explorer->chart(1)->graph(1)->valueAxis(), explorer->chart(1)->yAxis2);
+    EXPECT_TRUE(explorer->chart(1)->yAxis2->visible());
+    // ... and again when the next log of the kind is opened.
+    explorer->close();
+    explorer->show();
+    ASSERT_TRUE(explorer->openLog(first));
+    EXPECT_EQ(explorer->chart(1)->graph(1)->dataCount(), 26);
 }
 
 TEST_F(LogExplorerWindowTest, RefusedFilesAreReportedAndNothingIsShown)
@@ -354,8 +389,10 @@ TEST_F(LogExplorerWindowTest, ExportDialogChecks)
     EXPECT_EQ(dialog->check().value_or(QString()), u"Доступно тільки для логів що мають розшинення \"logs12\"!"_s);
     dialog->prepare(100, u".LOGS12"_s);
     dialog->findChild<QLineEdit *>(n::edBegin)->setText(u"10"_s);
-    dialog->findChild<QLineEdit *>(n::edEnd)->setText(u"15"_s);
+    dialog->findChild<QLineEdit *>(n::edEnd)->setText(u"14"_s);
     EXPECT_EQ(dialog->check().value_or(QString()), u"Діапазон має бути білшим ніж на 5 одиниць!"_s);
+    dialog->findChild<QLineEdit *>(n::edEnd)->setText(u"15"_s); // six records, every one exported
+    EXPECT_EQ(dialog->check(), std::nullopt);
     dialog->findChild<QLineEdit *>(n::edEnd)->setText(u"1x"_s);
     EXPECT_TRUE(dialog->check().has_value());
     dialog->findChild<QLineEdit *>(n::edEnd)->setText(u"16"_s);
@@ -377,7 +414,8 @@ TEST_F(LogExplorerWindowTest, ArrayExportWritesTheArrFileWithProgress)
     ASSERT_TRUE(waitFor([&] { return finished != u"(none)"_s; }, 10000));
     const QString arr = data() + u"/ARR/2024-05-06-07-08-09.arr"_s;
     EXPECT_EQ(finished, arr);
-    EXPECT_EQ(messages, QStringList{u"Ok!"_s});
+    // The message says where the file went.
+    EXPECT_EQ(messages, QStringList{u"Ok!\n"_s + QDir::toNativeSeparators(arr)});
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].startsWith(u"Ви дійсно бажаєте вигрузити дані в масив?"_s));
     EXPECT_FALSE(child<QProgressBar>(n::pbAll)->isVisible());
@@ -395,7 +433,8 @@ TEST_F(LogExplorerWindowTest, WorkbookExportIsOpenedWithTheDesktopProgram)
     explorer->exportDialog()->prepare(19, u".LOGS12"_s);
     const QString out = tmp.filePath(u"book.xlsx"_s);
     explorer->chooseWorkbook = [&](const QString &suggested) {
-        EXPECT_TRUE(suggested.endsWith(u"2024-05-06-07-08-09.xlsx"_s));
+        // Beside the other exports of logs, not among the maps' files.
+        EXPECT_EQ(suggested, data() + u"/ARR/2024-05-06-07-08-09.xlsx"_s);
         return out;
     };
     explorer->runExport();
@@ -403,6 +442,163 @@ TEST_F(LogExplorerWindowTest, WorkbookExportIsOpenedWithTheDesktopProgram)
     EXPECT_EQ(opened, QStringList{out});
     EXPECT_TRUE(QFile::exists(out));
     EXPECT_TRUE(questions.value(0).startsWith(u"Ви дійсно бажаєте вигрузити дані в файл MicrosoftExcel?"_s));
+    EXPECT_TRUE(messages.isEmpty());
+
+    // No program opens workbooks here: the message names the saved file.
+    desktopOpens = false;
+    opened.clear();
+    explorer->runExport();
+    ASSERT_TRUE(waitFor([&] { return !explorer->exportRunning() && !opened.isEmpty(); }, 10000));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(u"Ok!\n"_s + QDir::toNativeSeparators(out) + u"\n"_s)) << messages[0].toStdString();
+}
+
+TEST_F(LogExplorerWindowTest, ExportOfALogOfSixRecords)
+{
+    explorer->show();
+    ASSERT_TRUE(explorer->openLog(writeLog12(6)));
+    LogExportDialog *dialog = explorer->exportDialog();
+    dialog->prepare(explorer->model()->last(), u".LOGS12"_s);
+    EXPECT_EQ(dialog->check(), std::nullopt); // the workbook
+    dialog->findChild<RadioGroup *>(n::rgExport)->setItemIndex(1);
+    EXPECT_EQ(dialog->check(), std::nullopt); // the array, 0 to 5
+    dialog->findChild<RadioGroup *>(n::rgExport)->setItemIndex(0);
+    ASSERT_TRUE(explorer->openLog(writeLog12(5, u"five"_s)));
+    dialog->prepare(explorer->model()->last(), u".LOGS12"_s);
+    EXPECT_EQ(dialog->check().value_or(QString()), u"Діапазон має бути білшим ніж на 5 одиниць!"_s);
+}
+
+TEST_F(LogExplorerWindowTest, KeysStepPageJumpAndPlay)
+{
+    explorer->show();
+    ASSERT_TRUE(explorer->openLog(writeLog12(101)));
+    explorer->activateWindow();
+    explorer->grid()->setFocus();
+    QCoreApplication::processEvents();
+    struct Step {
+        int key;
+        const char16_t *status;
+    } steps[] = {
+        {Qt::Key_Right, u"1/100"}, {Qt::Key_Right, u"2/100"}, {Qt::Key_Left, u"1/100"},
+        {Qt::Key_PageDown, u"27/100"}, {Qt::Key_PageUp, u"1/100"}, {Qt::Key_End, u"75/100"},
+        {Qt::Key_Home, u"0/100"}, {Qt::Key_Left, u"0/100"},
+    };
+    for (const Step &st : steps) {
+        press(st.key);
+        EXPECT_EQ(status(), QString::fromUtf16(st.status)) << st.key;
+    }
+    press(Qt::Key_Space);
+    EXPECT_TRUE(explorer->model()->playing());
+    press(Qt::Key_Space);
+    EXPECT_FALSE(explorer->model()->playing());
+    // A number being typed keeps its own keys.
+    auto *points = child<QSpinBox>(n::Edit1);
+    points->setFocus();
+    QCoreApplication::processEvents();
+    press(Qt::Key_Right);
+    press(Qt::Key_Space);
+    EXPECT_EQ(status(), u"0/100"_s);
+    EXPECT_FALSE(explorer->model()->playing());
+}
+
+TEST_F(LogExplorerWindowTest, EscapeClosesAsTheCloseButtonDoes)
+{
+    auto *flagsWindow = windowAs<QWidget>(*main, names::fmFlagss);
+    ASSERT_NE(flagsWindow, nullptr);
+    struct Way {
+        const char *name;
+        std::function<void()> close;
+    } ways[] = {
+        {"escape", [&] { press(Qt::Key_Escape); }},
+        {"closeButton", [&] { explorer->close(); }},
+    };
+    for (const Way &way : ways) {
+        explorer->show();
+        ASSERT_TRUE(explorer->openLog(writeLog12(101)));
+        child<QCheckBox>(n::CheckBox1)->setChecked(true);
+        ASSERT_TRUE(flagsWindow->isVisible()) << way.name;
+        explorer->activateWindow();
+        explorer->grid()->setFocus();
+        QCoreApplication::processEvents();
+        click(n::BtnPlay);
+        ASSERT_TRUE(explorer->model()->playing());
+        way.close();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(explorer->isVisible()) << way.name;
+        EXPECT_FALSE(explorer->model()->playing()) << way.name;
+        EXPECT_FALSE(explorer->model()->hasLog()) << way.name;
+        EXPECT_FALSE(flagsWindow->isVisible()) << way.name;
+        child<QCheckBox>(n::CheckBox1)->setChecked(false);
+    }
+}
+
+TEST_F(LogExplorerWindowTest, RefusedOpeningShowsNoOldDataUnderTheNewName)
+{
+    explorer->show();
+    ASSERT_TRUE(explorer->openLog(writeLog12(101)));
+    click(n::BtnLastRecord); // a marked record: red splitter, a mark line
+    const QString bad = data() + u"/LOG/broken.logs12"_s;
+    writeFile(bad, QByteArray(100, 'z'));
+    EXPECT_FALSE(explorer->openLog(bad));
+    EXPECT_EQ(explorer->windowTitle(), u"Дослідник логів"_s);
+    EXPECT_EQ(explorer->model()->grid()->rowCount(), 0);
+    EXPECT_EQ(explorer->chart(1)->graph(0)->dataCount(), 0);
+    EXPECT_TRUE(markLines(1).isEmpty());
+    EXPECT_TRUE(status().isEmpty());
+    EXPECT_FALSE(child<QSplitter>(n::Splitter1)->styleSheet().contains(u"red"_s));
+    EXPECT_FALSE(child<QToolButton>(n::BtnMoveRight)->isEnabled());
+}
+
+TEST_F(LogExplorerWindowTest, MarkedRecordsAreLinesOnEveryChart)
+{
+    explorer->show();
+    ASSERT_TRUE(explorer->openLog(writeLog12(101))); // record 30 marked
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_TRUE(markLines(k).isEmpty()) << k;
+    child<QScrollBar>(n::ScrollBar1)->setValue(10);
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_EQ(markLines(k), QList<double>{20.0}) << k;
+    click(n::BtnMoveRight);
+    EXPECT_EQ(markLines(3), QList<double>{19.0});
+    child<QScrollBar>(n::ScrollBar1)->setValue(31);
+    EXPECT_TRUE(markLines(3).isEmpty());
+}
+
+TEST_F(LogExplorerWindowTest, FirstColumnStaysWhileTheGridScrollsSideways)
+{
+    explorer->show();
+    ASSERT_TRUE(explorer->openLog(writeLog12(101)));
+    QTableView *grid = explorer->grid();
+    auto *frozen = explorer->findChild<QTableView *>(n::StringGrid1 + u"Fixed"_s);
+    ASSERT_NE(frozen, nullptr);
+    QScrollBar *sideways = grid->horizontalScrollBar();
+    ASSERT_GT(sideways->maximum(), 0); // 443 pixels of columns in a 185-pixel panel
+    sideways->setValue(sideways->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frozen->isVisible());
+    EXPECT_EQ(frozen->width(), 48);
+    EXPECT_LE(frozen->geometry().left(), grid->frameWidth());
+    const QModelIndex at = frozen->indexAt(QPoint(10, 2));
+    EXPECT_EQ(at.column(), 0);
+    EXPECT_EQ(at.data().toString(), u"N"_s);
+    // Scrolling down moves both together.
+    grid->verticalScrollBar()->setValue(10);
+    EXPECT_EQ(frozen->verticalScrollBar()->value(), 10);
+}
+
+TEST_F(LogExplorerWindowTest, ChartsAreLaidOutBeforeALogIsOpened)
+{
+    explorer->show();
+    QCoreApplication::processEvents();
+    // Five charts share the panel, not five slivers of 20 pixels.
+    int total = 0;
+    for (int k = 1; k <= 5; ++k) {
+        EXPECT_GT(explorer->chart(k)->height(), 80) << k;
+        total += explorer->chart(k)->height();
+    }
+    EXPECT_GT(total, explorer->height() / 2);
+    EXPECT_EQ(explorer->grid()->columnWidth(0), 48);
+    EXPECT_EQ(explorer->grid()->columnWidth(3), 260);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The adapters pulled out under the main window: each link ends or carries on
-// with a clear status, the logs stay whole, the menus stay usable and "Старт"
-// works again once the port is back.
+// with a clear status, the logs stay whole, the menus stay usable, and a link
+// that was connected connects again once its port is back.
 #include "support/UiTestSupport.h"
 #include "ui/ObjectNames.h"
 
@@ -15,6 +15,8 @@
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace ventrak;
 using namespace ventrak::testing;
@@ -68,7 +70,7 @@ protected:
     }
 };
 
-TEST_F(UnplugWindowTest, EnginePortPulledOutWhilePollingEndsTheLinkAndStartWorksAgain)
+TEST_F(UnplugWindowTest, EnginePortPulledOutWhilePollingGreysTheValuesAndReconnectsWhenItIsBack)
 {
     item(names::mmnLogM)->trigger(); // the engine diagnostic log on
     ASSERT_TRUE(bench->logs().engineLogOn());
@@ -80,20 +82,46 @@ TEST_F(UnplugWindowTest, EnginePortPulledOutWhilePollingEndsTheLinkAndStartWorks
     // The engine part of a record and its marker and end bytes.
     const int record = engineLogPartLength(s.diagType.load() == 1, s.ecuType.load()) + 2;
     ASSERT_TRUE(waitFor([&] { return QFileInfo(logPath).size() > 3 * record; }));
+    EngineDiagnostics &values = bench->engineDiagnostics();
+    EXPECT_FALSE(values.valuesStale());
+    QStringList engineTexts;
+    QObject::connect(bench->engineLink(), &EngineLink::statusText, main.get(),
+                     [&](int panel, const QString &t) { if (panel == 0) engineTexts.append(t); });
 
     sim->unplug(u"SIM-ECU"_s);
-    ASSERT_TRUE(waitFor([&] { return engineState() == EngineLink::State::Idle; }));
+    ASSERT_TRUE(waitFor([&] { return engineState() == EngineLink::State::WaitingForPort; }));
     ASSERT_TRUE(waitFor([&] { return main->statusText(0) == u"З`єднання розірвано."_s; }));
     ASSERT_TRUE(waitFor([&] { return messageText(u"engineMessageBox"_s).contains(u"втрачено"_s); }));
+    // The last values stay on show, greyed: they are not live any more.
+    ASSERT_TRUE(waitFor([&] { return values.valuesStale(); }));
     // The log is closed on a whole record.
     EXPECT_TRUE(bench->logs().engineLogPath().isEmpty());
     EXPECT_EQ(QFileInfo(logPath).size() % record, 0);
-    // The menus of an ended link (the phase reaches the window on its own
-    // signal, not necessarily before the status text).
+    // The menus of a link the stop procedure ended (the phase reaches the
+    // window on its own signal, not necessarily before the status text).
     ASSERT_TRUE(waitFor([&] {
         return item(names::mmnStartMikas)->isEnabled() && item(names::mmnLogM)->isEnabled()
             && item(names::mmnBlok103)->isEnabled();
     }));
+
+    // The same port back: the link connects again by itself and says so.
+    sim->plugIn(u"SIM-ECU"_s);
+    ASSERT_TRUE(waitFor([&] { return engineState() == EngineLink::State::Polling; }, 10000));
+    EXPECT_TRUE(std::any_of(engineTexts.begin(), engineTexts.end(),
+                            [](const QString &t) { return t.endsWith(u": Порт знову на місці. Повторне з`єднання з ЕБК."_s); }))
+        << engineTexts.join(u'|').toStdString();
+    ASSERT_TRUE(waitFor([&] { return !values.valuesStale(); }));
+    EXPECT_FALSE(item(names::mmnStartMikas)->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return !bench->logs().engineLogPath().isEmpty(); }));
+}
+
+TEST_F(UnplugWindowTest, EngineStartWhileThePortIsAwayReportsItAndEndsTheWait)
+{
+    item(names::mmnStartMikas)->trigger();
+    ASSERT_TRUE(waitFor([&] { return engineState() == EngineLink::State::Polling; }));
+    sim->unplug(u"SIM-ECU"_s);
+    ASSERT_TRUE(waitFor([&] { return engineState() == EngineLink::State::WaitingForPort; }));
+    ASSERT_TRUE(waitFor([&] { return item(names::mmnStartMikas)->isEnabled(); }));
 
     // Pressed while the port is away, "Старт" says so and leaves the menus free.
     item(names::mmnStartMikas)->trigger();

@@ -187,8 +187,9 @@ int runRecord(const QStringList &argsIn, Io &io)
     bool engineRunning = false;
     bool gasRunning = false;
     // The recording ends when no link is left to record: a link that ended
-    // by itself (no port, no adapter, the port pulled out) is not started
-    // again here.
+    // by itself (no port, no adapter, attempts exhausted) is not started
+    // again here; one whose port vanished while it ran connects again once
+    // the port is back.
     const auto endWhenIdle = [&] {
         if (!engineRunning && !gasRunning)
             loop.quit();
@@ -218,6 +219,10 @@ int runRecord(const QStringList &argsIn, Io &io)
             engineRunning = false;
             endWhenIdle();
         });
+        // The port vanished while polling: the link waits for it and
+        // connects again (a note, as the gas link's, not the end of it).
+        QObject::connect(link, &EngineLink::portVanished, &context,
+                         [&](const QString &reason) { print(u"engine: "_s, reason); });
         // What the model command of the main window does for a found 11.4.
         QObject::connect(link, &EngineLink::model114Detected, &context, [&] {
             shared.ecuType = 3;

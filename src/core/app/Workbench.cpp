@@ -38,6 +38,7 @@ Workbench::Workbench(AppPaths paths, PortFactory ports, QObject *parent)
     EngineLink *engine = m_engine->worker();
     connect(engine, &EngineLink::tablesLoaded, &m_engineDiagnostics, &EngineDiagnostics::applyTables);
     connect(engine, &EngineLink::diagnosticsDecoded, &m_engineDiagnostics, &EngineDiagnostics::applyBatch);
+    connect(engine, &EngineLink::portVanished, &m_engineDiagnostics, [this] { m_engineDiagnostics.setValuesStale(true); });
     GasLink *gas = m_gas->worker();
     connect(gas, &GasLink::diagnosticReceived, &m_gasDiagnostics, &GasDiagnostics::applyDiagnostic);
     connect(gas, &GasLink::memoryReceived, &m_gasImages, &GasMemoryImages::applyMemoryAnswer);

@@ -51,6 +51,7 @@ void EngineDiagnostics::applyTables(const EngineTables &tables)
 void EngineDiagnostics::applyBatch(const EngineDiagBatch &batch)
 {
     m_liveModel->setValues(batch.liveValues);
+    setValuesStale(false);
     if (batch.charts)
         addChartPoints(batch.charts->rpm, batch.charts->ignitionAngle, batch.charts->idleValve);
     if (batch.fuelText != m_fuelText) {
@@ -65,6 +66,14 @@ void EngineDiagnostics::applyBatch(const EngineDiagBatch &batch)
         m_indicatorBits = bits;
         emit indicatorBitsChanged(bits);
     }
+}
+
+void EngineDiagnostics::setValuesStale(bool stale)
+{
+    if (m_stale == stale)
+        return;
+    m_stale = stale;
+    emit valuesStaleChanged(stale);
 }
 
 } // namespace ventrak

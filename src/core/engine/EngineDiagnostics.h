@@ -30,6 +30,9 @@ public:
     const RollingSeries &series(int chart) const { return m_series.at(std::size_t(chart)); }
     QString fuelText() const { return m_fuelText; }
     std::uint16_t indicatorBits() const { return m_indicatorBits; }
+    // The values shown are the last ones before the port vanished, not live:
+    // the grid greys them until the next answer.
+    bool valuesStale() const { return m_stale; }
 
     // The live table of a diagnostics type from `configDir` (Table103.cfg for
     // extended, Table103S.cfg for normal). A file that gives no rows leaves
@@ -45,6 +48,7 @@ public slots:
     void applyTables(const ventrak::EngineTables &tables);
     // One decoded diagnostics answer.
     void applyBatch(const ventrak::EngineDiagBatch &batch);
+    void setValuesStale(bool stale);
 
 signals:
     // The series changed: newPoints after a point was added (the value axes
@@ -52,6 +56,7 @@ signals:
     void chartsChanged(bool newPoints);
     void fuelTextChanged(const QString &text);
     void indicatorBitsChanged(std::uint16_t bits);
+    void valuesStaleChanged(bool stale);
 
 private:
     SharedState &m_state;
@@ -59,6 +64,7 @@ private:
     std::array<RollingSeries, ChartCount> m_series{};
     QString m_fuelText = QStringLiteral("0,00 л/год ");
     std::uint16_t m_indicatorBits = 0;
+    bool m_stale = false;
 };
 
 } // namespace ventrak

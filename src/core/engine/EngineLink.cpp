@@ -76,6 +76,8 @@ EngineLink::EngineLink(SharedState &shared, DiagnosticLogs &logs, ControlQueue &
     m_timer->setSingleShot(true);
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &EngineLink::runPoll);
+    m_portWatch = new QTimer(this);
+    connect(m_portWatch, &QTimer::timeout, this, &EngineLink::watchPort);
 }
 
 EngineLink::~EngineLink()
@@ -132,7 +134,10 @@ void EngineLink::poke()
         [this] {
             m_pokePending.store(false);
             announceStop();
-            runPoll();
+            if (m_state.load() == State::WaitingForPort)
+                watchPort(); // "Стоп" ends the wait at once
+            else
+                runPoll();
         },
         Qt::QueuedConnection);
 }
@@ -167,6 +172,12 @@ void EngineLink::writeTech(const QString &rest, bool stamped)
 
 void EngineLink::start()
 {
+    // "Старт" while the link waits for its port: the operator's connection,
+    // with the identification, takes the wait's place.
+    if (m_state.load() == State::WaitingForPort) {
+        m_portWatch->stop();
+        setState(State::Idle);
+    }
     if (m_state.load() != State::Idle)
         return;
     connectProcedure(false);
@@ -566,11 +577,54 @@ void EngineLink::onPortError(SerialPort::Error error, const QString &reason)
     m_lostReason = reason;
     writeTech(u" "_s + reason);
     // During the connection procedure the procedure itself finds the port
-    // closed and ends there.
+    // closed and ends there. While polling, the loss is a broken link like
+    // the fourth time-out, and the rules' answer to that is a reconnection:
+    // it waits for the port to come back first.
     if (m_linkActive) {
         endLink(reason);
-        emit ended(true, reason);
+        emit portVanished(reason);
+        waitForPort();
     }
+}
+
+void EngineLink::waitForPort()
+{
+    setState(State::WaitingForPort);
+    m_portWatch->start(boundedMs(m_timings.portWatchMs));
+}
+
+void EngineLink::watchPort()
+{
+    if (m_state.load() != State::WaitingForPort) {
+        m_portWatch->stop();
+        return;
+    }
+    if (m_abort.load()) {
+        m_portWatch->stop();
+        setState(State::Idle);
+        return;
+    }
+    if (m_stopRequested.load()) {
+        m_portWatch->stop();
+        m_stopRequested.store(false);
+        m_poll.stopRequested = false;
+        announceStop();
+        emit statusText(0, portName() + u"З`єднання зупинено користувачем!"_s);
+        emit phaseChanged(Phase::EndedByUser);
+        setState(State::Idle);
+        emit ended(false, {});
+        return;
+    }
+    // The same port as before: a USB adapter comes back under its name.
+    m_port->setPortName(m_settings.portName);
+    if (!m_port->open())
+        return;
+    m_portWatch->stop();
+    const QString text = portName() + u": Порт знову на місці. Повторне з`єднання з ЕБК."_s;
+    writeTech(u" "_s + text);
+    emit statusText(0, text);
+    setState(State::Idle);
+    connectProcedure(true);
 }
 
 QString EngineLink::lostReason() const
@@ -758,6 +812,7 @@ void EngineLink::shutdown()
 {
     m_linkActive = false;
     m_timer->stop();
+    m_portWatch->stop();
     if (m_port && m_port->isOpen())
         m_port->close();
     m_logs.closeEngineLog();

@@ -38,6 +38,7 @@ struct EngineLinkTimings {
     int stopWaitMs = 200;     // after StopCommunication in the stop procedure
     int clearPauseMs = 1000;  // after a clear of trouble codes, before reading them again
     int attempts = 9;
+    int portWatchMs = 500;    // how often a vanished port is looked for
 };
 
 // The engine ECU link. Lives in its own thread (LinkThread<EngineLink>) and owns
@@ -51,7 +52,9 @@ public:
     using SettingsSource = std::function<EngineLinkSettings()>;
     using TableLoader = std::function<EngineTables(int ecuType, int diagType)>;
 
-    enum class State { Idle, Connecting, Identifying, Polling, Stopping };
+    // WaitingForPort: the port vanished while polling; the link looks for
+    // it and connects again (without the identification) once it is back.
+    enum class State { Idle, Connecting, Identifying, Polling, Stopping, WaitingForPort };
     Q_ENUM(State)
 
     // The turns of a connection the operator's menus follow (the window maps
@@ -112,6 +115,9 @@ signals:
     // adapter, attempts exhausted, the port vanished); reason is what the
     // operator is told, empty after a stop.
     void ended(bool failed, const QString &reason);
+    // The port vanished while polling: what is shown is no longer live. No
+    // ended() follows: the link waits for the same port and reconnects.
+    void portVanished(const QString &reason);
     void model114Detected();
     void stateChanged(ventrak::EngineLink::State state);
     void tablesLoaded(const ventrak::EngineTables &tables);
@@ -151,6 +157,9 @@ private:
     void endLink(const QString &failure);
     // The port vanished during the connection procedure.
     void connectionLost();
+    // Connected when the port vanished: wait for it, then reconnect.
+    void waitForPort();
+    void watchPort();
     QString lostReason() const;
     void sendRequest(const QByteArray &request, qint64 allowedAtUs);
     void receive();
@@ -181,6 +190,7 @@ private:
     bool m_answerHandled = false;
     bool m_linkActive = false; // engineLinkActive
     QTimer *m_timer = nullptr;
+    QTimer *m_portWatch = nullptr;
     bool m_inPoll = false;
     qint64 m_readyAtUs = 0; // when the receiver last handed the turn back
     qint64 m_lastAnswerUs = 0; // engineLastAnswerTick, finer

@@ -11,8 +11,10 @@ std::optional<QString> checkExportRange(ExportTarget target, int begin, int end,
         return u"Значення кінця діапазону не може бути більшим за "_s + QString::number(lastRecord);
     if (end < begin)
         return u"Значення початку діапазону не може бути більшим значення кінця діапазону!"_s;
-    // "More than 5": a range of 10 to 15 is refused, 10 to 16 accepted.
-    if (qint64(end) - begin <= 5)
+    // Both exports use every record of the range, its end included, so a
+    // range of six records (10 to 15, or a whole log of six) is the least
+    // accepted.
+    if (qint64(end) - begin <= 4)
         return u"Діапазон має бути білшим ніж на 5 одиниць!"_s;
     if (target == ExportTarget::Array && extension.toUpper() != u".LOGS12"_s)
         return u"Доступно тільки для логів що мають розшинення \"logs12\"!"_s;

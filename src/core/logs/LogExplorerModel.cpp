@@ -32,6 +32,11 @@ bool LogExplorerModel::openLog(const QString &path, QString *error)
     const bool opened = m_log.open(path, error);
     m_cursor.reset();
     if (!opened) {
+        // The log viewed before is closed: its rows and values must not
+        // stay on show as if they were the refused file's.
+        m_rows.clear();
+        m_grid->setRows({});
+        m_hasRed = false;
         emit logClosed();
         return false;
     }
@@ -75,6 +80,9 @@ void LogExplorerModel::readChartSettings()
                 m_charts[std::size_t(k)] = *def;
         }
     }
+    // A red line only for a parameter someone chose: the defaults would
+    // draw byte 1 of every record in red.
+    m_hasRed = ini.contains(chartSection(0, m_log.kind().kindCode), u"NumByte");
     for (int k = 1; k <= kChartCount; ++k)
         emit chartChanged(k);
 }
@@ -214,6 +222,7 @@ bool LogExplorerModel::chooseChart(int k, int row, QString *error)
     if (k == 0) {
         // The red parameter: kept apart, only chart 1's title shows it.
         m_charts[0] = s;
+        m_hasRed = true;
         m_charts[1].title = s.title;
         emit chartChanged(1);
     } else {
@@ -233,6 +242,11 @@ void LogExplorerModel::chartValues(int k, QList<double> &out) const
 {
     out.resize(m_points + 1);
     ventrak::chartValuesInto(m_cursor, m_current, m_charts.at(std::size_t(k)).field, out.data(), int(out.size()));
+}
+
+QList<int> LogExplorerModel::markedPoints() const
+{
+    return ventrak::markedPoints(m_current, m_points, [this](int i) { return m_log.isMarked(i); });
 }
 
 QString LogExplorerModel::chartTitle(int k) const

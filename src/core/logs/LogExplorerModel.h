@@ -74,6 +74,10 @@ public:
     // The same into a buffer the caller keeps (resized to N + 1).
     void chartValues(int k, QList<double> &out) const;
     QString chartTitle(int k) const;
+    // Whether chart 1 has a red parameter of this log's kind to draw.
+    bool hasRedChart() const { return m_hasRed; }
+    // The chart points (0..N) whose records are marked.
+    QList<int> markedPoints() const;
 
     // Values of the engine-mode flags grid for the current record: "Так"
     // when the bit of the row's byte is set; rows without a position keep
@@ -111,6 +115,7 @@ private:
     int m_points = kDefaultChartPoints;
     int m_speed = kDefaultPlaybackSpeed;
     bool m_switch = false;
+    bool m_hasRed = false;
     FuelSettings m_fuel;
     std::array<ChartSource, kChartCount + 1> m_charts{};
 };

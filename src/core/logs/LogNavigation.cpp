@@ -45,6 +45,15 @@ int nextMarked(int current, int n, int last, const MarkedFn &isMarked)
     return -1;
 }
 
+QList<int> markedPoints(int first, int n, const MarkedFn &isMarked)
+{
+    QList<int> points;
+    for (int i = std::max(0, -first); i <= n; ++i)
+        if (isMarked(first + i))
+            points.append(i);
+    return points;
+}
+
 int playbackIntervalMs(int speed)
 {
     return 1010 - 10 * std::clamp(speed, 0, 100);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 #include <functional>
 
 namespace ventrak {
@@ -23,6 +25,11 @@ int previousMarked(int current, const MarkedFn &isMarked);
 // The nearest marked record above `current`, up to last − n, so a full chart
 // window stays visible; -1 when there is none.
 int nextMarked(int current, int n, int last, const MarkedFn &isMarked);
+
+// The chart points 0..n (records first .. first + n) that are marked: where
+// the charts draw their vertical mark lines. Records before the start of the
+// file (a log shorter than the window) are never marked.
+QList<int> markedPoints(int first, int n, const MarkedFn &isMarked);
 
 // Playback timer interval for the speed control's position 0..100.
 int playbackIntervalMs(int speed);

@@ -43,7 +43,10 @@ void GridColorDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
                               const QModelIndex &index) const
 {
     if (!m_enabled || !m_enabled()) {
-        QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem plain(option);
+        if (m_dimmed && m_dimmed(index))
+            plain.palette.setColor(QPalette::Text, Qt::gray);
+        QStyledItemDelegate::paint(painter, plain, index);
         return;
     }
     // The model's colour-code roles when it has them, else the row's cells.
@@ -57,7 +60,7 @@ void GridColorDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QString fgCode = fg.toString();
     painter->save();
     painter->fillRect(option.rect, backgroundFor(bgCode));
-    painter->setPen(textFor(fgCode));
+    painter->setPen(m_dimmed && m_dimmed(index) ? QColor(Qt::gray) : textFor(fgCode));
     painter->setFont(option.font);
     painter->drawText(option.rect.adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                       index.data().toString());

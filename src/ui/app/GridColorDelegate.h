@@ -21,6 +21,9 @@ public:
 
     explicit GridColorDelegate(std::function<bool()> enabled, QObject *parent = nullptr);
 
+    // Cells whose text is drawn grey (values that are no longer live).
+    void setDimmed(std::function<bool(const QModelIndex &)> dimmed) { m_dimmed = std::move(dimmed); }
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     // The colours a row is drawn in, from its two code cells.
@@ -31,6 +34,7 @@ public:
 
 private:
     std::function<bool()> m_enabled;
+    std::function<bool(const QModelIndex &)> m_dimmed;
 };
 
 } // namespace ventrak

@@ -352,8 +352,15 @@ void MainWindow::buildCentral()
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setWordWrap(false);
     m_grid->setStyleSheet(u"QTableView#StringGrid1 { background-color: #008080; }"_s);
-    m_grid->setItemDelegate(
-        new GridColorDelegate([this] { return sharedState().liveTableLoaded.load(); }, m_grid));
+    auto *delegate = new GridColorDelegate([this] { return sharedState().liveTableLoaded.load(); }, m_grid);
+    // The last values before the engine's port vanished stay, greyed, so
+    // they are not taken for live ones.
+    delegate->setDimmed([this](const QModelIndex &index) {
+        return index.column() == LiveCol::Value && bench().engineDiagnostics().valuesStale();
+    });
+    m_grid->setItemDelegate(delegate);
+    connect(&bench().engineDiagnostics(), &EngineDiagnostics::valuesStaleChanged, m_grid->viewport(),
+            qOverload<>(&QWidget::update));
     QFont gridFont = font();
     gridFont.setBold(true);
     gridFont.setPointSize(8);

@@ -29,7 +29,7 @@ SettingsDialog *createToolWindows(MainWindow &main)
         new LogExplorerWindow(
             logModel,
             [&main] { return qobject_cast<EngineGridWindow *>(main.windows().find(names::fmFlagss)); },
-            {paths.logDir(), paths.arrDir(), paths.txtDir()}, &main),
+            {paths.logDir(), paths.arrDir(), paths.arrDir()}, &main),
         names::fmLogExplorer, u"Дослідник логів"_s);
     windows.add(explorer->exportDialog(), names::fmLogExport, u"Експорт логфайлу"_s);
     main.setMenuHandler(names::mmnLogExplorer, [explorer] {

@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -46,6 +47,7 @@ namespace {
 
 constexpr int kRowHeight = 13;
 constexpr int kSeparatorHeight = 5;
+const QList<int> kColumnWidths{48, 70, 65, 260};
 
 } // namespace
 
@@ -83,7 +85,47 @@ LogExplorerWindow::LogExplorerWindow(LogExplorerModel *model, std::function<Engi
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this, &LogExplorerWindow::showChartMenu);
 
+    m_frozen = new QTableView(m_grid);
+    m_frozen->setObjectName(names::logs::StringGrid1 + u"Fixed"_s);
+    m_frozen->setModel(m_model->grid());
+    m_frozen->setSelectionModel(m_grid->selectionModel());
+    m_frozen->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_frozen->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_frozen->setFocusPolicy(Qt::NoFocus);
+    m_frozen->setWordWrap(false);
+    m_frozen->setFrameShape(QFrame::NoFrame);
+    m_frozen->verticalHeader()->hide();
+    m_frozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_frozen->verticalHeader()->setMinimumSectionSize(kSeparatorHeight);
+    m_frozen->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_frozen->horizontalHeader()->setFixedHeight(kRowHeight + 4);
+    m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setVerticalScrollMode(m_grid->verticalScrollMode());
+    m_frozen->setItemDelegate(new GridColorDelegate([] { return true; }, m_frozen));
+    m_frozen->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_frozen, &QWidget::customContextMenuRequested, this, &LogExplorerWindow::showChartMenu);
+    m_grid->viewport()->stackUnder(m_frozen);
+    connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, m_grid->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (column == 0) {
+            m_frozen->setColumnWidth(0, size);
+            placeFrozenColumn();
+        }
+    });
+    m_grid->installEventFilter(this);
+    setColumnWidths(m_grid);
+    setColumnWidths(m_frozen);
+    for (int c = 1; c < m_model->grid()->columnCount(); ++c)
+        m_frozen->setColumnHidden(c, true);
+
     m_chartPanel = new QWidget(m_splitter);
+    m_chartPanel->installEventFilter(this);
     buildCharts(m_chartPanel);
     m_splitter->addWidget(m_grid);
     m_splitter->addWidget(m_chartPanel);
@@ -131,7 +173,24 @@ LogExplorerWindow::LogExplorerWindow(LogExplorerModel *model, std::function<Engi
         return QMessageBox::question(this, windowTitle(), q, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
     inform = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
-    openWorkbook = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    openWorkbook = [](const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+
+    // The keys of the toolbar's navigation. A spin box with the focus keeps
+    // its own arrows, Home and End (the shortcut gives way to it).
+    const auto key = [this](QKeySequence sequence, auto action) {
+        auto *shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, this, [this, action] {
+            if (m_model->hasLog() && !exportRunning())
+                action();
+        });
+    };
+    key(Qt::Key_Left, [this] { m_model->act(NavAction::StepBack); });
+    key(Qt::Key_Right, [this] { m_model->act(NavAction::StepForward); });
+    key(Qt::Key_PageUp, [this] { m_model->act(NavAction::PageBack); });
+    key(Qt::Key_PageDown, [this] { m_model->act(NavAction::PageForward); });
+    key(Qt::Key_Home, [this] { m_model->act(NavAction::Start); });
+    key(Qt::Key_End, [this] { m_model->act(NavAction::End); });
+    key(Qt::Key_Space, [this] { togglePlayback(); });
 
     connect(m_model, &LogExplorerModel::recordChanged, this, &LogExplorerWindow::onRecordChanged);
     connect(m_model, &LogExplorerModel::logOpened, this, &LogExplorerWindow::onLogOpened);
@@ -245,7 +304,8 @@ void LogExplorerWindow::buildCharts(QWidget *panel)
         plot->plotLayout()->addElement(0, 0, title);
         plot->plotLayout()->setRowSpacing(0);
         plot->addGraph()->setPen(QPen(Qt::blue, 1));
-        plot->addGraph()->setPen(QPen(Qt::red, 1)); // the red series stays empty
+        plot->addGraph()->setPen(QPen(Qt::red, 1));
+        plot->xAxis->setRange(0, kDefaultChartPoints);
         plot->yAxis->setPadding(0);
         plot->xAxis->setTickLabelFont(QFont(font().family(), 7));
         plot->yAxis->setTickLabelFont(QFont(font().family(), 7));
@@ -264,6 +324,11 @@ void LogExplorerWindow::buildCharts(QWidget *panel)
         column->addWidget(plot);
     }
     m_charts[0]->installEventFilter(this);
+    // Chart 1's red parameter has a scale of its own, on the right.
+    m_charts[0]->graph(1)->setValueAxis(m_charts[0]->yAxis2);
+    m_charts[0]->yAxis2->setTickLabelFont(QFont(font().family(), 7));
+    m_charts[0]->yAxis2->setTickLabelColor(Qt::red);
+    m_charts[0]->yAxis2->setPadding(0);
 
     // Array export progress, shown over the first chart while it runs.
     auto *bars = new QWidget(m_charts[0]);
@@ -317,12 +382,18 @@ bool LogExplorerWindow::openLog(const QString &path)
 {
     if (exportRunning())
         return false;
-    setWindowTitle(u"Дослідник логів ("_s + QFileInfo(path).fileName() + u")"_s);
     QString error;
     if (!m_model->openLog(path, &error)) {
+        // The log viewed before is closed with the refusal: the window is
+        // as before any opening, not the old data under the new name.
+        setWindowTitle(u"Дослідник логів"_s);
+        m_status->clear();
+        m_splitter->setStyleSheet(QString());
+        clearCharts();
         inform(error);
         return false;
     }
+    setWindowTitle(u"Дослідник логів ("_s + QFileInfo(path).fileName() + u")"_s);
     // A torn log opens with the records that are in their places; the
     // user is told where the others are.
     const QString tears = m_model->log().tearsText();
@@ -344,15 +415,13 @@ void LogExplorerWindow::onLogOpened()
 {
     // Separator rows are thinner than parameter rows.
     const auto &rows = m_model->rows();
-    for (int i = 0; i < rows.size(); ++i)
+    for (int i = 0; i < rows.size(); ++i) {
         m_grid->setRowHeight(i, rows.at(i).isSeparator() ? kSeparatorHeight : kRowHeight);
-    const QList<int> widths{48, 70, 65, 260};
-    for (int c = 0; c < m_model->grid()->columnCount(); ++c) {
-        if (c < widths.size())
-            m_grid->setColumnWidth(c, widths.at(c));
-        else
-            m_grid->setColumnHidden(c, true);
+        m_frozen->setRowHeight(i, rows.at(i).isSeparator() ? kSeparatorHeight : kRowHeight);
     }
+    setColumnWidths(m_grid);
+    setColumnWidths(m_frozen);
+    placeFrozenColumn();
     if (flags()) {
         flags()->setRows(
             loadTable(findFileCaseInsensitive(m_model->configDir(), u"Flags103.cfg"_s), TableFileSpec::Kind::Flags).rows);
@@ -363,6 +432,33 @@ void LogExplorerWindow::onLogOpened()
     m_updatingScroll = false;
     setNavigationEnabled(true);
     sizeCharts();
+}
+
+void LogExplorerWindow::setColumnWidths(QTableView *view)
+{
+    for (int c = 0; c < m_model->grid()->columnCount(); ++c) {
+        if (c < kColumnWidths.size())
+            view->setColumnWidth(c, kColumnWidths.at(c));
+        else
+            view->setColumnHidden(c, true);
+    }
+}
+
+void LogExplorerWindow::placeFrozenColumn()
+{
+    const int frame = m_grid->frameWidth();
+    m_frozen->setColumnWidth(0, m_grid->columnWidth(0));
+    m_frozen->setGeometry(frame, frame, m_grid->columnWidth(0),
+                          m_grid->viewport()->height() + m_grid->horizontalHeader()->height());
+    m_frozen->verticalScrollBar()->setValue(m_grid->verticalScrollBar()->value());
+}
+
+void LogExplorerWindow::togglePlayback()
+{
+    if (m_model->playing())
+        m_model->pause();
+    else
+        m_model->play();
 }
 
 void LogExplorerWindow::onRecordChanged(int current, int last)
@@ -426,8 +522,70 @@ void LogExplorerWindow::refreshCharts()
         }
         plot->yAxis->setRange(r.min, r.max);
         plot->xAxis->setRange(0, n);
-        plot->replot(QCustomPlot::rpQueuedReplot);
     }
+    // The red parameter of chart 1, when one was chosen for this kind.
+    QCustomPlot *first = chart(1);
+    const bool red = m_model->hasRedChart();
+    first->yAxis2->setVisible(red);
+    if (red) {
+        m_model->chartValues(0, m_chartValues);
+        QVector<double> keys(m_chartValues.size());
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            keys[i] = double(i);
+        first->graph(1)->setData(keys, m_chartValues, true);
+        AxisRange r = chartAxisRange(m_chartValues, m_onlyUpper->isChecked());
+        if (r.max <= r.min) {
+            r.min -= 0.5;
+            r.max += 0.5;
+        }
+        first->yAxis2->setRange(r.min, r.max);
+    } else {
+        first->graph(1)->data()->clear();
+    }
+    drawMarks();
+    for (QCustomPlot *plot : m_charts)
+        plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void LogExplorerWindow::drawMarks()
+{
+    // Marked records as vertical lines across every chart; the lines are
+    // kept and only moved or hidden, since playback redraws many times a
+    // second.
+    const QList<int> points = m_model->hasLog() ? m_model->markedPoints() : QList<int>();
+    for (int k = 0; k < 5; ++k) {
+        QCustomPlot *plot = m_charts[std::size_t(k)];
+        QList<QCPItemStraightLine *> &lines = m_markLines[std::size_t(k)];
+        while (lines.size() < points.size()) {
+            auto *line = new QCPItemStraightLine(plot);
+            line->setObjectName(u"markLine"_s);
+            line->setPen(QPen(QColor(220, 0, 0), 1, Qt::DashLine));
+            line->setSelectable(false);
+            lines.append(line);
+        }
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QCPItemStraightLine *line = lines.at(i);
+            const bool shown = i < points.size();
+            line->setVisible(shown);
+            if (shown) {
+                const double x = points.at(i);
+                line->point1->setCoords(x, 0);
+                line->point2->setCoords(x, 1);
+            }
+        }
+    }
+}
+
+void LogExplorerWindow::clearCharts()
+{
+    for (QCustomPlot *plot : m_charts) {
+        plot->graph(0)->data()->clear();
+        plot->graph(1)->data()->clear();
+    }
+    m_charts[0]->yAxis2->setVisible(false);
+    drawMarks();
+    for (QCustomPlot *plot : m_charts)
+        plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void LogExplorerWindow::sizeCharts()
@@ -445,6 +603,13 @@ void LogExplorerWindow::resizeEvent(QResizeEvent *event)
 
 bool LogExplorerWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize) {
+        // The charts share the panel's height as it is, before any log too.
+        if (watched == m_chartPanel)
+            sizeCharts();
+        else if (watched == m_grid)
+            placeFrozenColumn();
+    }
     if (watched == m_charts[0] && event->type() == QEvent::Wheel) {
         if (m_model->hasLog()) {
             const auto *wheel = static_cast<QWheelEvent *>(event);
@@ -462,14 +627,14 @@ void LogExplorerWindow::showChartMenu(const QPoint &pos)
     m_popup->popup(m_grid->viewport()->mapToGlobal(pos));
 }
 
-void LogExplorerWindow::closeEvent(QCloseEvent *event)
+void LogExplorerWindow::reject()
 {
     cancelExport();
     m_pbAll->parentWidget()->hide();
     if (flags())
         flags()->close();
     m_model->closeLog();
-    TrackedDialog::closeEvent(event);
+    TrackedDialog::reject();
 }
 
 // --- export ---------------------------------------------------------------------
@@ -598,12 +763,13 @@ void LogExplorerWindow::finishExport()
     m_openButton->setEnabled(true);
     m_saveButton->setEnabled(true);
     const QString result = m_exportResult;
+    const QString saved = u"Ok!\n"_s + QDir::toNativeSeparators(result);
     if (!m_exportError.isEmpty())
         inform(m_exportError);
     else if (!result.isEmpty() && result.endsWith(u".arr"_s))
-        inform(u"Ok!"_s);
-    else if (!result.isEmpty())
-        openWorkbook(result);
+        inform(saved);
+    else if (!result.isEmpty() && !openWorkbook(result))
+        inform(saved + u"\nНемає програми, що відкриває книги Excel (.xlsx): відкрийте файл вручну."_s);
     emit exportFinished(result);
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QCheckBox;
+class QCPItemStraightLine;
 class QCustomPlot;
 class QLabel;
 class QMenu;
@@ -56,7 +57,8 @@ public:
     std::function<QString(const QString &suggested)> chooseWorkbook;
     std::function<bool(const QString &question)> confirm;
     std::function<void(const QString &text)> inform;
-    std::function<void(const QString &path)> openWorkbook;
+    // False when no program on this computer opens the workbook.
+    std::function<bool(const QString &path)> openWorkbook;
 
     // BtnOpen with a chosen file; false (and a message) when it was refused.
     bool openLog(const QString &path);
@@ -69,9 +71,13 @@ signals:
     // An export ended: its file (empty when it failed or was cancelled).
     void exportFinished(const QString &path);
 
+public slots:
+    // The close button, Escape and the window manager all end here: the
+    // closing procedure runs once, whichever way the window goes.
+    void reject() override;
+
 protected:
     void opening() override;
-    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -84,6 +90,11 @@ private:
     void onLogOpened();
     void onLogChanged(const QString &text);
     void refreshCharts();
+    void drawMarks();
+    void clearCharts();
+    void togglePlayback();
+    void placeFrozenColumn();
+    void setColumnWidths(QTableView *view);
     void refreshFlags();
     void sizeCharts();
     void setNavigationEnabled(bool on);
@@ -99,10 +110,14 @@ private:
     Folders m_folders;
     LogExportDialog *m_exportDialog = nullptr;
     QTableView *m_grid = nullptr;
+    // Column "Парам." drawn over the grid's first column, so a row's name
+    // stays in sight while the grid scrolls sideways.
+    QTableView *m_frozen = nullptr;
     QSplitter *m_splitter = nullptr;
     QWidget *m_chartPanel = nullptr;
     std::array<QCustomPlot *, 5> m_charts{};
     std::array<QCheckBox *, 5> m_invert{};
+    std::array<QList<QCPItemStraightLine *>, 5> m_markLines; // reused from refresh to refresh
     QScrollBar *m_scroll = nullptr;
     QLabel *m_status = nullptr;
     QSpinBox *m_points = nullptr;

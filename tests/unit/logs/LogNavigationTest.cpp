@@ -77,6 +77,25 @@ TEST(Navigation, MarkedRecordJumps)
     EXPECT_EQ(nextMarked(40, 10, 100, isMarked), 90);
 }
 
+TEST(Navigation, MarkedPointsOfAChartWindow)
+{
+    const QSet<int> marked{0, 3, 40, 90};
+    const auto isMarked = [&](int i) { return marked.contains(i); };
+    struct Case {
+        int first, n;
+        QList<int> points;
+    } cases[] = {
+        {0, 25, {0, 3}},        // the window's first point is a mark too
+        {30, 25, {10}},         // record 40
+        {41, 25, {}},           // none in the window
+        {80, 10, {10}},         // the last point counts
+        {-5, 25, {5, 8}},       // a log shorter than the window
+        {3, 100, {0, 37, 87}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(markedPoints(c.first, c.n, isMarked), c.points) << c.first << " " << c.n;
+}
+
 TEST(Playback, IntervalFromTheSpeedControl)
 {
     const std::pair<int, int> cases[] = {{80, 210}, {100, 10}, {0, 1010}, {50, 510}, {150, 10}, {-5, 1010}};
