@@ -1,8 +1,10 @@
 // Any bytes as a description table or trouble-code catalogue: every line is
 // cut into its fields and every row decoded against a frame made of the same
-// bytes. Nothing may crash, whatever the fields hold.
+// bytes, and the lines are checked as each kind of table. Nothing may crash,
+// whatever the fields hold.
 #include "core/tables/DecodeCodes.h"
 #include "core/tables/DescriptionTables.h"
+#include "core/tables/TableCheck.h"
 #include "core/text/TextCodec.h"
 
 #include <cstddef>
@@ -24,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     window.value(WindowCol::Code), {});
         (void)parseCurrentErrorLine(line);
     }
+    // The loaders' filter of unusable rows, as every kind of table.
+    for (const TableFileSpec &spec : shippedTableSpecs())
+        (void)checkTableLines(spec, lines);
     if (size >= 2)
         (void)lookupTroubleCode(lines, data[0], data[1]);
     return 0;

@@ -5,6 +5,7 @@
 #include "ui/ObjectNames.h"
 
 #include "core/firmware/CalibrationListModel.h"
+#include "core/firmware/FirmwareCatalogueFiles.h"
 #include "core/firmware/FirmwareImage.h"
 #include "core/firmware/FirmwareModel.h"
 #include "core/firmware/FirmwareValues.h"
@@ -530,6 +531,80 @@ TEST_F(FirmwareEditorTest, CompareMarksReplaceAndStop)
     EXPECT_TRUE(editor->listModel()->differingGroups().isEmpty());
     EXPECT_FALSE(child<QLabel>(editor, n::lbPro)->isVisible());
     EXPECT_EQ(editor->listModel()->columnCount(), 2);
+}
+
+// Closing the editor with a group selected and showing it again resets the
+// selection with lastSelectedNode: the list is the root's again, and a
+// comparison starts from the root and marks every group that differs.
+TEST_F(FirmwareEditorTest, ReopenedEditorComparesFromTheRoot)
+{
+    openSample();
+    const CatalogueEntry uoz = entry(u"T_UOZ"_s);
+    const CatalogueEntry fan = entry(u"C_FAN_ON"_s);
+    ASSERT_NE(uoz.group, fan.group);
+    const QString other = changedCopy({{uoz.address + 100, char(0x55)}, {fan.address, char(99)}});
+    editor->selectGroup(fan.group);
+    ASSERT_EQ(editor->listModel()->rowCount(), editor->catalogue().entriesOfGroup(fan.group).size());
+
+    editor->close();
+    main->menuAction(names::mmnChipExplorer)->trigger();
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->selectedGroup(), -1);
+    EXPECT_EQ(editor->listModel()->rowCount(), editor->catalogue().entries.size());
+    const QTreeWidgetItem *current = child<QTreeWidget>(editor, n::RzTreeView1)->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->data(0, Qt::UserRole).toInt(), 0);
+
+    nextFile = other;
+    editor->compareCommand();
+    ASSERT_TRUE(fw().isComparing()) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(editor->listModel()->differingGroups(), (QSet<int>{uoz.group, fan.group}));
+}
+
+// The catalogue's refused lines: the window says which were skipped, each
+// time it is shown, and lists every other calibration.
+class FirmwareEditorSkippedLines : public FirmwareEditorTest {
+protected:
+    void SetUp() override
+    {
+        const QString shipped = QString::fromUtf8(VENTRAK_SOURCE_DIR "/data/CONFIG");
+        const QString config = QDir(data()).filePath(u"CONFIG"_s);
+        ASSERT_TRUE(QDir().mkpath(config));
+        for (const QString &name : QDir(shipped).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(QDir(shipped).filePath(name), QDir(config).filePath(name)));
+        const QString catalogue = QDir(config).filePath(kFirmwareCatalogueFile);
+        shippedEntries = loadFirmwareCatalogue(shipped).entries.size();
+        QByteArray bytes = readFile(catalogue);
+        if (!bytes.endsWith('\n'))
+            bytes += "\r\n";
+        bytes += "this line is no calibration\r\n";
+        lineCount = int(bytes.count('\n'));
+        bytes += "C_BAD second bad line\r\n";
+        QFile::remove(catalogue);
+        writeFile(catalogue, bytes);
+        FirmwareEditorTest::SetUp();
+    }
+    qsizetype shippedEntries = 0;
+    int lineCount = 0;
+};
+
+TEST_F(FirmwareEditorSkippedLines, WindowSaysWhichLinesWereSkipped)
+{
+    ASSERT_EQ(messages.size(), 1);
+    const QString &text = messages.first();
+    EXPECT_TRUE(text.startsWith(u"Рядки каталогу калібрувань, яких не вдалося прочитати, пропущено (2):\n"_s))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Каталог калібрувань, рядок %1: "_s.arg(lineCount))) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Каталог калібрувань, рядок %1: "_s.arg(lineCount + 1))) << text.toStdString();
+    EXPECT_EQ(editor->catalogue().entries.size(), shippedEntries);
+
+    openSample();
+    EXPECT_EQ(messages.size(), 1);
+    editor->close();
+    main->menuAction(names::mmnChipExplorer)->trigger();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages.last(), text);
 }
 
 TEST_F(FirmwareEditorTest, ExportImportAndWrongSizeRefused)

@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
@@ -126,6 +127,19 @@ public:
         return QIdentityProxyModel::data(index, role);
     }
 };
+
+// The catalogue's refused lines, as the window tells them: the list shows
+// every calibration but these. A long list is cut so the message fits the
+// screen; `ventrak-cli fw list` prints every line.
+QString skippedLinesText(const QStringList &errors)
+{
+    constexpr int kShown = 20;
+    QString text = u"Рядки каталогу калібрувань, яких не вдалося прочитати, пропущено (%1):\n"_s.arg(errors.size());
+    text += errors.mid(0, kShown).join(u'\n');
+    if (errors.size() > kShown)
+        text += u"\n… та ще %1 (усі їх друкує «ventrak-cli fw list»)."_s.arg(errors.size() - kShown);
+    return text;
+}
 
 QString selectedFilter(const QString &filters, int index)
 {
@@ -336,11 +350,21 @@ void FirmwareEditorWindow::loadCatalogue()
 void FirmwareEditorWindow::opening()
 {
     m_lastSelected = -1;
+    // The selection is reset with lastSelectedNode: a group left selected at
+    // the last closing would still filter the list, and a comparison
+    // switched on now would start from that group and mark only it.
+    if (m_list->group() > 0) {
+        const QSignalBlocker block(m_tree);
+        m_tree->setCurrentItem(m_tree->topLevelItem(0));
+        m_list->setGroup(0);
+    }
     m_tree->expandAll();
     if (m_tree->isEnabled() && m_list->group() >= 0)
         refill(true);
-    if (!m_catalogue.errors.isEmpty() && !m_catalogue.catalogueRead)
+    if (!m_catalogue.catalogueRead)
         inform(m_catalogue.errors.join(u'\n'));
+    else if (!m_catalogue.errors.isEmpty())
+        inform(skippedLinesText(m_catalogue.errors));
 }
 
 void FirmwareEditorWindow::updateCommands()
