@@ -112,7 +112,7 @@ TEST_P(WorkbookOutput, IsRefusedAndTheLogStays)
     EXPECT_EQ(readAll(log), bytes);
     EXPECT_EQ(QFileInfo(out).isSymLink(), before.isSymLink());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
-              QFileInfo(out) == QFileInfo(log) ? 1 : 2);
+              out == log ? 1 : 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -90,15 +90,18 @@ TEST_P(AtomicFileTargets, WritesOrRefusesAndLeavesTheOldFile)
     if (c.written) {
         EXPECT_TRUE(error.isEmpty());
         EXPECT_EQ(contents(out), "new");
-        if (oldMode != mode_t(-1))
+        if (oldMode != mode_t(-1)) {
             EXPECT_EQ(modeOf(out), oldMode);
+        }
     } else {
         EXPECT_TRUE(error.contains(QString::fromUtf16(c.reasonHas))) << error.toStdString();
         EXPECT_EQ(entries(dir.path()), before);
-        if (outInfo.isFile())
+        if (outInfo.isFile()) {
             EXPECT_EQ(contents(out), oldBytes);
-        if (oldMode != mode_t(-1))
+        }
+        if (oldMode != mode_t(-1)) {
             EXPECT_EQ(modeOf(out), oldMode);
+        }
     }
     EXPECT_EQ(QFileInfo(out).isSymLink(), wasLink);
     for (const QString &name : entries(dir.path()))
