@@ -20,7 +20,7 @@ namespace {
 template <class Box>
 void typeInto(Box *box, const QString &text)
 {
-    QLineEdit *line = box->findChild<QLineEdit *>();
+    QLineEdit *line = box->template findChild<QLineEdit *>();
     ASSERT_NE(line, nullptr);
     box->setFocus();
     line->selectAll();
