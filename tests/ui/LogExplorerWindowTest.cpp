@@ -100,11 +100,16 @@ protected:
     LogExplorerWindow *explorer = nullptr;
     QStringList messages, questions, opened;
     bool desktopOpens = true;
-    // Sends a key to whatever has the focus in the explorer, as a keyboard would.
-    void press(int key)
+    // The explorer as the active window: keys reach its shortcuts only then.
+    bool activate()
     {
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : explorer;
-        QTest::keyClick(target, Qt::Key(key));
+        explorer->activateWindow();
+        return QTest::qWaitForWindowActive(explorer);
+    }
+    // A key pressed over `target` (the grid unless said), as a keyboard would.
+    void press(int key, QWidget *target = nullptr)
+    {
+        QTest::keyClick(target ? target : explorer->grid(), Qt::Key(key));
     }
     // Where the mark lines of chart k stand.
     QList<double> markLines(int k) const
@@ -472,9 +477,8 @@ TEST_F(LogExplorerWindowTest, KeysStepPageJumpAndPlay)
 {
     explorer->show();
     ASSERT_TRUE(explorer->openLog(writeLog12(101)));
-    explorer->activateWindow();
+    ASSERT_TRUE(activate());
     explorer->grid()->setFocus();
-    QCoreApplication::processEvents();
     struct Step {
         int key;
         const char16_t *status;
@@ -494,9 +498,8 @@ TEST_F(LogExplorerWindowTest, KeysStepPageJumpAndPlay)
     // A number being typed keeps its own keys.
     auto *points = child<QSpinBox>(n::Edit1);
     points->setFocus();
-    QCoreApplication::processEvents();
-    press(Qt::Key_Right);
-    press(Qt::Key_Space);
+    press(Qt::Key_Right, points);
+    press(Qt::Key_Space, points);
     EXPECT_EQ(status(), u"0/100"_s);
     EXPECT_FALSE(explorer->model()->playing());
 }
@@ -509,7 +512,7 @@ TEST_F(LogExplorerWindowTest, EscapeClosesAsTheCloseButtonDoes)
         const char *name;
         std::function<void()> close;
     } ways[] = {
-        {"escape", [&] { press(Qt::Key_Escape); }},
+        {"escape", [&] { press(Qt::Key_Escape); }}, // over the grid, which has the focus
         {"closeButton", [&] { explorer->close(); }},
     };
     for (const Way &way : ways) {
@@ -517,9 +520,8 @@ TEST_F(LogExplorerWindowTest, EscapeClosesAsTheCloseButtonDoes)
         ASSERT_TRUE(explorer->openLog(writeLog12(101)));
         child<QCheckBox>(n::CheckBox1)->setChecked(true);
         ASSERT_TRUE(flagsWindow->isVisible()) << way.name;
-        explorer->activateWindow();
+        ASSERT_TRUE(activate()) << way.name;
         explorer->grid()->setFocus();
-        QCoreApplication::processEvents();
         click(n::BtnPlay);
         ASSERT_TRUE(explorer->model()->playing());
         way.close();

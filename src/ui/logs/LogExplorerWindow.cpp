@@ -121,8 +121,6 @@ LogExplorerWindow::LogExplorerWindow(LogExplorerModel *model, std::function<Engi
     m_grid->installEventFilter(this);
     setColumnWidths(m_grid);
     setColumnWidths(m_frozen);
-    for (int c = 1; c < m_model->grid()->columnCount(); ++c)
-        m_frozen->setColumnHidden(c, true);
 
     m_chartPanel = new QWidget(m_splitter);
     m_chartPanel->installEventFilter(this);
@@ -436,11 +434,11 @@ void LogExplorerWindow::onLogOpened()
 
 void LogExplorerWindow::setColumnWidths(QTableView *view)
 {
+    // A new log resets the model, and with it the header's sections.
     for (int c = 0; c < m_model->grid()->columnCount(); ++c) {
         if (c < kColumnWidths.size())
             view->setColumnWidth(c, kColumnWidths.at(c));
-        else
-            view->setColumnHidden(c, true);
+        view->setColumnHidden(c, c >= kColumnWidths.size() || (view == m_frozen && c > 0));
     }
 }
 
@@ -527,6 +525,7 @@ void LogExplorerWindow::refreshCharts()
     QCustomPlot *first = chart(1);
     const bool red = m_model->hasRedChart();
     first->yAxis2->setVisible(red);
+    first->axisRect()->setAutoMargins(red ? QCP::msLeft | QCP::msBottom | QCP::msRight : QCP::msLeft | QCP::msBottom);
     if (red) {
         m_model->chartValues(0, m_chartValues);
         QVector<double> keys(m_chartValues.size());
@@ -583,6 +582,7 @@ void LogExplorerWindow::clearCharts()
         plot->graph(1)->data()->clear();
     }
     m_charts[0]->yAxis2->setVisible(false);
+    m_charts[0]->axisRect()->setAutoMargins(QCP::msLeft | QCP::msBottom);
     drawMarks();
     for (QCustomPlot *plot : m_charts)
         plot->replot(QCustomPlot::rpQueuedReplot);
@@ -591,8 +591,12 @@ void LogExplorerWindow::clearCharts()
 void LogExplorerWindow::sizeCharts()
 {
     const QList<int> heights = chartHeights(m_chartPanel->height());
-    for (int k = 0; k < 5; ++k)
-        m_charts[std::size_t(k)]->setFixedHeight(std::max(20, heights.at(k)));
+    // Each chart at most its share, at least 20 pixels: a fixed height would
+    // also be the panel's least height and keep the window from shrinking.
+    for (int k = 0; k < 5; ++k) {
+        m_charts[std::size_t(k)]->setMinimumHeight(20);
+        m_charts[std::size_t(k)]->setMaximumHeight(std::max(20, heights.at(k)));
+    }
 }
 
 void LogExplorerWindow::resizeEvent(QResizeEvent *event)

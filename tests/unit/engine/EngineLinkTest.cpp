@@ -369,8 +369,10 @@ TEST(EngineLink, LostAdapterEndsTheLinkLikeAStop)
     h.start();
     ASSERT_TRUE(waitFor([&] { return h.diagCount() >= 3; }));
     FakeEcuPort *port = h.port.load();
+    h.ecu.openFails = true; // and it stays away
     QMetaObject::invokeMethod(port, [port] { port->pullOut(); }, Qt::QueuedConnection);
-    ASSERT_TRUE(waitFor([&] { return h.state() == State::Idle; }));
+    // Broken like a stop; the link then waits for its port to come back.
+    ASSERT_TRUE(waitFor([&] { return h.state() == State::WaitingForPort; }));
     EXPECT_EQ(h.rec.panel(0).last(), u"З`єднання розірвано."_s);
     EXPECT_EQ(h.rec.with([&] { return h.rec.phases.last(); }),
               EngineLink::Phase::Stopped);

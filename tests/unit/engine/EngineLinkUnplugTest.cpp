@@ -3,6 +3,7 @@
 // once the port is back; while it polls it leaves whole log records and
 // connects again by itself when the port returns.
 #include "core/engine/KLine.h"
+#include "core/text/TextCodec.h"
 #include "support/LinkHarness.h"
 
 #include <QDir>
@@ -153,7 +154,7 @@ TEST_P(EngineLinkPortVanishes, WaitsForThePortAndConnectsAgain)
     EXPECT_TRUE(h.rec.with([&] { return h.rec.endings.isEmpty(); }));
     QFile tech(dir.filePath(u"LOG.TXT"_s));
     ASSERT_TRUE(tech.open(QIODevice::ReadOnly));
-    const QString techText = QString::fromUtf8(tech.readAll());
+    const QString techText = decodeCp1251(tech.readAll()); // the technology log's own code page
     EXPECT_TRUE(techText.contains(kReason)) << techText.toStdString();
     EXPECT_TRUE(techText.contains(back)) << techText.toStdString();
     // The log is written again.
