@@ -171,10 +171,6 @@ inline const QString edAutoStep = QStringLiteral("edAutoStep");
 inline const QString edAutoTch = QStringLiteral("edAutoTch");
 inline const QString edAutoFreq = QStringLiteral("edAutoFreq");
 inline const QString gasControlReleasedBox = QStringLiteral("gasControlReleasedBox");
-// Where the values a clearing command erases were kept (errors windows), and
-// the note of "Очищення таблиць адаптації" with its outcome.
-inline const QString lbClearBackup = QStringLiteral("lbClearBackup");
-inline const QString adaptationClearBox = QStringLiteral("adaptationClearBox");
 
 // The main window's notice bar: what it has to tell about the settings file
 // and the description tables, and its close button.

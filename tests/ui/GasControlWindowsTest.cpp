@@ -354,7 +354,7 @@ TEST_F(GasControlWindowsTest, ClearingErrorsKeepsTheErrorsReadLastInLogBeforeThe
         << kept.toStdString();
     // The window says where they went; the technology log has them too.
     const QString where = QDir::toNativeSeparators(QDir(logDir).filePath(seen->files.constFirst()));
-    EXPECT_TRUE(child<QLabel>(w, names::lbClearBackup)->text().contains(where));
+    EXPECT_TRUE(child<QLabel>(w, u"lbClearBackup"_s)->text().contains(where));
     workbench->logs().setGasTechLog(false);
     const QString tech = decodeCp1251(readFile(QDir(logDir).filePath(u"LOG_GAZ.TXT"_s)));
     EXPECT_TRUE(tech.contains(u" Помилки газоблока перед очищенням: записано у файл "_s + where));

@@ -248,7 +248,7 @@ void EngineWindows::showAdaptationNote(const QString &outcome, bool warning)
     if (!m_adaptationBox) {
         m_adaptationBox = new QMessageBox(QMessageBox::Information, m_main.windowTitle(), QString(),
                                           QMessageBox::Ok, &m_main);
-        m_adaptationBox->setObjectName(names::adaptationClearBox);
+        m_adaptationBox->setObjectName(u"adaptationClearBox"_s);
         m_adaptationBox->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
     m_adaptationBox->setIcon(warning ? QMessageBox::Warning : QMessageBox::Information);

@@ -10,10 +10,11 @@
 
 #include <functional>
 
+class QMessageBox;
+
 namespace ventrak {
 
 class ControlQueue;
-class QMessageBox;
 class EngineLink;
 class TrackedDialog;
 class AdcWindow;

@@ -1,5 +1,4 @@
 #include "ui/engine/StoredErrorsWindow.h"
-#include "ui/ObjectNames.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -37,7 +36,7 @@ StoredErrorsWindow::StoredErrorsWindow(QWidget *parent) : TrackedDialog(parent)
     buttons->addWidget(m_watch);
     buttons->addStretch(1);
     m_backup = new QLabel(this);
-    m_backup->setObjectName(names::lbClearBackup);
+    m_backup->setObjectName(u"lbClearBackup"_s);
     m_backup->setWordWrap(true);
     m_backup->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_backup->hide();

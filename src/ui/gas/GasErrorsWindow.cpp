@@ -49,7 +49,7 @@ GasErrorsWindow::GasErrorsWindow(Workbench &bench, QWidget *parent)
     buttons->addWidget(read);
     buttons->addWidget(close);
     m_backup = new QLabel(this);
-    m_backup->setObjectName(names::lbClearBackup);
+    m_backup->setObjectName(u"lbClearBackup"_s);
     m_backup->setWordWrap(true);
     m_backup->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_backup->hide();
