@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 
 #include <sys/wait.h>
@@ -244,6 +246,94 @@ TEST(LogCutShortUnderReaders, TheExplorerShowsWhatIsLeft)
     EXPECT_EQ(got["status"], "74/99");
     EXPECT_EQ(got["speed"], "1074");
     EXPECT_EQ(got["toldAfter"], "1");
+}
+
+// The explorer steps, pages and jumps between marks through a log that
+// another program cuts short, grows again and replaces meanwhile, for a
+// couple of seconds: every step shows records or zeros, and the model goes
+// on with the records that are there.
+TEST(LogCutShortUnderReaders, SoakOfTheExplorerOnAChangingLog)
+{
+    QTemporaryDir dir;
+    const QString path = writeLog(dir.path(), 4000);
+    QByteArray whole;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        whole = f.readAll();
+    }
+    const QString ini = dir.filePath(u"Ventrak.ini"_s);
+    const ChildFacts got = runInChild([&] {
+        Facts f;
+        LogExplorerModel model(kConfig, ini);
+        int told = 0;
+        QObject::connect(&model, &LogExplorerModel::logChanged, &model, [&](const QString &) { ++told; });
+        if (!model.openLog(path))
+            return f;
+        model.setWindowPoints(200);
+        const NavAction actions[] = {NavAction::End,   NavAction::PageForward, NavAction::StepForward,
+                                     NavAction::StepBack, NavAction::PageBack,  NavAction::Start};
+        std::mt19937 rng(22);
+        QElapsedTimer clock;
+        clock.start();
+        int steps = 0, broken = 0;
+        while (clock.elapsed() < 2000) {
+            switch (rng() % 6) {
+            case 0: // cut short, not on a record boundary
+                QFile::resize(path, qint64(rng() % whole.size()));
+                break;
+            case 1: { // grown back with what was there
+                QFile out(path);
+                if (out.open(QIODevice::WriteOnly))
+                    out.write(whole);
+                break;
+            }
+            case 2: { // replaced by another file under the same name
+                const QString other = path + u".new"_s;
+                QFile out(other);
+                if (out.open(QIODevice::WriteOnly))
+                    out.write(whole.left(qint64(rng() % whole.size())));
+                out.close();
+                QFile::remove(path);
+                QFile::rename(other, path);
+                break;
+            }
+            case 3: // emptied
+                QFile::resize(path, 0);
+                break;
+            default:
+                break;
+            }
+            for (int k = 0; k < 5; ++k, ++steps) {
+                const unsigned pick = rng() % 8;
+                if (pick < 6)
+                    model.act(actions[pick]);
+                else if (pick == 6)
+                    model.nextMark();
+                else
+                    model.previousMark();
+                (void)model.chartValues(1);
+                if (model.current() > std::max(0, model.last()))
+                    ++broken;
+            }
+            if (rng() % 30 == 0) {
+                QFile out(path);
+                if (out.open(QIODevice::WriteOnly))
+                    out.write(whole);
+                out.close();
+                if (!model.openLog(path))
+                    ++broken;
+            }
+        }
+        f["steps"] = std::to_string(steps);
+        f["broken"] = std::to_string(broken);
+        f["told"] = told > 0 ? "yes" : "no";
+        return f;
+    });
+    ASSERT_TRUE(got.exitedNormally) << got.how;
+    EXPECT_GT(std::stoi(got["steps"]), 50);
+    EXPECT_EQ(got["broken"], "0");
+    EXPECT_EQ(got["told"], "yes");
 }
 
 } // namespace
