@@ -17,12 +17,11 @@ constexpr qint64 kKeepBehind = 256;
 LogCursor::LogCursor(const LogFile &log, int blockBytes)
     : m_log(&log), m_block(std::max(64, blockBytes)), m_limit(log.fileSize())
 {
+    m_uniformLength = log.tears().empty() ? log.kind().recordLength : 0;
 }
 
-const unsigned char *LogCursor::field(int record, int offset, int count) const
+const unsigned char *LogCursor::fieldInSegments(int record, int offset, int count) const
 {
-    if (record < 0)
-        return nullptr;
     return bytes(m_log->recordOffset(record) + offset, count);
 }
 
@@ -46,6 +45,7 @@ void LogCursor::reset() const
     m_start = m_end = 0;
     m_limit = m_log->fileSize();
     m_lost = false;
+    m_uniformLength = m_log->tears().empty() ? m_log->kind().recordLength : 0;
 }
 
 void LogCursor::prefetch(qint64 from, qint64 to) const

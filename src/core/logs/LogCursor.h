@@ -39,7 +39,16 @@ public:
     // Bytes at `offset` from the start of record `record` (the bytes of the
     // following records when the offset passes its end); nullptr for a
     // negative record.
-    const unsigned char *field(int record, int offset, int count) const;
+    Q_ALWAYS_INLINE const unsigned char *field(int record, int offset, int count) const
+    {
+        if (record < 0)
+            return nullptr;
+        // A whole log (no tear) has its records at multiples of their
+        // length: the exports read millions of fields this way.
+        if (m_uniformLength > 0)
+            return bytes(qint64(record) * m_uniformLength + offset, count);
+        return fieldInSegments(record, offset, count);
+    }
     // The bytes of whole record i, nullptr outside the records.
     const unsigned char *record(int i) const;
     bool isMarked(int i) const;
@@ -57,6 +66,7 @@ public:
 
 private:
     const unsigned char *load(qint64 at, qint64 count) const;
+    const unsigned char *fieldInSegments(int record, int offset, int count) const;
 
     const LogFile *m_log;
     int m_block;
@@ -65,6 +75,7 @@ private:
     mutable qint64 m_end = 0;
     mutable qint64 m_limit = 0; // the log's bytes when the cursor was made or reset
     mutable bool m_lost = false;
+    mutable qint64 m_uniformLength = 0; // the record length of a log without tears, else 0
 };
 
 } // namespace ventrak
