@@ -510,7 +510,9 @@ TEST_F(GasMapEditorTest, AutoCorrectionWritesAStepAgainWhenItsAnswerIsLost)
     EXPECT_TRUE(editor->autoCorrectionOn());
     EXPECT_EQ(editor->findChild<QToolButton *>(names::sbAuto)->styleSheet(), u"color: red"_s);
     const QString state = editor->autoStateText();
-    EXPECT_TRUE(state.startsWith(u"KLZ: зараз 1,0000, бажано 0,9800. Кроків: "_s)) << state.toStdString();
+    const QLocale here = QLocale::system(); // the window speaks the system's decimal separator
+    const QString now = u"KLZ: зараз "_s + here.toString(1.0, 'f', 4) + u", бажано "_s + here.toString(0.98, 'f', 4);
+    EXPECT_TRUE(state.startsWith(now + u". Кроків: "_s)) << state.toStdString();
     EXPECT_TRUE(state.endsWith(u"Повторних записів: 1."_s)) << state.toStdString();
     editor->stopAutoCorrection();
     ASSERT_TRUE(waitDone());
@@ -545,7 +547,7 @@ TEST_F(GasMapEditorTest, AutoCorrectionWritesAStepAgainWhenItsAnswerIsLost)
     poll.start();
     editor->findChild<QToolButton *>(names::sbAuto)->click();
     poll.stop();
-    EXPECT_EQ(shown, u"KLZ: зараз 1,0000, бажано 0,9800. Кроків: "_s + QString::number(steps)
+    EXPECT_EQ(shown, now + u". Кроків: "_s + QString::number(steps)
                          + u". Повторних записів: 1."_s);
     EXPECT_FALSE(editor->autoCorrectionOn());
 }

@@ -464,7 +464,7 @@ void GasMapEditorWindow::showAutoState()
     if (!m_autoOn)
         return;
     const AutoSettings &s = m_autoSettings;
-    m_autoState->setText(autoStateText(s.byKlz, s.byKlz ? s.targetKlz : s.targetVoltage, klav, alam, m_autoSteps,
+    m_autoState->setText(ventrak::autoStateText(s.byKlz, s.byKlz ? s.targetKlz : s.targetVoltage, klav, alam, m_autoSteps,
                                        m_autoRewrites, QLocale::system()));
     m_autoState->setVisible(true);
 }
