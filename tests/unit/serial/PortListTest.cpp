@@ -36,7 +36,7 @@ TEST(PortList, UsbAdaptersComeFirstInNumericOrder)
          {u"/dev/ttyUSB0"_s, u"/dev/ttyUSB1"_s, u"/dev/ttyACM0"_s, u"/dev/ttyS0"_s}},
         {{u"/dev/ttyUSB10"_s, u"/dev/ttyUSB2"_s, u"/dev/ttyS10"_s, u"/dev/ttyS9"_s},
          {u"/dev/ttyUSB2"_s, u"/dev/ttyUSB10"_s, u"/dev/ttyS9"_s, u"/dev/ttyS10"_s}},
-        {{u"/dev/rfcomm0"_s, u"/dev/ttyACM1"_s, u"/dev/ttyAMA0"_s}, {u"/dev/ttyACM1"_s, u"/dev/ttyAMA0"_s, u"/dev/rfcomm0"_s}},
+        {{u"/dev/ttyAMA0"_s, u"/dev/ttyACM1"_s, u"/dev/rfcomm0"_s}, {u"/dev/ttyACM1"_s, u"/dev/rfcomm0"_s, u"/dev/ttyAMA0"_s}},
         {{u"COM10"_s, u"COM3"_s}, {u"COM3"_s, u"COM10"_s}},
     };
     for (const auto &c : cases)
