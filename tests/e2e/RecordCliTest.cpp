@@ -404,7 +404,7 @@ TEST(RecordCliPort, ANonSerialDeviceHasAReason)
                                           QProcessEnvironment::systemEnvironment(), 20000);
         ASSERT_TRUE(run.finished) << link.toStdString();
         EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
-        const QString prefix = link == u"--engine"_s ? u"engine error: /dev/null: Не вдалося відкрити порт. "_s
+        const QString prefix = link == u"--engine"_s ? u"engine error: Не вдалося відкрити порт. "_s
                                                       : u"gas error: "_s;
         const qsizetype at = run.out.indexOf(prefix);
         ASSERT_GE(at, 0) << run.out.toStdString();

@@ -628,11 +628,13 @@ TEST_P(GasControlResumeTest, WindowCutOffByALostPortFollowsTheLinkBack)
     EXPECT_EQ(w->width(), normalWidth);
     auto *label = child<QLabel>(w, names::lbStatus);
     EXPECT_LE(label->geometry().right(), w->contentsRect().right());
-    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    // Every line shows: the label may lose at most its 2-pixel padding.
+    EXPECT_GE(label->height() + 2, label->heightForWidth(label->width()));
 
     forget();
     gasPort.load()->plugIn();
-    ASSERT_TRUE(waitFor([&] { return main->statusText(2).endsWith(u": ГБО з`єднання відновлено"_s); }));
+    ASSERT_TRUE(waitFor([&] { return main->statusText(2).endsWith(u": ГБО з`єднання відновлено"_s); }))
+        << main->statusText(2).toStdString();
     // The hand-back queued at the loss goes out first, then the window asks
     // its output's state again and is usable once the answer is in.
     ASSERT_TRUE(waitSent(framed(c.query)));

@@ -58,13 +58,17 @@ TEST_F(MainWindowFeedbackTest, StatusPanelsEndLongTextsVisiblyWithTheWholeTextIn
         EXPECT_EQ(panel->text(), u"ГБО"_s);
         EXPECT_TRUE(panel->toolTip().isEmpty());
 
-        f->setStatusText(i, longText);
+        // The last panel takes what the fixed ones leave of the window,
+        // whose least width the grid and charts set: twice the text
+        // overflows it too.
+        const QString text = i == 3 ? longText + u' ' + longText : longText;
+        f->setStatusText(i, text);
         QApplication::processEvents();
-        EXPECT_EQ(f->statusText(i), longText);
+        EXPECT_EQ(f->statusText(i), text);
         EXPECT_TRUE(panel->text().endsWith(u"…"_s)) << panel->text().toStdString();
         EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->contentsRect().width());
-        EXPECT_TRUE(longText.startsWith(panel->text().chopped(1)));
-        EXPECT_EQ(panel->toolTip(), longText);
+        EXPECT_TRUE(text.startsWith(panel->text().chopped(1)));
+        EXPECT_EQ(panel->toolTip(), text);
     }
     // A panel that grows with the window shows more of its text again.
     auto *last = bar->findChild<QLabel *>(u"StatusPanel3"_s);

@@ -226,22 +226,19 @@ void GasSession::onLinkResumed()
         waiting = waiting || w;
     if (!waiting)
         return;
-    // What a cut-off window left in the queue (the hand-back) goes first;
-    // the window asks its output's state only once that exchange has ended,
-    // answered or timed out: a diagnostic request written after a command
-    // says so.
+    // What a cut-off window left in the queue (the hand-back) goes first:
+    // the link writes a pending command before any diagnostic request, so
+    // the first diagnostic request written after the resume says the
+    // hand-back's exchange has ended, answered or timed out. Only then does
+    // the window ask its output's state. (The hand-back itself may be
+    // written before this watch is in place: the link runs in its thread.)
     GasLink *link = m_main.bench().gasLink();
     if (!link)
         return;
     QObject::disconnect(m_resumeWatch);
-    auto commandSeen = std::make_shared<bool>(false);
-    m_resumeWatch = connect(link, &GasLink::requestWritten, this, [this, commandSeen](const QByteArray &r) {
+    m_resumeWatch = connect(link, &GasLink::requestWritten, this, [this](const QByteArray &r) {
         const bool diagnostic = r == gasDiagnosticRequest(true).bytes || r == gasDiagnosticRequest(false).bytes;
-        if (!diagnostic) {
-            *commandSeen = true;
-            return;
-        }
-        if (!*commandSeen)
+        if (!diagnostic)
             return;
         QObject::disconnect(m_resumeWatch);
         if (!m_linkUp)
