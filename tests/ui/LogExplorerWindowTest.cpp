@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,6 +33,8 @@
 #include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace ventrak;
 using namespace ventrak::testing;
@@ -207,6 +210,121 @@ TEST_F(LogExplorerWindowTest, PlaybackRunsToTheEndAndStops)
     EXPECT_TRUE(explorer->model()->playing());
     ASSERT_TRUE(waitFor([&] { return !explorer->model()->playing(); }, 5000));
     EXPECT_EQ(status(), u"14/39"_s);
+}
+
+TEST_F(LogExplorerWindowTest, ALogCutShortWhileOpenIsToldAndWhatIsLeftShown)
+{
+    explorer->show();
+    const QString path = writeLog12(3000);
+    ASSERT_TRUE(explorer->openLog(path));
+    ASSERT_TRUE(messages.isEmpty());
+    ASSERT_TRUE(QFile::resize(path, 120 * 160 + 9));
+    click(n::BtnSkipForward);
+    ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
+    EXPECT_TRUE(messages.first().contains(u"зменшився"_s)) << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().contains(u"0–119"_s)) << messages.first().toStdString();
+    EXPECT_EQ(status(), u"94/119"_s);
+    EXPECT_EQ(explorer->model()->grid()->cell(0, LiveCol::Value), u"1094"_s);
+    EXPECT_EQ(child<QScrollBar>(n::ScrollBar1)->maximum(), 119);
+    click(n::BtnSkipForward);
+    click(n::BtnMoveLeft);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(status(), u"93/119"_s);
+}
+
+TEST_F(LogExplorerWindowTest, ATornLogOpensWithItsRecordsAndSaysWhereTheTearIs)
+{
+    explorer->show();
+    const QString path = writeLog12(300);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    bytes.remove(200 * 160 + 20, 33);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    ASSERT_TRUE(explorer->openLog(path));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(u"Після запису 199: байти 32000–32126 (127 байт)"_s))
+        << messages.first().toStdString();
+    EXPECT_EQ(status(), u"0/298"_s);
+    child<QScrollBar>(n::ScrollBar1)->setValue(200);
+    // Record 200 of the window is the record written after the torn one.
+    EXPECT_EQ(explorer->model()->grid()->cell(0, LiveCol::Value), u"1201"_s);
+}
+
+// The explorer steps, pages and plays through a log that another program
+// cuts short, grows again and replaces meanwhile: every step shows records
+// or zeros and the window goes on.
+TEST_F(LogExplorerWindowTest, SoakOfALogChangingUnderTheWindow)
+{
+    explorer->show();
+    const QString path = writeLog12(4000);
+    QFile source(path);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray whole = source.readAll();
+    source.close();
+    ASSERT_TRUE(explorer->openLog(path));
+    child<QSpinBox>(n::Edit1)->setValue(200);
+    const QStringList buttons{n::BtnSkipForward, n::BtnFastForward, n::BtnMoveRight, n::BtnMoveLeft,
+                              n::BtnRewind,      n::BtnSkipBackward, n::BtnLastRecord, n::BtnFirstRecord};
+    std::mt19937 rng(22);
+    QElapsedTimer clock;
+    clock.start();
+    int steps = 0, reopened = 0;
+    while (clock.elapsed() < 3000) {
+        switch (rng() % 8) {
+        case 0: // cut short somewhere, not on a record boundary
+            QFile::resize(path, qint64(rng() % whole.size()));
+            break;
+        case 1: // grown back with what was there
+        {
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(whole);
+            break;
+        }
+        case 2: // replaced by another file under the same name
+        {
+            const QString other = path + u".new"_s;
+            QFile f(other);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(whole.left(qint64(rng() % whole.size())));
+            f.close();
+            QFile::remove(path);
+            QFile::rename(other, path);
+            break;
+        }
+        case 3: // emptied
+            QFile::resize(path, 0);
+            break;
+        default:
+            break;
+        }
+        for (int k = 0; k < 5; ++k) {
+            click(buttons.at(qsizetype(rng() % buttons.size())));
+            ++steps;
+        }
+        if (rng() % 40 == 0) {
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(whole);
+            f.close();
+            ASSERT_TRUE(explorer->openLog(path));
+            ++reopened;
+        }
+        QCoreApplication::processEvents();
+        const int last = explorer->model()->last();
+        ASSERT_LE(explorer->model()->current(), std::max(0, last)) << "step " << steps;
+        ASSERT_LE(last, 3999);
+    }
+    EXPECT_GT(steps, 50);
+    // What the window said was about the file.
+    for (const QString &m : messages)
+        EXPECT_TRUE(m.contains(u"зменшився"_s) || m.contains(u"зміщені"_s) || m.contains(u"не читається"_s))
+            << m.toStdString();
 }
 
 TEST_F(LogExplorerWindowTest, ChartChoiceIsStoredPerKindAndRestored)

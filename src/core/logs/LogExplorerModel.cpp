@@ -246,7 +246,7 @@ void LogExplorerModel::chartValues(int k, QList<double> &out) const
 
 QList<int> LogExplorerModel::markedPoints() const
 {
-    return ventrak::markedPoints(m_current, m_points, [this](int i) { return m_log.isMarked(i); });
+    return ventrak::markedPoints(m_current, m_points, [this](int i) { return m_cursor.isMarked(i); });
 }
 
 QString LogExplorerModel::chartTitle(int k) const
