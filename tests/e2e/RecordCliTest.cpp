@@ -423,7 +423,12 @@ TEST(RecordCliGasLost, PortGoneForGoodEndsWithOne)
     ASSERT_FALSE(sim->gas.isEmpty());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ASSERT_FALSE(writeIni(dir, u"[CONNECT]\r\nComport2=%1\r\n"_s.arg(sim->gas)).isEmpty());
+    // The port is named by a link of the test's own, as by-id links name
+    // adapters: a pseudo-terminal number freed by the simulator may be taken
+    // at once by another test's, which is no adapter coming back.
+    const QString port = dir.filePath(u"gas-adapter"_s);
+    ASSERT_TRUE(QFile::link(sim->gas, port));
+    ASSERT_FALSE(writeIni(dir, u"[CONNECT]\r\nComport2=%1\r\n"_s.arg(port)).isEmpty());
     QProcess cli;
     cli.start(QStringLiteral(VENTRAK_BIN_DIR "/ventrak-cli"), recordArgs(dir, u"--gas"_s, 8));
     QString out;
@@ -435,6 +440,7 @@ TEST(RecordCliGasLost, PortGoneForGoodEndsWithOne)
     }
     ASSERT_TRUE(out.contains(u"Ok!"_s)) << out.toStdString();
     sim.reset(); // the adapter is pulled out and never comes back
+    QFile::remove(port);
     const bool finished = cli.waitForFinished(ventrak::testing::scaledMs(30000));
     if (!finished)
         cli.kill();
