@@ -1,5 +1,6 @@
 #include "core/logs/ClearBackup.h"
 
+#include "core/files/AtomicFile.h"
 #include "core/gas/GasSettingsForms.h"
 #include "core/logs/TechLog.h"
 #include "core/tables/ParamTableModel.h"
@@ -7,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -64,22 +64,8 @@ ClearBackup backUpBeforeClearing(const QString &logDir, const QString &prefix, c
     for (const QString &line : lines)
         bytes += (line + u"\r\n"_s).toUtf8();
 
-    QSaveFile file(path);
-    const auto fail = [&](const QString &what) {
-        out.error = u"Не вдалося записати файл %1: %2"_s.arg(QDir::toNativeSeparators(path), what);
-        file.cancelWriting();
-        QFile::remove(path); // the empty name claimed above
-    };
-    if (!file.open(QIODevice::WriteOnly)) {
-        fail(file.errorString());
-        return out;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        fail(file.errorString());
-        return out;
-    }
-    if (!file.commit()) {
-        out.error = u"Не вдалося записати файл %1: %2"_s.arg(QDir::toNativeSeparators(path), file.errorString());
+    // The claimed empty file is replaced whole, or removed again.
+    if (!writeFileAtomically(path, bytes, {}, &out.error)) {
         QFile::remove(path);
         return out;
     }
