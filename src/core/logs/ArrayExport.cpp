@@ -31,6 +31,46 @@ int arrColumnOf(int speedKey)
     return int(j);
 }
 
+namespace {
+
+// arrRowOf / arrColumnOf over every key that can give a row or a column,
+// worked out once: the pass looks each record's keys up instead of dividing
+// and rounding. Keys outside give no row or column, as they do there.
+class KeyLookup {
+public:
+    template <class Fn>
+    KeyLookup(int lo, int hi, Fn &&of) : m_lo(lo)
+    {
+        for (int key = lo; key <= hi; ++key)
+            m_values.push_back(of(key));
+    }
+    int operator()(int key) const
+    {
+        const qint64 i = qint64(key) - m_lo;
+        return i >= 0 && i < qint64(m_values.size()) ? m_values[std::size_t(i)] : -1;
+    }
+
+private:
+    int m_lo;
+    std::vector<int> m_values;
+};
+
+// Rows 43..163 come from pressure keys −2..713, columns from speed keys
+// −15..5434; a margin either side costs nothing.
+const KeyLookup &rowLookup()
+{
+    static const KeyLookup table(-20, 740, arrRowOf);
+    return table;
+}
+
+const KeyLookup &columnLookup()
+{
+    static const KeyLookup table(-20, 50 * ArrTable::kColumns, arrColumnOf);
+    return table;
+}
+
+} // namespace
+
 ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &rows, int first, int last,
                                      const ArrayProgress &progress)
 {
@@ -47,12 +87,18 @@ ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &ro
     // Where each field lies and how it is decoded is worked out once; the
     // pass then reads the bytes block by block.
     const LogCursor cursor(log, LogCursor::kBulkBlock);
-    const FieldReader rs(cursor, fs), rf(cursor, ff), rq(cursor, fq), rv(cursor, fv), r1(cursor, f1), r2(cursor, f2),
+    FieldReader rs(cursor, fs), rf(cursor, ff), rq(cursor, fq), rv(cursor, fv), r1(cursor, f1), r2(cursor, f2),
         r3(cursor, f3);
+    // A table of every value costs about as much as decoding 65 536 records.
+    if (qint64(last) - first >= 65536)
+        for (FieldReader *reader : {&rs, &rf, &rq, &rv, &r1, &r2, &r3})
+            reader->tabulate();
     auto stopped = [&](int r) {
         result.error = log.changeText() + u" Експорт зупинено на записі %1, масив не записано."_s.arg(r);
         return result;
     };
+    const KeyLookup &rowOf = rowLookup();
+    const KeyLookup &columnOf = columnLookup();
     std::vector<double> sum(result.table.cells.size(), 0.0);
     std::vector<int> count(result.table.cells.size(), 0);
     const qint64 total = std::max<qint64>(1, qint64(last) - first + 1);
@@ -89,8 +135,8 @@ ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &ro
             return stopped(r);
         if (v == 1.0)
             continue;
-        const int i = arrRowOf(int(rq.value(r, sw)));
-        const int j = arrColumnOf(int(rs.value(r, sw)));
+        const int i = rowOf(int(rq.value(r, sw)));
+        const int j = columnOf(int(rs.value(r, sw)));
         if (i < 0 || j < 0)
             continue;
         const std::size_t cell = std::size_t((i - ArrTable::kFirstRow) * ArrTable::kColumns + j);

@@ -31,6 +31,8 @@ bool LogExplorerModel::openLog(const QString &path, QString *error)
     m_unreadableTold = false;
     const bool opened = m_log.open(path, error);
     m_cursor.reset();
+    m_chartCursor.reset();
+    forgetWindows();
     if (!opened) {
         // The log viewed before is closed: its rows and values must not
         // stay on show as if they were the refused file's.
@@ -58,6 +60,8 @@ void LogExplorerModel::closeLog()
     pause();
     m_log.close();
     m_cursor.reset();
+    m_chartCursor.reset();
+    forgetWindows();
     emit logClosed();
 }
 
@@ -68,6 +72,7 @@ QString LogExplorerModel::statusText() const
 
 void LogExplorerModel::readChartSettings()
 {
+    forgetWindows();
     const Ini ini(m_iniPath);
     const QString &kindCode = m_log.kind().kindCode;
     for (int k = 0; k <= kChartCount; ++k) {
@@ -173,6 +178,8 @@ void LogExplorerModel::takeChange()
     const QString text = m_log.changeText();
     const bool lost = m_log.refit();
     m_cursor.reset();
+    m_chartCursor.reset();
+    forgetWindows();
     if (m_current > last())
         m_current = std::max(0, last() - m_points);
     if (!lost && !(unreadable && !m_unreadableTold))
@@ -193,12 +200,6 @@ void LogExplorerModel::refresh()
 {
     if (m_log.changedUnderUs())
         takeChange();
-    // The grid's record and the charts' window come in one read.
-    if (m_log.isOpen()) {
-        const qint64 L = m_log.kind().recordLength;
-        const int first = std::max(0, m_current);
-        m_cursor.prefetch(m_log.recordOffset(first) - L, m_log.recordOffset(std::max(first, m_current + m_points + 1)) + L);
-    }
     m_switch = decode11SwitchOf(m_cursor, m_current);
     QStringList values;
     values.reserve(m_rows.size());
@@ -219,6 +220,7 @@ bool LogExplorerModel::chooseChart(int k, int row, QString *error)
     const bool stored = writeChartSource(ini, k, m_log.kind().kindCode, s);
     if (!stored && error)
         *error = ini.lastError();
+    m_chartWindows.at(std::size_t(k)).clear();
     if (k == 0) {
         // The red parameter: kept apart, only chart 1's title shows it.
         m_charts[0] = s;
@@ -238,15 +240,32 @@ QList<double> LogExplorerModel::chartValues(int k) const
     return ventrak::chartValues(m_cursor, m_current, m_points, m_charts.at(std::size_t(k)).field);
 }
 
-void LogExplorerModel::chartValues(int k, QList<double> &out) const
+const QList<double> &LogExplorerModel::chartWindow(int k) const
 {
-    out.resize(m_points + 1);
-    ventrak::chartValuesInto(m_cursor, m_current, m_charts.at(std::size_t(k)).field, out.data(), int(out.size()));
+    const FieldSpec &field = m_charts.at(std::size_t(k)).field;
+    return m_chartWindows.at(std::size_t(k)).update(m_current, m_points + 1, [&](int from, double *out, int n) {
+        ventrak::chartValuesInto(m_chartCursor, from, field, out, n);
+    });
 }
 
 QList<int> LogExplorerModel::markedPoints() const
 {
-    return ventrak::markedPoints(m_current, m_points, [this](int i) { return m_cursor.isMarked(i); });
+    const QList<char> &marks = m_markWindow.update(m_current, m_points + 1, [this](int from, char *out, int n) {
+        for (int i = 0; i < n; ++i)
+            out[i] = m_chartCursor.isMarked(from + i) ? 1 : 0;
+    });
+    QList<int> points;
+    for (int i = 0; i < int(marks.size()); ++i)
+        if (marks.at(i))
+            points.append(i);
+    return points;
+}
+
+void LogExplorerModel::forgetWindows()
+{
+    for (auto &w : m_chartWindows)
+        w.clear();
+    m_markWindow.clear();
 }
 
 QString LogExplorerModel::chartTitle(int k) const

@@ -5,6 +5,7 @@
 #include "core/logs/LogFile.h"
 #include "core/logs/LogNavigation.h"
 #include "core/logs/LogRows.h"
+#include "core/logs/RecordWindow.h"
 
 #include <QObject>
 #include <QString>
@@ -71,8 +72,9 @@ public:
     bool chooseChart(int k, int row, QString *error = nullptr);
     // The N + 1 points of chart k from the current record.
     QList<double> chartValues(int k) const;
-    // The same into a buffer the caller keeps (resized to N + 1).
-    void chartValues(int k, QList<double> &out) const;
+    // The same, kept by the model: a step reads only the record that came
+    // into the window. Valid until the next call for chart k.
+    const QList<double> &chartWindow(int k) const;
     QString chartTitle(int k) const;
     // Whether chart 1 has a red parameter of this log's kind to draw.
     bool hasRedChart() const { return m_hasRed; }
@@ -101,12 +103,19 @@ private:
     void refresh();
     void takeChange();
     void readChartSettings();
+    // What the chart windows hold no longer matches the log or the fields.
+    void forgetWindows();
 
     QString m_configDir;
     QString m_iniPath;
     LogFile m_log;
     // The UI thread's reads of the log; an export reads through its own.
     LogCursor m_cursor{m_log, LogCursor::kBulkBlock};
+    // The charts' reads keep a block of their own: the records coming into
+    // the window lie N records past the grid's.
+    LogCursor m_chartCursor{m_log, LogCursor::kBulkBlock};
+    mutable std::array<RecordWindow<double>, kChartCount + 1> m_chartWindows;
+    mutable RecordWindow<char> m_markWindow;
     bool m_unreadableTold = false;
     QList<LogRow> m_rows;
     ParamTableModel *m_grid = nullptr;

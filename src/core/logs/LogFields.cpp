@@ -47,6 +47,22 @@ FieldReader::FieldReader(const LogCursor &cursor, const FieldSpec &f) : m_field(
     m_readable = true;
 }
 
+void FieldReader::tabulate()
+{
+    if (!m_table.empty() || m_field.count < 1 || m_field.count > 2)
+        return;
+    const int patterns = m_field.count == 1 ? 256 : 65536;
+    m_table.resize(std::size_t(patterns) * (usesSwitch() ? 2 : 1));
+    for (int sw = 0; sw < (usesSwitch() ? 2 : 1); ++sw) {
+        for (int bytes = 0; bytes < patterns; ++bytes) {
+            const unsigned char b[2] = {static_cast<unsigned char>(m_field.count == 1 ? bytes : bytes >> 8),
+                                        static_cast<unsigned char>(bytes & 0xFF)};
+            m_table[std::size_t(sw) * std::size_t(patterns) + std::size_t(bytes)] =
+                decodeLogValue(rawFromBytes(b, m_field.count), m_field, sw != 0);
+        }
+    }
+}
+
 double readField(const LogCursor &log, int record, const FieldSpec &f, bool decode11Switch)
 {
     return decodeLogValue(readRaw(log, record, f.position, f.count), f, decode11Switch);

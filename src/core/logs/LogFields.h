@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <vector>
+
 namespace ventrak {
 
 struct LogKind;
@@ -90,13 +92,33 @@ public:
             return rawFromBytes(p, 4);
         }
     }
-    Q_ALWAYS_INLINE double value(int record, bool decode11Switch) const { return decodeLogValue(raw(record), m_field, decode11Switch); }
+    Q_ALWAYS_INLINE double value(int record, bool decode11Switch) const
+    {
+        if (m_table.empty())
+            return decodeLogValue(raw(record), m_field, decode11Switch);
+        const std::size_t half = m_table.size() / (usesSwitch() ? 2 : 1);
+        const std::size_t base = usesSwitch() && decode11Switch ? half : 0;
+        const unsigned char *p = m_readable && record >= 0 ? m_cursor->field(record, m_offset, m_field.count) : nullptr;
+        // Bytes outside the file read as raw 0, which is the bytes 00 (00).
+        if (!p)
+            return m_table[base];
+        return m_table[base + (m_field.count == 1 ? p[0] : std::size_t(p[0]) << 8 | p[1])];
+    }
+
+    // Decodes one- and two-byte fields through a table of every value their
+    // bytes can hold, worked out once with the same decoder: for passes over
+    // many records (the exports), where decoding each record's bytes anew
+    // costs more than the whole table. Wider fields stay as they are.
+    void tabulate();
 
 private:
     const LogCursor *m_cursor = nullptr;
     int m_offset = 0;
     bool m_readable = false; // an open log and a count of 1..4
     FieldSpec m_field;
+    // The value of every byte pattern, then of every pattern under the
+    // formula switch for code 11; empty when not tabulated.
+    std::vector<double> m_table;
 };
 
 // Bit 5 of byte 7 of the gas answer recorded with the record (the gas

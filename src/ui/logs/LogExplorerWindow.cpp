@@ -474,7 +474,8 @@ void LogExplorerWindow::onRecordChanged(int current, int last)
         m_splitter->setStyleSheet(style);
     if (m_modes->isChecked() && flags() && !flags()->isVisible())
         flags()->show();
-    m_grid->viewport()->update();
+    // The grid repaints the value cells that changed (the model says which);
+    // a whole repaint a step cost as much as a chart.
     m_splitter->handle(1)->update();
     refreshFlags();
     refreshCharts();
@@ -491,33 +492,49 @@ void LogExplorerWindow::refreshFlags()
     flags()->applyValues(column);
 }
 
+namespace {
+
+// The points keep their keys 0..N from step to step: only the values are
+// written, in place, unless N changed.
+void plotWindow(QCPGraph *graph, const QList<double> &values)
+{
+    QCPDataContainer<QCPGraphData> &data = *graph->data();
+    if (data.size() != values.size()) {
+        QVector<double> keys(values.size());
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            keys[i] = double(i);
+        graph->setData(keys, values, true);
+        return;
+    }
+    const double *v = values.constData();
+    for (auto it = data.begin(); it != data.end(); ++it)
+        it->value = *v++;
+}
+
+AxisRange valueAxis(const QList<double> &values, bool onlyUpper)
+{
+    AxisRange r = chartAxisRange(values, onlyUpper);
+    // A flat line still needs an axis with some height to be drawn on.
+    if (r.max <= r.min) {
+        r.min -= 0.5;
+        r.max += 0.5;
+    }
+    return r;
+}
+
+} // namespace
+
 void LogExplorerWindow::refreshCharts()
 {
     if (!m_model->hasLog())
         return;
     const int n = m_model->windowPoints();
+    const bool onlyUpper = m_onlyUpper->isChecked();
     for (int k = 1; k <= 5; ++k) {
         QCustomPlot *plot = chart(k);
-        m_model->chartValues(k, m_chartValues);
-        // The points keep their keys 0..N from step to step: only the values
-        // are written, in place, unless N changed.
-        QCPDataContainer<QCPGraphData> &data = *plot->graph(0)->data();
-        if (data.size() != m_chartValues.size()) {
-            QVector<double> keys(m_chartValues.size());
-            for (qsizetype i = 0; i < keys.size(); ++i)
-                keys[i] = double(i);
-            plot->graph(0)->setData(keys, m_chartValues, true);
-        } else {
-            const double *v = m_chartValues.constData();
-            for (auto it = data.begin(); it != data.end(); ++it)
-                it->value = *v++;
-        }
-        AxisRange r = chartAxisRange(m_chartValues, m_onlyUpper->isChecked());
-        // A flat line still needs an axis with some height to be drawn on.
-        if (r.max <= r.min) {
-            r.min -= 0.5;
-            r.max += 0.5;
-        }
+        const QList<double> &values = m_model->chartWindow(k);
+        plotWindow(plot->graph(0), values);
+        const AxisRange r = valueAxis(values, onlyUpper);
         plot->yAxis->setRange(r.min, r.max);
         plot->xAxis->setRange(0, n);
     }
@@ -527,16 +544,9 @@ void LogExplorerWindow::refreshCharts()
     first->yAxis2->setVisible(red);
     first->axisRect()->setAutoMargins(red ? QCP::msLeft | QCP::msBottom | QCP::msRight : QCP::msLeft | QCP::msBottom);
     if (red) {
-        m_model->chartValues(0, m_chartValues);
-        QVector<double> keys(m_chartValues.size());
-        for (qsizetype i = 0; i < keys.size(); ++i)
-            keys[i] = double(i);
-        first->graph(1)->setData(keys, m_chartValues, true);
-        AxisRange r = chartAxisRange(m_chartValues, m_onlyUpper->isChecked());
-        if (r.max <= r.min) {
-            r.min -= 0.5;
-            r.max += 0.5;
-        }
+        const QList<double> &values = m_model->chartWindow(0);
+        plotWindow(first->graph(1), values);
+        const AxisRange r = valueAxis(values, onlyUpper);
         first->yAxis2->setRange(r.min, r.max);
     } else {
         first->graph(1)->data()->clear();

@@ -136,7 +136,6 @@ private:
     QString m_exportResult;
     QString m_exportError;
     bool m_updatingScroll = false;
-    QList<double> m_chartValues; // reused by every chart refresh
 };
 
 } // namespace ventrak

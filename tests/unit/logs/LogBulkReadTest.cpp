@@ -55,10 +55,15 @@ TEST_P(FieldReaderMatches, TheRecordByRecordReadEverywhere)
     const FieldSpec f = GetParam().field;
     const LogCursor cursor(log, LogCursor::kBulkBlock);
     const FieldReader reader(cursor, f);
+    // The exports decode through a table of every byte pattern.
+    FieldReader tabulated(cursor, f);
+    tabulated.tabulate();
     for (int r = -3; r <= log.recordCount() + 2; ++r) {
         EXPECT_EQ(reader.raw(r), readRaw(log, r, f.position, f.count)) << "record " << r;
-        for (bool sw : {false, true})
+        for (bool sw : {false, true}) {
             EXPECT_EQ(reader.value(r, sw), readField(log, r, f, sw)) << "record " << r;
+            EXPECT_EQ(tabulated.value(r, sw), readField(log, r, f, sw)) << "tabulated, record " << r;
+        }
     }
 }
 
@@ -78,6 +83,32 @@ INSTANTIATE_TEST_SUITE_P(
                       ReaderCase{"clock", {59, 2, 13, 0}}, ReaderCase{"separator", {13, 2, -1, 0}},
                       ReaderCase{"unknownCode", {13, 2, 14, 0}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FieldReader, ATableHoldsWhatEveryBytePatternDecodesTo)
+{
+    // Every pattern of one and two bytes, for every code, through a log whose
+    // records are the patterns themselves.
+    QTemporaryDir dir;
+    LogBuilder b(u".LOGS12"_s);
+    for (int v = 0; v < 65536; ++v) {
+        const int r = b.addRecord();
+        b.setWord(r, 13, v);
+    }
+    LogFile log;
+    ASSERT_TRUE(log.open(b.write(dir.path())));
+    const LogCursor cursor(log, LogCursor::kBulkBlock);
+    for (int count : {1, 2}) {
+        for (int code = -1; code <= 14; ++code) {
+            const FieldSpec f{13, count, code, code == 10 ? 9 : 0};
+            const FieldReader plain(cursor, f);
+            FieldReader tabulated(cursor, f);
+            tabulated.tabulate();
+            for (int r = 0; r < 65536; ++r)
+                for (bool sw : {false, true})
+                    ASSERT_EQ(tabulated.value(r, sw), plain.value(r, sw)) << "count " << count << " code " << code << " record " << r;
+        }
+    }
+}
 
 TEST(FieldReader, AClosedLogReadsZero)
 {

@@ -79,6 +79,18 @@ TEST(ArrayCells, SpeedColumnsAndPressureRows)
         EXPECT_EQ(arrRowOf(q), i) << "Q = " << q;
 }
 
+TEST(ArrayCells, OnlyKeysNearTheTableGiveARowOrAColumn)
+{
+    // The export looks rows up for pressure keys −20..740 and columns for
+    // speed keys −20..5450; every key outside must give none.
+    for (int key = -1000000; key <= 1000000; ++key) {
+        if (key < -20 || key > 740)
+            ASSERT_EQ(arrRowOf(key), -1) << key;
+        if (key < -20 || key > 50 * ArrTable::kColumns)
+            ASSERT_EQ(arrColumnOf(key), -1) << key;
+    }
+}
+
 // A ".LOGS12" log whose records set the fields the array export reads.
 class ArrayExportFixture : public ::testing::Test {
 protected:

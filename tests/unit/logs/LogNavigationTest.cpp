@@ -115,6 +115,10 @@ TEST(ChartAxis, SpanWidenedByATenth)
         {{5, 5, 5}, false, 5, 5},
         {{5, 5, 5}, true, 0, 5},
         {{-10, 10}, false, -12, 12},
+        // Longer windows, the extremes in every place of the scan.
+        {{3, 8, 1, 9, 4, 7, 2, 6, 5}, false, 0.2, 9.8},
+        {{1, 2, 3, 4, 5, 6, 7, 8, -3}, false, -4.1, 9.1},
+        {{9, 2, 3, 4, 5, 6, 7, 8}, false, 1.3, 9.7},
     };
     for (const auto &c : cases) {
         const AxisRange r = chartAxisRange(c.values, c.onlyUpper);
