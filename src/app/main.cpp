@@ -60,10 +60,11 @@ int main(int argc, char **argv)
     const QCommandLineOption resetSettings(
         u"reset-settings"_s,
         u"Move an existing Ventrak.ini aside (kept byte for byte, date and time in its name) and start with defaults."_s);
+    const QCommandLineOption play(u"play"_s, u"With --open-log: start playing the log at this speed (0..100)."_s, u"SPEED"_s);
     const QCommandLineOption openFirmware(u"open-firmware"_s, u"Open this firmware file (11.3/11.4 layout, mode 1) in the firmware editor and show it."_s, u"FILE"_s);
     const QCommandLineOption compareFirmware(u"compare-firmware"_s, u"With --open-firmware: compare with this file."_s, u"FILE"_s);
     const QCommandLineOption openCalibration(u"open-calibration"_s, u"With --open-firmware: open the editor of this calibration (its identifier)."_s, u"ID"_s);
-    parser.addOptions({dataDir, demo, screenshot, screenshotAfter, show, tab, run, openLog, startupTime, resetSettings,
+    parser.addOptions({dataDir, demo, screenshot, screenshotAfter, show, tab, run, openLog, play, startupTime, resetSettings,
                        openFirmware, compareFirmware, openCalibration});
     parser.addPositionalArgument(u"FILE"_s, u"A diagnostic log (.log0-.log9, .logs00-.logs17) to open in the log explorer."_s,
                                  u"[FILE]"_s);
@@ -153,8 +154,11 @@ int main(int argc, char **argv)
     if (!logToOpen.isEmpty()) {
         if (auto *explorer = qobject_cast<LogExplorerWindow *>(form.window(names::fmLogExplorer))) {
             explorer->show();
-            if (explorer->openLog(logToOpen))
+            if (explorer->openLog(logToOpen)) {
                 explorer->exportDialog()->prepare(explorer->model()->last(), explorer->model()->log().kind().extension);
+                if (parser.isSet(play))
+                    explorer->startPlayback(parser.value(play).toInt());
+            }
         }
     }
 

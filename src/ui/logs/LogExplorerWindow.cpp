@@ -451,6 +451,12 @@ void LogExplorerWindow::placeFrozenColumn()
     m_frozen->verticalScrollBar()->setValue(m_grid->verticalScrollBar()->value());
 }
 
+void LogExplorerWindow::startPlayback(int speed)
+{
+    m_speed->setValue(std::clamp(speed, 0, 100));
+    m_model->play();
+}
+
 void LogExplorerWindow::togglePlayback()
 {
     if (m_model->playing())

@@ -62,6 +62,8 @@ public:
 
     // BtnOpen with a chosen file; false (and a message) when it was refused.
     bool openLog(const QString &path);
+    // Sets the speed box (held to 0..100) and starts playback.
+    void startPlayback(int speed);
     // BtnSave after the dialog: runs the export the dialog holds.
     void runExport();
     bool exportRunning() const;
