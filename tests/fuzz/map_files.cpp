@@ -2,8 +2,14 @@
 // whole curve; loading either refuses the file with a reason and no values
 // (so the editor's curves stay as they were) or gives a whole curve inside
 // the map's limits, which saved again loads back as the same stored bytes.
+// Loaded from disk, the file is cut short or grown with its own bytes between
+// its opening and its reading, with the same outcome either way.
+#include "core/files/RegularFile.h"
 #include "core/maps/GasMapCatalogue.h"
 #include "core/maps/MapTextFile.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <cstddef>
 #include <cstdint>
@@ -37,5 +43,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (ventrak::mapFileText(info.map, again.values) != text)
             std::abort();
     }
+    if (size < 1)
+        return 0;
+    const QString path = QDir::tempPath() + QStringLiteral("/ventrak-fuzz-map.txt");
+    const qint64 length = qint64(size) - 1;
+    for (qint64 changed : {length * data[0] / 255, length * 2}) {
+        {
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly))
+                return 0;
+            f.write(reinterpret_cast<const char *>(data + 1), length);
+        }
+        QFile in;
+        if (!ventrak::openRegularFile(in, path))
+            continue;
+        if (changed > length) {
+            QFile more(path);
+            if (more.open(QIODevice::Append))
+                more.write(reinterpret_cast<const char *>(data + 1), length);
+        } else {
+            QFile::resize(path, changed);
+        }
+        const ventrak::GasMapInfo &info = ventrak::gasMaps().first();
+        const ventrak::MapFileRead read = ventrak::loadMapFile(in, path, info.map);
+        if (read.ok ? read.values.size() != info.points : (!read.values.isEmpty() || read.error.isEmpty()))
+            std::abort();
+    }
+    QFile::remove(path);
     return 0;
 }

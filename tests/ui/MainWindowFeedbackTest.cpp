@@ -78,6 +78,29 @@ TEST_F(MainWindowFeedbackTest, StatusPanelsEndLongTextsVisiblyWithTheWholeTextIn
     EXPECT_GT(last->text().size(), shortShown.size());
 }
 
+TEST_F(MainWindowFeedbackTest, StatusPanelsStandSideBySideAtTheirWidths)
+{
+    auto f = start();
+    QStatusBar *bar = f->statusBar();
+    for (int i = 0; i < 4; ++i)
+        f->setStatusText(i, u"MIKAS 11.3 V3 12 — Успішне з`єднання. 10400"_s);
+    QApplication::processEvents();
+    const int widths[3] = {195, 260, 230};
+    int right = 0;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        auto *panel = bar->findChild<QLabel *>(u"StatusPanel%1"_s.arg(i));
+        ASSERT_NE(panel, nullptr);
+        if (i < 3)
+            EXPECT_EQ(panel->width(), widths[i]);
+        // Each panel begins where the one before it ends: none is drawn
+        // over another.
+        EXPECT_GE(panel->x(), right);
+        right = panel->geometry().right() + 1;
+    }
+    EXPECT_LE(right, bar->width());
+}
+
 TEST_F(MainWindowFeedbackTest, IndicatorShowsWhichLogsAreBeingWritten)
 {
     auto f = start();

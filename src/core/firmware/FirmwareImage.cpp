@@ -53,6 +53,11 @@ std::optional<QByteArray> readFirmwareWindow(const QString &path, qint64 offset,
     QFile in;
     if (!openRegularFile(in, path, error))
         return std::nullopt;
+    return readFirmwareWindow(in, path, offset, error);
+}
+
+std::optional<QByteArray> readFirmwareWindow(QFile &in, const QString &path, qint64 offset, QString *error)
+{
     if (in.size() > kMaxFirmwareFileSize) {
         setError(error, tooLarge(path, in.size()));
         return std::nullopt;

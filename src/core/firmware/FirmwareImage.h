@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class QFile;
+
 namespace ventrak {
 
 // The calibration window of a firmware file: 27008 bytes at an offset chosen
@@ -29,6 +31,10 @@ inline const QString kFirmwareSaveError = QStringLiteral("Сталася пом�
 // The window read whole, or nothing: a missing, unreadable or too short file
 // gives std::nullopt and a Ukrainian reason in `error`.
 std::optional<QByteArray> readFirmwareWindow(const QString &path, qint64 offset, QString *error = nullptr);
+// The same from a file already opened (by openRegularFile): its size is
+// taken again here, so a file that changed since it was opened is read as it
+// is now, or refused.
+std::optional<QByteArray> readFirmwareWindow(QFile &in, const QString &path, qint64 offset, QString *error = nullptr);
 // The same over bytes already in memory (the fuzz target and the tests use it).
 std::optional<QByteArray> firmwareWindowFromBytes(const QByteArray &file, qint64 offset, QString *error = nullptr);
 

@@ -281,6 +281,16 @@ MapFileRead loadMapFile(const QString &path, GasMap map)
     QFile in;
     if (!openRegularFile(in, path, &r.error))
         return r;
+    return loadMapFile(in, path, map);
+}
+
+MapFileRead loadMapFile(QFile &in, const QString &path, GasMap map)
+{
+    MapFileRead r;
+    if (!gasMapLoadable(map)) {
+        r.error = u"Графік «"_s + gasMapView(map).windowCaption + u"» не завантажується з файлу."_s;
+        return r;
+    }
     const QString tooLarge = u"Файл "_s + path + u" завеликий для файлу графіка."_s;
     if (in.size() > kMaxMapFileSize) {
         r.error = tooLarge;

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QFile;
+
 namespace ventrak {
 
 // Map text files: one or two lines "Edata $LL, $HH, ..." holding the map's
@@ -62,5 +64,7 @@ MapFileRead readMapFile(GasMap map, const QByteArray &text);
 // The file at `path`; the error names the file. Maps that are not loadable
 // (gasMapLoadable) are refused.
 MapFileRead loadMapFile(const QString &path, GasMap map);
+// The same from a file already opened (by openRegularFile), read as it is now.
+MapFileRead loadMapFile(QFile &in, const QString &path, GasMap map);
 
 } // namespace ventrak

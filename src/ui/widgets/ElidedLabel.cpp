@@ -11,7 +11,7 @@ ElidedLabel::ElidedLabel(QWidget *parent) : QLabel(parent)
 {
     setWordWrap(false);
     setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 void ElidedLabel::setFullText(const QString &text)
@@ -20,14 +20,17 @@ void ElidedLabel::setFullText(const QString &text)
     elide();
 }
 
+// The width a layout is told is the one the label was given (its minimum,
+// or its fixed width), never its text's. A hint of 0 let the status bar's
+// layout place fixed-width panels on top of one another.
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return {0, QLabel::minimumSizeHint().height()};
+    return {minimumWidth(), QLabel::minimumSizeHint().height()};
 }
 
 QSize ElidedLabel::sizeHint() const
 {
-    return {0, QLabel::sizeHint().height()};
+    return {minimumWidth(), QLabel::sizeHint().height()};
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent *event)
