@@ -55,8 +55,10 @@ const Command kCommands[] = {
      "  --seconds S     stop after S seconds (0 to 604800, a week)\n"},
     {u"log", runLog, u"log info|csv|xlsx|arr FILE [options]",
      u"Reads a diagnostic log (never writes it) with the log explorer's own decoding.\n"
-     "  log info FILE                        kind code, record length, records, marked records,\n"
-     "                                       and where records are misaligned in a torn log\n"
+     "  log info FILE                        kind code, record length, records and where records are\n"
+     "                                       misaligned in a torn log at once; then the marked records,\n"
+     "                                       counted in one pass that leaves the file uncached, and the\n"
+     "                                       seconds it took\n"
      "  log csv FILE [--from A] [--to B]     the grid's texts, one ';'-separated UTF-8 line per record\n"
      "  log xlsx FILE OUT.xlsx [--from A] [--to B]\n"
      "                                       the same as an Excel workbook\n"
