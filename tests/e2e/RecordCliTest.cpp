@@ -365,6 +365,15 @@ TEST_P(RecordCliSignal, StopsInOrder)
             out += QString::fromUtf8(cli.readAllStandardOutput());
         }
         ASSERT_TRUE(out.contains(u"Успішне з`єднання"_s)) << out.toStdString();
+        // A record in the log: the signal stops a recording that has kept something.
+        const QDir logDir(dir.filePath(u"LOG"_s));
+        const auto recorded = [&] {
+            const QFileInfoList logs = logDir.entryInfoList({u"*.log1"_s}, QDir::Files);
+            return !logs.isEmpty() && logs.first().size() > 0;
+        };
+        while (!recorded() && t.elapsed() < ventrak::testing::scaledMs(20000))
+            ::usleep(20000);
+        ASSERT_TRUE(recorded());
     } else {
         // From its first instruction on the recorder holds the signal back
         // (or catches it); sent at that moment it must still stop in order.

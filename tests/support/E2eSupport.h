@@ -121,10 +121,13 @@ inline QStringList recordedFiles(const QString &out)
     return files;
 }
 
-// What the recorder printed before its list of files.
+// What the recorder printed before its list of files (or before the line
+// that says it has none).
 inline QString beforeRecordedFiles(const QString &out)
 {
-    const qsizetype at = out.indexOf(QStringLiteral("Записано: "));
+    qsizetype at = out.indexOf(QStringLiteral("Записано: "));
+    if (at < 0)
+        at = out.indexOf(QStringLiteral("Нічого не записано."));
     return at < 0 ? out : out.left(at);
 }
 
