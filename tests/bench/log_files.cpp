@@ -2,7 +2,9 @@
 // same run: opening a 1 GB log against opening the file and taking its size;
 // the array export of 1,000,000 ".LOGS12" records against one plain pass that
 // reads the same fields; the xlsx export of 100,000 records against
-// libxlsxwriter writing the same cells alone.
+// libxlsxwriter writing the same cells alone; `log info` on 3 MB and 300 MB
+// logs, its mark count in process and the whole command, the 300 MB one
+// against the 3 MB one.
 #include "core/logs/ArrayExport.h"
 #include "core/logs/LogExport.h"
 #include "core/logs/LogFile.h"
@@ -11,10 +13,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace ventrak;
@@ -174,6 +183,180 @@ void BM_XlsxBaseline(benchmark::State &state)
     }
 }
 BENCHMARK(BM_XlsxBaseline)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// --- log info: the record count at once, the marks in one uncached pass ---
+
+// An engine-only ".log1" log of about `megabytes` MB, one record in 50 marked.
+QString makeMarkedLog(int megabytes)
+{
+    const QString path = scratch().filePath(u"info%1.log1"_s.arg(megabytes));
+    if (QFile::exists(path))
+        return path;
+    const int records = int(qint64(megabytes) * 1000 * 1000 / 118);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    constexpr int chunk = 20000;
+    for (int start = 0; start < records; start += chunk) {
+        LogBuilder b(u".LOG1"_s);
+        for (int i = start; i < std::min(records, start + chunk); ++i)
+            b.addRecord(i % 50 == 7);
+        f.write(b.bytes());
+    }
+    f.flush();
+    ::fsync(f.handle());
+    return path;
+}
+
+// MB of `path` in the page cache.
+double cachedMegabytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const std::size_t size = std::size_t(f.size());
+    void *map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, f.handle(), 0);
+    if (map == MAP_FAILED)
+        return -1;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> vec((size + std::size_t(page) - 1) / std::size_t(page));
+    long resident = 0;
+    if (::mincore(map, size, vec.data()) == 0)
+        for (unsigned char v : vec)
+            resident += v & 1;
+    ::munmap(map, size);
+    return double(resident) * double(page) / 1e6;
+}
+
+// Before an iteration: the log all in the page cache (as just recorded or
+// read), or none of it (as after a reboot).
+void prepareCache(const QString &path, bool cold)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    if (cold) {
+        ::posix_fadvise(f.handle(), 0, 0, POSIX_FADV_DONTNEED);
+        return;
+    }
+    std::vector<char> buf(1 << 20);
+    while (::read(f.handle(), buf.data(), buf.size()) > 0) {
+    }
+}
+
+double peakRssMegabytes()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+// In process: open and count the marks, as `log info` does. Args: MB, cold.
+void BM_LogInfoMarkCount(benchmark::State &state)
+{
+    const QString path = makeMarkedLog(int(state.range(0)));
+    const bool cold = state.range(1) != 0;
+    double cachedBefore = 0, cachedAfter = 0;
+    int marked = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepareCache(path, cold);
+        cachedBefore = cachedMegabytes(path);
+        state.ResumeTiming();
+        LogFile log;
+        log.open(path);
+        marked = log.markedCount();
+        benchmark::DoNotOptimize(marked);
+        state.PauseTiming();
+        cachedAfter = cachedMegabytes(path);
+        state.ResumeTiming();
+    }
+    state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
+    state.counters["marked"] = marked;
+    state.counters["cached_before_MB"] = cachedBefore;
+    state.counters["cached_after_MB"] = cachedAfter;
+    state.counters["resident_growth_MB"] = cachedAfter - cachedBefore;
+    state.counters["peak_rss_MB"] = peakRssMegabytes();
+}
+BENCHMARK(BM_LogInfoMarkCount)
+    ->ArgNames({"MB", "cold"})
+    ->Args({3, 0})
+    ->Args({300, 0})
+    ->Args({3, 1})
+    ->Args({300, 1})
+    ->Unit(benchmark::kMillisecond);
+
+QString cliPath()
+{
+    char self[4096] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    return QFileInfo(QString::fromLocal8Bit(self, int(std::max<ssize_t>(0, n)))).dir().filePath(u"ventrak-cli"_s);
+}
+
+// The whole command, `ventrak-cli log info FILE`, from its launch: the time
+// to its record count, to its end, and its peak memory. Args: MB, cold.
+void BM_LogInfoCommand(benchmark::State &state)
+{
+    const QString path = makeMarkedLog(int(state.range(0)));
+    const bool cold = state.range(1) != 0;
+    const QByteArray cli = QFile::encodeName(cliPath());
+    const QByteArray file = QFile::encodeName(path);
+    double toRecordsMs = 0, peakMb = 0, cachedAfter = 0;
+    int status = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepareCache(path, cold);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        int out[2];
+        if (::pipe(out) != 0) {
+            state.SkipWithError("pipe");
+            return;
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::execl(cli.constData(), cli.constData(), "log", "info", file.constData(), static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        std::string text;
+        char buf[4096];
+        bool sawRecords = false;
+        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) {
+            text.append(buf, std::size_t(n));
+            if (!sawRecords && text.find("records: ") != std::string::npos) {
+                sawRecords = true;
+                toRecordsMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            }
+        }
+        ::close(out[0]);
+        rusage u{};
+        int wstatus = 0;
+        ::wait4(pid, &wstatus, 0, &u);
+        if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0)
+            status = -1;
+        peakMb = std::max(peakMb, double(u.ru_maxrss) / 1024.0);
+        state.PauseTiming();
+        cachedAfter = cachedMegabytes(path);
+        state.ResumeTiming();
+    }
+    if (status != 0)
+        state.SkipWithError("ventrak-cli log info failed (is ventrak-cli built beside the benchmark?)");
+    state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
+    // The mean over the iterations, as the time is.
+    state.counters["to_records_ms"] = benchmark::Counter(toRecordsMs, benchmark::Counter::kAvgIterations);
+    state.counters["peak_rss_MB"] = peakMb;
+    state.counters["cached_after_MB"] = cachedAfter;
+}
+BENCHMARK(BM_LogInfoCommand)
+    ->ArgNames({"MB", "cold"})
+    ->Args({3, 0})
+    ->Args({300, 0})
+    ->Args({3, 1})
+    ->Args({300, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -135,6 +136,8 @@ TEST(LogCli, InfoOfATornLogSaysWhereTheRecordsAreMisaligned)
     QTemporaryDir dir;
     ventrak::testing::LogBuilder b(u".LOGS12"_s);
     b.addRecords(300);
+    for (int r : {10, 150, 200, 250})
+        b.setMarked(r, true);
     // Record 200 lost 57 of its bytes: the writer failed in it and went on.
     QByteArray bytes = b.bytes();
     bytes.remove(200 * 160 + 40, 57);
@@ -149,6 +152,12 @@ TEST(LogCli, InfoOfATornLogSaysWhereTheRecordsAreMisaligned)
     EXPECT_TRUE(info.out.contains(u"records: 299\n"_s)) << info.out.toStdString();
     EXPECT_TRUE(info.out.contains(u"misaligned: bytes 32000..32102 (103 bytes) after record 199, records realign at "
                                   u"byte 32103 with record 200\n"_s))
+        << info.out.toStdString();
+    // The torn record's mark is no record's; the count follows the record
+    // count and the tears (which need no pass), with the time its pass took.
+    EXPECT_TRUE(info.out.contains(u"marked: 3\n"_s)) << info.out.toStdString();
+    EXPECT_LT(info.out.indexOf(u"misaligned: "_s), info.out.indexOf(u"marked: "_s)) << info.out.toStdString();
+    EXPECT_TRUE(QRegularExpression(u"\nmarked: 3\nmarks-counted-in: \\d+\\.\\d{3} s\n$"_s).match(info.out).hasMatch())
         << info.out.toStdString();
     const ProgramRun csv = cli({u"log"_s, u"csv"_s, log, u"--data-dir"_s, dir.path()});
     ASSERT_EQ(csv.exitCode, 0) << csv.err.toStdString();

@@ -58,12 +58,15 @@ TEST_P(RecordCli, WritesTheLogsItWasAskedFor)
     EXPECT_TRUE(out.contains(u"engine[0]: "_s + port + u": З`єднання з ЕБК. [1]\n"_s)) << out.toStdString();
     EXPECT_TRUE(out.contains(u"engine[0]: "_s + port + QString::fromUtf16(c.connectedStatus))) << out.toStdString();
     EXPECT_TRUE(out.contains(u"engine[1]: MIKAS 10.3 J7E - V2.04\n"_s)) << out.toStdString();
-    EXPECT_TRUE(out.endsWith(u"engine[0]: З`єднання розірвано.\n"_s)) << out.toStdString();
+    EXPECT_TRUE(beforeRecordedFiles(out).endsWith(u"engine[0]: З`єднання розірвано.\n"_s)) << out.toStdString();
 
     // Engine-only extended log of a 10.3: whole 118-byte records ending FF FF.
     const QDir logDir(dir.filePath(u"LOG"_s));
     const QStringList logs = logDir.entryList({u"*.log1"_s}, QDir::Files);
     ASSERT_EQ(logs.size(), 1);
+    // Both files are named at the end, in the order they were opened.
+    EXPECT_EQ(recordedFiles(out), QStringList({logDir.filePath(u"LOG.TXT"_s), logDir.filePath(logs.first())}))
+        << out.toStdString();
     EXPECT_TRUE(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.log1$"_s).match(logs.first()).hasMatch());
     QFile log(logDir.filePath(logs.first()));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -362,6 +365,15 @@ TEST_P(RecordCliSignal, StopsInOrder)
             out += QString::fromUtf8(cli.readAllStandardOutput());
         }
         ASSERT_TRUE(out.contains(u"Успішне з`єднання"_s)) << out.toStdString();
+        // A record in the log: the signal stops a recording that has kept something.
+        const QDir logDir(dir.filePath(u"LOG"_s));
+        const auto recorded = [&] {
+            const QFileInfoList logs = logDir.entryInfoList({u"*.log1"_s}, QDir::Files);
+            return !logs.isEmpty() && logs.first().size() > 0;
+        };
+        while (!recorded() && t.elapsed() < ventrak::testing::scaledMs(20000))
+            ::usleep(20000);
+        ASSERT_TRUE(recorded());
     } else {
         // From its first instruction on the recorder holds the signal back
         // (or catches it); sent at that moment it must still stop in order.
@@ -380,8 +392,15 @@ TEST_P(RecordCliSignal, StopsInOrder)
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit) << out.toStdString();
     EXPECT_EQ(cli.exitCode(), 0) << out.toStdString() << cli.readAllStandardError().constData();
     EXPECT_TRUE(locksHeldBy(pid).isEmpty()) << locksHeldBy(pid).join(u' ').toStdString();
-    if (c.connected)
-        EXPECT_TRUE(out.endsWith(u"engine[0]: З`єднання розірвано.\n"_s)) << out.toStdString();
+    if (c.connected) {
+        EXPECT_TRUE(beforeRecordedFiles(out).endsWith(u"engine[0]: З`єднання розірвано.\n"_s)) << out.toStdString();
+        // The log written up to the signal is named as after a time limit.
+        const QStringList files = recordedFiles(out);
+        ASSERT_EQ(files.size(), 1) << out.toStdString();
+        EXPECT_TRUE(files.first().startsWith(dir.filePath(u"LOG/"_s)) && files.first().endsWith(u".log1"_s))
+            << out.toStdString();
+        EXPECT_GT(QFileInfo(files.first()).size(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RecordCliSignal,
@@ -391,6 +410,113 @@ INSTANTIATE_TEST_SUITE_P(Signals, RecordCliSignal,
                                            SignalCase{"hupConnected", SIGHUP, true},
                                            SignalCase{"termConnected", SIGTERM, true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+struct LogChoiceCase {
+    const char *name;
+    const char16_t *record;  // section RECORD of Ventrak.ini
+    const char16_t *logArg;  // --log, nullptr: none given
+    QStringList expected;    // the files left in LOG, each a wildcard pattern
+};
+
+class RecordCliLogChoice : public ::testing::TestWithParam<LogChoiceCase> {};
+
+// The recorder keeps the diagnostic log of the link it runs unless told
+// otherwise, --log chooses exactly the logs, and the end of the output names
+// every file left in LOG (before, a data folder whose Ventrak.ini names no
+// log got nothing recorded and exit status 0).
+TEST_P(RecordCliLogChoice, WritesAndNamesTheChosenLogs)
+{
+    const LogChoiceCase &c = GetParam();
+    SimProcess sim({u"--engine"_s, u"10.3"_s, u"--seed"_s, u"7"_s});
+    ASSERT_FALSE(sim.engine.isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_FALSE(writeIni(dir, engineIni(sim.engine, QString::fromUtf16(c.record))).isEmpty());
+    QStringList args = recordArgs(dir, u"--engine"_s, 3);
+    if (c.logArg)
+        args << u"--log"_s << QString::fromUtf16(c.logArg);
+    const ProgramRun run = runProgram(u"ventrak-cli"_s, args, QProcessEnvironment::systemEnvironment(), 20000);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(beforeRecordedFiles(run.out).endsWith(u"engine[0]: З`єднання розірвано.\n"_s)) << run.out.toStdString();
+
+    const QDir logDir(dir.filePath(u"LOG"_s));
+    const QStringList left = logDir.entryList(QDir::Files, QDir::Name);
+    const QStringList named = recordedFiles(run.out);
+    ASSERT_EQ(left.size(), c.expected.size()) << left.join(u' ').toStdString();
+    ASSERT_EQ(named.size(), c.expected.size()) << run.out.toStdString();
+    for (const QString &pattern : c.expected) {
+        const QStringList found = logDir.entryList({pattern}, QDir::Files);
+        ASSERT_EQ(found.size(), 1) << pattern.toStdString() << ": " << left.join(u' ').toStdString();
+        const QString path = logDir.filePath(found.first());
+        EXPECT_TRUE(named.contains(path)) << path.toStdString() << " not named in: " << run.out.toStdString();
+        EXPECT_GT(QFileInfo(path).size(), 0) << path.toStdString();
+        // A 10.3 in extended diagnostics: whole 118-byte records.
+        if (pattern.endsWith(u".log1"_s))
+            EXPECT_EQ(QFileInfo(path).size() % 118, 0);
+    }
+    if (c.expected.isEmpty())
+        EXPECT_FALSE(run.out.contains(u"Записано"_s)) << run.out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, RecordCliLogChoice,
+    ::testing::Values(LogChoiceCase{"freshSettings", u"", nullptr, {u"*.log1"_s}},
+                      LogChoiceCase{"settingsTechPlusDefault", u"EngineTechLog=1\r\n", nullptr,
+                                    {u"*.log1"_s, u"LOG.TXT"_s}},
+                      // A gas log named by the settings is no log of an engine recording.
+                      LogChoiceCase{"settingsOfTheOtherLink", u"GasLog=1\r\nGasTechLog=1\r\nCombinedLog=1\r\n", nullptr,
+                                    {u"*.log1"_s}},
+                      LogChoiceCase{"techOnly", u"EngineLog=1\r\n", u"tech", {u"LOG.TXT"_s}},
+                      LogChoiceCase{"diagAndEngineTech", u"", u"diag,engine-tech", {u"*.log1"_s, u"LOG.TXT"_s}},
+                      LogChoiceCase{"none", u"EngineLog=1\r\nEngineTechLog=1\r\n", u"none", {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct BadLogCase {
+    const char *name;
+    QStringList links;
+    const char16_t *logArg;
+    const char16_t *named; // what the refusal names
+};
+
+class RecordCliBadLog : public ::testing::TestWithParam<BadLogCase> {};
+
+// A --log the recorder cannot keep is refused before any port or file is
+// touched: exit status 2, the reason in Ukrainian naming what is wrong.
+TEST_P(RecordCliBadLog, RefusedBeforeAnythingIsTouched)
+{
+    const BadLogCase &c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_FALSE(writeIni(dir, u"[CONNECT]\r\nComport=/nonexistent/tty-a\r\nComport2=/nonexistent/tty-b\r\n"_s).isEmpty());
+    QStringList args{u"record"_s, u"--data-dir"_s, dir.path()};
+    args << c.links;
+    args << u"--log"_s;
+    if (c.logArg)
+        args << QString::fromUtf16(c.logArg);
+    const ProgramRun run = runProgram(u"ventrak-cli"_s, args, QProcessEnvironment::systemEnvironment(), 10000);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith(u"record: "_s)) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QString::fromUtf16(c.named))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(u"лог"_s)) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"LOG"_s)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, RecordCliBadLog,
+    ::testing::Values(BadLogCase{"unknown", {u"--engine"_s}, u"diag,gaz-tech", u"\"gaz-tech\""},
+                      BadLogCase{"english", {u"--engine"_s}, u"diagnostic", u"\"diagnostic\""},
+                      BadLogCase{"empty", {u"--engine"_s}, u"", u"--log"},
+                      BadLogCase{"missing", {u"--engine"_s}, nullptr, u"--log"},
+                      BadLogCase{"gasLogWithoutGas", {u"--engine"_s}, u"gas-tech", u"--gas"},
+                      BadLogCase{"engineLogWithoutEngine", {u"--gas"_s}, u"engine-diag", u"--engine"},
+                      BadLogCase{"combinedWithOneLink", {u"--engine"_s}, u"combined", u"--gas"},
+                      BadLogCase{"combinedAndEngineOnly", {u"--engine"_s, u"--gas"_s}, u"combined,engine-diag",
+                                 u"\"engine-diag\""},
+                      BadLogCase{"noneWithOthers", {u"--engine"_s}, u"none,diag", u"\"none\""}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // Every refusal of a port has a reason, also for a device that is no
 // serial port at all.

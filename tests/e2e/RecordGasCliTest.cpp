@@ -99,6 +99,14 @@ TEST(RecordGasCli, EngineAndGasLogOfA103WithExtendedGasData)
     }
     EXPECT_GT(lastMatch, 0);
 
+    // The end of the output names the three files, whichever was opened first.
+    QStringList named = recordedFiles(out);
+    named.sort();
+    QStringList expected{logDir.filePath(combined.first()), logDir.filePath(gasLogs.first()),
+                         logDir.filePath(u"LOG_GAZ.TXT"_s)};
+    expected.sort();
+    EXPECT_EQ(named, expected) << out.toStdString();
+
     // Gas technology log: requests and answers, the speed request not among
     // them (it is written by the start, not by the poll).
     const QByteArray tech = readAll(logDir.filePath(u"LOG_GAZ.TXT"_s));
@@ -130,6 +138,36 @@ TEST(RecordGasCli, EngineAndGasLogOfA103WithExtendedGasData)
     // A request may still be waiting for its answer when the recording stops.
     EXPECT_GE(counts[3], counts[4]);
     EXPECT_LE(counts[3], counts[4] + 1);
+}
+
+// A data folder whose Ventrak.ini names no log: the gas link alone leaves
+// its diagnostic log (before, nothing was recorded and the status was 0).
+TEST(RecordGasCli, GasLinkAloneKeepsItsDiagnosticLog)
+{
+    SimProcess sim({u"--gas"_s, u"--seed"_s, u"5"_s});
+    ASSERT_FALSE(sim.gas.isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        QFile ini(dir.filePath(u"Ventrak.ini"_s));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(u"[CONNECT]\r\nComport2=%1\r\n"_s.arg(sim.gas).toUtf8());
+    }
+    const ProgramRun run = runProgram(u"ventrak-cli"_s,
+                                      {u"record"_s, u"--data-dir"_s, dir.path(), u"--gas"_s, u"--seconds"_s,
+                                       ventrak::testing::scaledSeconds(4)},
+                                      QProcessEnvironment::systemEnvironment(), 25000);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    const QDir logDir(dir.filePath(u"LOG"_s));
+    const QStringList left = logDir.entryList(QDir::Files);
+    ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+    EXPECT_TRUE(QRegularExpression(u"^gbo_.*\\.log[89]$"_s).match(left.first()).hasMatch()) << left.first().toStdString();
+    const QByteArray records = readAll(logDir.filePath(left.first()));
+    ASSERT_GT(records.size(), 0);
+    const int frame = left.first().endsWith(u'9') ? 45 : 34;
+    EXPECT_EQ(records.size() % (frame + 2), 0);
+    EXPECT_EQ(recordedFiles(run.out), QStringList{logDir.filePath(left.first())}) << run.out.toStdString();
 }
 
 } // namespace

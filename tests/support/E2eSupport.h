@@ -109,4 +109,26 @@ inline QProcessEnvironment environmentWithLocale(const QString &locale)
     return env;
 }
 
+// `ventrak-cli record` ends by naming every file it wrote, one
+// "Записано: FILE" line each, after all it said about the links.
+inline QStringList recordedFiles(const QString &out)
+{
+    QStringList files;
+    const QString prefix = QStringLiteral("Записано: ");
+    for (const QString &line : out.split(QLatin1Char('\n')))
+        if (line.startsWith(prefix))
+            files.append(line.mid(prefix.size()));
+    return files;
+}
+
+// What the recorder printed before its list of files (or before the line
+// that says it has none).
+inline QString beforeRecordedFiles(const QString &out)
+{
+    qsizetype at = out.indexOf(QStringLiteral("Записано: "));
+    if (at < 0)
+        at = out.indexOf(QStringLiteral("Нічого не записано."));
+    return at < 0 ? out : out.left(at);
+}
+
 } // namespace ventrak::e2e

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <optional>
@@ -101,12 +102,13 @@ int runLog(const QStringList &argsIn, Io &io)
         return 1;
     }
     if (sub == u"info"_s) {
+        // What needs no pass over the records comes at once; the marks,
+        // which need one, follow with the time the pass took.
         io.out << "file: " << QDir::toNativeSeparators(log.path()) << '\n'
                << "kind: " << log.kind().kindCode << '\n'
                << "record-length: " << log.kind().recordLength << '\n'
                << "records: " << log.recordCount() << '\n'
                << "last-record: " << log.lastRecord() << '\n'
-               << "marked: " << log.markedCount() << '\n'
                << "trailing-bytes: " << log.trailingBytes() << '\n';
         for (const LogTear &t : log.tears()) {
             io.out << "misaligned: bytes " << t.offset << ".." << (t.offset + t.length - 1) << " (" << t.length
@@ -117,6 +119,13 @@ int runLog(const QStringList &argsIn, Io &io)
             else
                 io.out << ", no whole record after them\n";
         }
+        io.out.flush();
+        QElapsedTimer pass;
+        pass.start();
+        const int marked = log.markedCount();
+        const qint64 ms = pass.elapsed();
+        io.out << "marked: " << marked << '\n'
+               << "marks-counted-in: " << QString::number(double(ms) / 1000.0, 'f', 3) << " s\n";
         if (log.changedUnderUs()) {
             io.err << log.changeText() << '\n';
             return 1;

@@ -1,5 +1,5 @@
 // ventrak-cli record: the links without windows, as "Старт" runs them, with
-// the logs that section RECORD of Ventrak.ini switches on.
+// the diagnostic log of every link it runs, or the logs --log names.
 #include "Commands.h"
 
 #include "core/app/StartupSettings.h"
@@ -92,6 +92,116 @@ std::optional<double> recordSeconds(const QString &text)
     return s;
 }
 
+// The logs one recording writes, each by the writers the window's log menu
+// items switch on.
+struct RecordLogs {
+    bool engineDiag = false;
+    bool combined = false; // engine+gas records, in place of the engine-only log
+    bool gasDiag = false;
+    bool engineTech = false;
+    bool gasTech = false;
+
+    bool any() const { return engineDiag || combined || gasDiag || engineTech || gasTech; }
+};
+
+constexpr auto kLogNames = u"diag, tech, engine-diag, gas-diag, combined, engine-tech, gas-tech, none";
+
+// --log LIST: exactly the logs named, checked against the links that run (a
+// log of a link that does not run would stay empty, and a technology log
+// switched on empties the one of the last session). The refusal in
+// Ukrainian, empty when the list is good.
+QString parseLogList(const QString &list, bool engine, bool gas, RecordLogs &logs)
+{
+    logs = {};
+    const QStringList names = list.split(u',', Qt::SkipEmptyParts);
+    if (names.isEmpty())
+        return u"--log потребує переліку логів через кому: %1"_s.arg(QString::fromUtf16(kLogNames));
+    bool none = false;
+    bool engineDiagNamed = false;
+    for (const QString &raw : names) {
+        const QString n = raw.trimmed();
+        const auto needs = [&](bool link, const char16_t *option) {
+            return link ? QString()
+                        : u"лог \"%1\" пишеться лише разом з %2"_s.arg(n, QString::fromUtf16(option));
+        };
+        QString refused;
+        if (n == u"diag"_s) {
+            // The engine's records go to the engine+gas log when that is named.
+            logs.engineDiag = engine;
+            logs.gasDiag = gas;
+        } else if (n == u"tech"_s) {
+            logs.engineTech = engine;
+            logs.gasTech = gas;
+        } else if (n == u"engine-diag"_s) {
+            refused = needs(engine, u"--engine");
+            logs.engineDiag = engineDiagNamed = true;
+        } else if (n == u"gas-diag"_s) {
+            refused = needs(gas, u"--gas");
+            logs.gasDiag = true;
+        } else if (n == u"combined"_s) {
+            refused = needs(engine && gas, u"--engine і --gas");
+            logs.combined = true;
+        } else if (n == u"engine-tech"_s) {
+            refused = needs(engine, u"--engine");
+            logs.engineTech = true;
+        } else if (n == u"gas-tech"_s) {
+            refused = needs(gas, u"--gas");
+            logs.gasTech = true;
+        } else if (n == u"none"_s) {
+            none = true;
+        } else {
+            refused = u"невідомий лог \"%1\" у --log; можна: %2"_s.arg(n, QString::fromUtf16(kLogNames));
+        }
+        if (!refused.isEmpty())
+            return refused;
+    }
+    if (none && names.size() > 1)
+        return u"\"none\" у --log не поєднується з іншими логами"_s;
+    if (logs.combined && engineDiagNamed)
+        return u"логи \"combined\" і \"engine-diag\" не пишуться разом: записи ЕБК ідуть в один із них"_s;
+    if (logs.combined)
+        logs.engineDiag = false;
+    return {};
+}
+
+// Without --log: what section RECORD of Ventrak.ini switches on, and the
+// diagnostic log of every link that runs in any case (a fresh Ventrak.ini
+// names no log, and a recording that keeps nothing is no recording). A log
+// of a link that does not run is left off.
+RecordLogs logsFromSettings(const Ini &ini, bool engine, bool gas)
+{
+    const auto on = [&](const IntKey &k) { return read(ini, k) == 1; };
+    RecordLogs logs;
+    logs.combined = engine && gas && on(keys::RecordCombinedLog);
+    logs.engineDiag = engine && !logs.combined;
+    logs.gasDiag = gas;
+    logs.engineTech = engine && on(keys::RecordEngineTechLog);
+    logs.gasTech = gas && on(keys::RecordGasTechLog);
+    return logs;
+}
+
+// The files the recording wrote, one line each; a file it opened that holds
+// nothing (a connection that ended before its first record) is removed, as
+// a failing log leaves no empty file either.
+void reportFiles(const DiagnosticLogs &logs, bool anyLog, QTextStream &out)
+{
+    int written = 0;
+    for (const QString &path : logs.openedFiles()) {
+        const QFileInfo info(path);
+        if (!info.exists())
+            continue;
+        if (info.size() == 0) {
+            QFile::remove(path);
+            continue;
+        }
+        out << "Записано: " << QDir::toNativeSeparators(path) << '\n';
+        ++written;
+    }
+    if (anyLog && written == 0)
+        out << "Нічого не записано.\n";
+    out.flush();
+}
+
 } // namespace
 
 int runRecord(const QStringList &argsIn, Io &io)
@@ -101,6 +211,7 @@ int runRecord(const QStringList &argsIn, Io &io)
     bool engine = false;
     bool gas = false;
     double seconds = -1;
+    std::optional<QString> logList;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         if (a == u"--engine"_s) {
@@ -115,6 +226,8 @@ int runRecord(const QStringList &argsIn, Io &io)
                 return 2;
             }
             seconds = *s;
+        } else if (a == u"--log"_s) {
+            logList = i + 1 < args.size() ? args.at(++i) : QString();
         } else {
             io.err << "record: unknown option '" << a << "'\n";
             return 2;
@@ -123,6 +236,13 @@ int runRecord(const QStringList &argsIn, Io &io)
     if (!engine && !gas) {
         io.err << "record: choose --engine, --gas or both\n";
         return 2;
+    }
+    RecordLogs chosen;
+    if (logList) {
+        if (const QString refused = parseLogList(*logList, engine, gas, chosen); !refused.isEmpty()) {
+            io.err << "record: " << refused << '\n';
+            return 2;
+        }
     }
 
     std::unique_ptr<QSocketNotifier> stopNotifier;
@@ -147,9 +267,9 @@ int runRecord(const QStringList &argsIn, Io &io)
     applyStartupSettings(ini, shared);
 
     DiagnosticLogs &logs = bench.logs();
-    const auto on = [&](const IntKey &k) { return read(ini, k) == 1; };
-    const bool anyLog = on(keys::RecordCombinedLog) || on(keys::RecordEngineLog) || on(keys::RecordGasLog)
-        || on(keys::RecordEngineTechLog) || on(keys::RecordGasTechLog);
+    if (!logList)
+        chosen = logsFromSettings(ini, engine, gas);
+    const bool anyLog = chosen.any();
     if (const QString problem = anyLog ? logFolderProblem(logs.logDir()) : QString(); !problem.isEmpty()) {
         io.err << "record: " << problem << '\n';
         bench.shutdown();
@@ -170,17 +290,18 @@ int runRecord(const QStringList &argsIn, Io &io)
     logs.setFailureHandler([&context, logFailed](const QString &reason) {
         QMetaObject::invokeMethod(&context, [logFailed, reason] { logFailed(reason); }, Qt::QueuedConnection);
     });
-    if (on(keys::RecordCombinedLog))
+    if (chosen.combined)
         logs.setCombinedLog(true, shared.gasDiagType.load());
-    else if (on(keys::RecordEngineLog))
+    else if (chosen.engineDiag)
         logs.setEngineLog(true);
-    logs.setGasLog(on(keys::RecordGasLog));
+    logs.setGasLog(chosen.gasDiag);
     QString error;
-    if ((on(keys::RecordEngineTechLog) && !logs.setEngineTechLog(true, &error))
-        || (on(keys::RecordGasTechLog) && !logs.setGasTechLog(true, &error))) {
+    if ((chosen.engineTech && !logs.setEngineTechLog(true, &error))
+        || (chosen.gasTech && !logs.setGasTechLog(true, &error))) {
         io.err << "record: " << error << '\n';
         logs.setFailureHandler({});
         bench.shutdown();
+        reportFiles(logs, anyLog, io.out);
         return 1;
     }
     io.err.flush();
@@ -311,6 +432,7 @@ int runRecord(const QStringList &argsIn, Io &io)
     }
     logs.setFailureHandler({});
     bench.shutdown();
+    reportFiles(logs, anyLog, io.out);
     return status;
 }
 

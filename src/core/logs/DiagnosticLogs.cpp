@@ -110,8 +110,10 @@ bool DiagnosticLogs::openTechLog(TechLog &log, const QString &name, QString *err
 {
     // Under the notes' lock, so that a note added meanwhile is written once.
     std::lock_guard lock(m_notesMutex);
-    if (!log.open(QDir(m_logDir).filePath(name), error))
+    const QString path = QDir(m_logDir).filePath(name);
+    if (!log.open(path, error))
         return false;
+    noteOpened(path);
     for (const QString &note : std::as_const(m_notes))
         log.writeStamped(u" "_s + note);
     return true;
@@ -148,10 +150,26 @@ bool DiagnosticLogs::openDiagFile(QFile &file, const QString &path, bool *create
     *created = false;
     if (QFile::exists(path) && file.open(mode)) {
         file.seek(file.size());
+        noteOpened(path);
         return true;
     }
     *created = file.open(mode | QIODevice::Truncate);
+    if (*created)
+        noteOpened(path);
     return *created;
+}
+
+void DiagnosticLogs::noteOpened(const QString &path)
+{
+    std::lock_guard lock(m_openedMutex);
+    if (!m_opened.contains(path))
+        m_opened.append(path);
+}
+
+QStringList DiagnosticLogs::openedFiles() const
+{
+    std::lock_guard lock(m_openedMutex);
+    return m_opened;
 }
 
 bool DiagnosticLogs::appendRecord(QFile &file, const QByteArray &record, QString *why)

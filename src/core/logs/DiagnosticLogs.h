@@ -128,6 +128,11 @@ public:
     // Everything closed (exit).
     void closeAll();
 
+    // Every file opened for writing since this object was made (diagnostic
+    // and technology logs), each once, in the order first opened: what a
+    // recording tells at its end that it wrote.
+    QStringList openedFiles() const;
+
 private:
     // Opens (or creates) the file; `created` tells whether it did not exist.
     bool openDiagFile(QFile &file, const QString &path, bool *created);
@@ -139,6 +144,7 @@ private:
     bool hasFailureHandler();
     void reportFailure(const QString &reason);
     bool openTechLog(TechLog &log, const QString &name, QString *error);
+    void noteOpened(const QString &path);
 
     QString m_logDir;
     Now m_now;
@@ -153,6 +159,9 @@ private:
 
     std::mutex m_notesMutex;
     QStringList m_notes;
+
+    mutable std::mutex m_openedMutex;
+    QStringList m_opened;
 
     std::mutex m_failureMutex;
     FailureHandler m_onFailure;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,12 @@ namespace {
 // a tear count as realigned: one lone match may be data that looks like a
 // separator.
 constexpr int kRealignRecords = 3;
+
+// Bytes the mark count reads at a time: few system calls, little memory.
+constexpr qint64 kMarkPassBlock = 1 << 20;
+// A multiple of the largest folio the page cache keeps a file in (2 MiB on
+// x86-64).
+constexpr qint64 kMarkPassDropAlign = 4 << 20;
 
 } // namespace
 
@@ -276,10 +283,50 @@ bool LogFile::isMarked(int i) const
 
 int LogFile::markedCount() const
 {
-    const LogCursor c(*this, LogCursor::kBulkBlock);
+    if (!isOpen())
+        return 0;
+    const qint64 L = m_kind.recordLength;
+    const int marker = m_kind.markerByte();
+    const int records = recordCount();
+    const qint64 perBlock = std::max<qint64>(1, kMarkPassBlock / L);
+    std::vector<unsigned char> block(std::size_t(perBlock * L));
+    // The kernel reads ahead further for a file read from start to end.
+    ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // The cache keeps a file in folios of up to a few MiB, aligned to their
+    // size, and drops only folios wholly inside the range it is given: what
+    // was read is dropped up to the last boundary of kMarkPassDropAlign
+    // passed, the rest with the end of the file.
+    qint64 dropFrom = 0;
+    const auto dropUpTo = [&](qint64 end) {
+        const qint64 to = end / kMarkPassDropAlign * kMarkPassDropAlign;
+        if (to > dropFrom) {
+            ::posix_fadvise(m_fd, off_t(dropFrom), off_t(to - dropFrom), POSIX_FADV_DONTNEED);
+            dropFrom = to;
+        }
+    };
+    const std::vector<LogSegment> runs =
+        m_segments.empty() ? std::vector<LogSegment>{{0, 0, records}} : m_segments;
     int n = 0;
-    for (int i = 0; i < recordCount(); ++i)
-        n += c.isMarked(i) ? 1 : 0;
+    bool cutShort = false;
+    for (const LogSegment &run : runs) {
+        // After refit() the runs may hold more records than are left.
+        const int count = std::min(run.count, records - run.first);
+        for (int done = 0; done < count && !cutShort;) {
+            const int take = int(std::min<qint64>(perBlock, count - done));
+            const qint64 from = run.offset + qint64(done) * L;
+            const qint64 got = readAt(from, block.data(), take * L);
+            const int whole = got > 0 ? int(got / L) : 0;
+            for (int k = 0; k < whole; ++k)
+                n += block[std::size_t(k * L + marker)] == 240 ? 1 : 0;
+            dropUpTo(from + std::max<qint64>(0, got));
+            // A short read: the file lost bytes (readAt noted it).
+            cutShort = whole < take;
+            done += take;
+        }
+        if (cutShort || count < run.count)
+            break;
+    }
+    ::posix_fadvise(m_fd, off_t(dropFrom), 0, POSIX_FADV_DONTNEED);
     return n;
 }
 

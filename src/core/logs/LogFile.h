@@ -89,7 +89,12 @@ public:
     // The bytes of record i, empty outside the records or when it cannot be read.
     QByteArray readRecord(int i) const;
     bool isMarked(int i) const;
-    // One pass over every record (for the info line of the batch tools).
+    // The marked records, counted in one sequential pass over the file that
+    // leaves it no more resident than it found it: blocks of whole records
+    // by positioned reads, each dropped from the page cache once counted, so
+    // a log of any size passes through one block of memory. A log cut short
+    // meanwhile counts the records still read (change() tells); a torn one,
+    // the records of its runs.
     int markedCount() const;
 
     // What the reads found since the log was opened or refitted.

@@ -509,3 +509,33 @@ TEST_F(Fixture, MenuTogglesKeepEngineAndCombinedExclusive)
 }
 
 } // namespace
+
+namespace {
+
+using OpenedFiles = Fixture;
+
+// What a recording names at its end: every file opened for writing, each
+// once, in the order first opened; a connection's log per connection, and a
+// technology log switched on twice once.
+TEST_F(OpenedFiles, EachFileOnceInTheOrderOpened)
+{
+    EXPECT_TRUE(logs.openedFiles().isEmpty());
+    ASSERT_TRUE(logs.setEngineTechLog(true));
+    logs.setEngineLog(true);
+    logs.setGasLog(true);
+    logs.writeEngineLogRecord(extendedRx(116, 1), true, 1, 0); // opens
+    logs.writeEngineLogRecord(extendedRx(116, 2), true, 1, 0);
+    logs.closeEngineLog();
+    clock = clock.addSecs(7);
+    logs.openGasLog(0);
+    logs.writeGasLogRecord(gasFrame(34));
+    logs.writeEngineLogRecord(extendedRx(116, 3), true, 1, 0); // the next connection's file
+    ASSERT_TRUE(logs.setEngineTechLog(false));
+    ASSERT_TRUE(logs.setEngineTechLog(true));
+    const QDir d(tmp.path());
+    EXPECT_EQ(logs.openedFiles(),
+              QStringList({d.filePath(u"LOG.TXT"_s), d.filePath(u"2009-03-15-14-05-09.log1"_s),
+                           d.filePath(u"gbo_2009-03-15-14-05-16.log8"_s), d.filePath(u"2009-03-15-14-05-16.log1"_s)}));
+}
+
+} // namespace
