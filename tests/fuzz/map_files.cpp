@@ -64,10 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         } else {
             QFile::resize(path, changed);
         }
-        const ventrak::GasMapInfo &info = ventrak::gasMaps().first();
-        const ventrak::MapFileRead read = ventrak::loadMapFile(in, path, info.map);
-        if (read.ok ? read.values.size() != info.points : (!read.values.isEmpty() || read.error.isEmpty()))
-            std::abort();
+        for (const ventrak::GasMapInfo &info : ventrak::gasMaps()) {
+            if (!ventrak::gasMapLoadable(info.map))
+                continue;
+            if (!in.seek(0))
+                std::abort();
+            const ventrak::MapFileRead read = ventrak::loadMapFile(in, path, info.map);
+            if (read.ok ? read.values.size() != info.points : (!read.values.isEmpty() || read.error.isEmpty()))
+                std::abort();
+            break;
+        }
     }
     QFile::remove(path);
     return 0;
