@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QThread>
 #include <benchmark/benchmark.h>
 #include <ctime>
@@ -39,17 +41,22 @@ double cpuOf(QThread *thread)
     return cpu;
 }
 
+// Runs the event loop for `ms`, asleep between events: processEvents with a
+// time returns at once when nothing is pending, and a loop of it would spin
+// a core and crowd out the worker it measures.
 void runFor(int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void BM_GasWorkerCpuWhilePolling(benchmark::State &state)
 {
-    const int seconds = static_cast<int>(state.range(0));
+    // VENTRAK_BENCH_SECONDS shortens the run (the smoke check of every benchmark).
+    bool shortened = false;
+    const double asked = qgetenv("VENTRAK_BENCH_SECONDS").toDouble(&shortened);
+    const double seconds = shortened && asked > 0 ? asked : double(state.range(0));
     for (auto _ : state) {
         SharedState shared;
         shared.gasDiagType = 1;
@@ -66,7 +73,7 @@ void BM_GasWorkerCpuWhilePolling(benchmark::State &state)
         QElapsedTimer warm;
         warm.start();
         while (answers < 3 && warm.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            runFor(20);
         if (answers < 3) {
             state.SkipWithError("the simulated controller did not answer");
             return;
@@ -75,7 +82,7 @@ void BM_GasWorkerCpuWhilePolling(benchmark::State &state)
         const double cpu0 = cpuOf(link.thread());
         QElapsedTimer wall;
         wall.start();
-        runFor(seconds * 1000);
+        runFor(int(seconds * 1000));
         const double cpu = cpuOf(link.thread()) - cpu0;
         const double elapsed = static_cast<double>(wall.elapsed()) / 1000.0;
         state.SetIterationTime(elapsed);

@@ -6,6 +6,7 @@
 // logs, its mark count in process and the whole command, the 300 MB one
 // against the 3 MB one.
 #include "core/logs/ArrayExport.h"
+#include "core/logs/LogExplorerModel.h"
 #include "core/logs/LogExport.h"
 #include "core/logs/LogFile.h"
 #include "core/logs/LogRows.h"
@@ -41,6 +42,13 @@ QTemporaryDir &scratch()
 }
 
 // A ".LOGS12" log of `records` records with varied speed, pressure and Klav.
+// A smoke run (VENTRAK_BENCH_SMOKE set: scripts/bench --smoke, in CI) only
+// proves each benchmark runs: its logs are a fiftieth of the size.
+int scaled(int records)
+{
+    return qEnvironmentVariableIsSet("VENTRAK_BENCH_SMOKE") ? std::max(1000, records / 50) : records;
+}
+
 QString makeLog12(int records, const QString &name)
 {
     const QString path = scratch().filePath(name + u".logs12"_s);
@@ -103,10 +111,24 @@ void BM_OpenGigabyteBaseline(benchmark::State &state)
 }
 BENCHMARK(BM_OpenGigabyteBaseline)->Unit(benchmark::kMicrosecond);
 
+// The explorer opening the same log: the grid rows built from the tables, the
+// chart settings read and record 0 shown, as "Відкрити" does.
+void BM_OpenGigabyteLogInExplorer(benchmark::State &state)
+{
+    const QString path = makeSparseGigabyteLog();
+    LogExplorerModel model(kConfig, scratch().filePath(u"Ventrak.ini"_s));
+    for (auto _ : state) {
+        const bool ok = model.openLog(path);
+        benchmark::DoNotOptimize(ok);
+        model.closeLog();
+    }
+}
+BENCHMARK(BM_OpenGigabyteLogInExplorer)->Unit(benchmark::kMillisecond);
+
 void BM_ArrayExportMillion(benchmark::State &state)
 {
     LogFile log;
-    log.open(makeLog12(1000000, u"million"_s));
+    log.open(makeLog12(scaled(1000000), u"million"_s));
     const QList<LogRow> rows = buildLogRows(log.kind(), kConfig);
     for (auto _ : state) {
         const ArrayExportResult r = computeArrayExport(log, rows, 0, log.lastRecord(), [](int, int) { return true; });
@@ -119,7 +141,7 @@ BENCHMARK(BM_ArrayExportMillion)->Unit(benchmark::kMillisecond);
 // file mapped into memory.
 void BM_ArrayExportBaseline(benchmark::State &state)
 {
-    QFile file(makeLog12(1000000, u"million"_s));
+    QFile file(makeLog12(scaled(1000000), u"million"_s));
     file.open(QIODevice::ReadOnly);
     const unsigned char *bytes = file.map(0, file.size());
     const int records = int(file.size() / 160);
@@ -134,7 +156,7 @@ void BM_ArrayExportBaseline(benchmark::State &state)
 }
 BENCHMARK(BM_ArrayExportBaseline)->Unit(benchmark::kMillisecond);
 
-constexpr int kXlsxRecords = 100000;
+const int kXlsxRecords = scaled(100000);
 
 void BM_XlsxExport(benchmark::State &state)
 {
@@ -148,7 +170,7 @@ void BM_XlsxExport(benchmark::State &state)
     }
     state.counters["columns"] = double(rows.size() + 1);
 }
-BENCHMARK(BM_XlsxExport)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_XlsxExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // libxlsxwriter alone writing the same cells (texts decoded beforehand).
 void BM_XlsxBaseline(benchmark::State &state)
@@ -182,7 +204,7 @@ void BM_XlsxBaseline(benchmark::State &state)
         workbook_close(wb);
     }
 }
-BENCHMARK(BM_XlsxBaseline)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_XlsxBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // --- log info: the record count at once, the marks in one uncached pass ---
 

@@ -9,12 +9,19 @@
 #include <qcustomplot.h>
 
 #include <QApplication>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QVBoxLayout>
+#include <QVector>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 
 using namespace ventrak;
 using namespace Qt::StringLiterals;
