@@ -10,8 +10,8 @@ import sys
 def load(folder):
     runs = {}  # name -> {"time": seconds, "counters": {...}}
     missing = []
-    for name in ("bench_log_files", "bench_ui_log_explorer", "bench_engine_link", "bench_gas_link_cpu",
-                 "bench_tables_decode"):
+    for name in ("bench_log_files", "bench_ui_log_explorer", "bench_ui_startup", "bench_engine_link",
+                 "bench_gas_link_cpu", "bench_tables_decode"):
         path = os.path.join(folder, name + ".json")
         if not os.path.exists(path):
             missing.append(name)
@@ -82,6 +82,8 @@ def main():
     ratio("Array export, 1 M records", "BM_ArrayExportBaseline", "BM_ArrayExportMillion",
           "≤ 2.0× plain pass", 2.0)
     ratio("Workbook export, 100 k records", "BM_XlsxBaseline", "BM_XlsxExport", "≤ 1.2× libxlsxwriter", 1.2)
+    ratio("Start-up from process launch to the shown window", "BM_StartupBareWindow", "BM_StartupVentrak",
+          "≤ 1.3× bare Qt window", 1.3)
     g = time("BM_OpenGigabyteLog")
     absolute("Open a 1 GB log", g, fmt_time(g), "< 0.5 s", g is not None and g < 0.5)
     e = time("BM_OpenGigabyteLogInExplorer")
