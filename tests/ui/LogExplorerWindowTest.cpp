@@ -458,6 +458,29 @@ TEST_F(LogExplorerWindowTest, WorkbookExportIsOpenedWithTheDesktopProgram)
     EXPECT_TRUE(messages[0].startsWith(u"Ok!\n"_s + QDir::toNativeSeparators(out) + u"\n"_s)) << messages[0].toStdString();
 }
 
+TEST_F(LogExplorerWindowTest, WorkbookExportWithoutRoomOnTheDisksIsRefusedWithAMessage)
+{
+    explorer->show();
+    ASSERT_TRUE(explorer->openLog(writeLog12(20)));
+    explorer->exportDialog()->prepare(19, u".LOGS12"_s);
+    const QString books = tmp.filePath(u"books"_s);
+    ASSERT_TRUE(QDir().mkpath(books));
+    explorer->chooseWorkbook = [&](const QString &) { return books + u"/book.xlsx"_s; };
+    // Every folder's disk is full.
+    explorer->folderSpace = [](const QString &) { return std::optional<FolderSpace>(FolderSpace{0, 1}); };
+    QString finished = u"(none)"_s;
+    QObject::connect(explorer, &LogExplorerWindow::exportFinished, explorer, [&](const QString &p) { finished = p; });
+    explorer->runExport();
+    ASSERT_TRUE(waitFor([&] { return finished != u"(none)"_s; }, 10000));
+    EXPECT_EQ(finished, QString());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(u"Замало місця на диску"_s)) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(books))) << messages[0].toStdString();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(QDir(books).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(child<QToolButton>(n::BtnSave)->isEnabled());
+}
+
 TEST_F(LogExplorerWindowTest, ExportOfALogOfSixRecords)
 {
     explorer->show();

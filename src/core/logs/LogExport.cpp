@@ -3,6 +3,7 @@
 #include "core/files/AtomicFile.h"
 
 #include "core/logs/LogFile.h"
+#include "core/logs/WorkbookSpace.h"
 #include "core/tables/FuelConsumption.h"
 
 #include <QDir>
@@ -385,7 +386,18 @@ bool writeLogXlsx(const QString &path, const LogFile &log, const QList<LogRow> &
     if (!out.open())
         return fail(out.errorString());
     const QByteArray tmpName = QFile::encodeName(out.temporaryPath());
-    const QByteArray tmpDir = QFile::encodeName(QFileInfo(out.temporaryPath()).absolutePath());
+    const qint64 total = std::max<qint64>(0, qint64(last) - first + 1);
+    // The library's temporary files grow to several times the workbook: a
+    // full disk would end a long export near its end, so it is refused
+    // before it starts, and the files go where there is room.
+    const WorkbookSpacePlan space = planWorkbookSpace(
+        workbookSpaceNeeded(total, int(rows.size()) + 1), QFileInfo(out.targetPath()).absolutePath(),
+        options.temporaryFolder.isEmpty() ? QDir::tempPath() : options.temporaryFolder, options.folderSpace, locale);
+    if (!space.refusal.isEmpty()) {
+        out.discard();
+        return fail(space.refusal);
+    }
+    const QByteArray tmpDir = QFile::encodeName(space.temporaryFolder);
 
     lxw_workbook_options opts{};
     opts.constant_memory = 1;
@@ -448,7 +460,6 @@ bool writeLogXlsx(const QString &path, const LogFile &log, const QList<LogRow> &
     const WorkbookCells sheetCells(log, rows, fuel, locale);
     std::vector<WorkbookCells::Cell> cells;
 
-    const qint64 total = std::max<qint64>(0, qint64(last) - first + 1);
     const qint64 stride = std::max<qint64>(1, total / 200);
     bool cancelled = false;
     for (int r = first; r <= last; ++r) {

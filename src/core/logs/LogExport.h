@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/files/FolderSpace.h"
 #include "core/logs/LogFields.h"
 #include "core/logs/LogRows.h"
 
@@ -78,6 +79,12 @@ private:
 struct XlsxOptions {
     // Data rows per sheet: a sheet holds 1,048,576 rows, the first is the header.
     int rowsPerSheet = 1048575;
+    // Where the workbook library keeps its temporary files when that folder
+    // has room for them (the user's temporary folder when empty); else beside
+    // the target, when that has room for them too.
+    QString temporaryFolder;
+    // The room of a folder; the real file system's when empty.
+    FolderSpaceLookup folderSpace;
 };
 
 // A real .xlsx workbook (written in libxlsxwriter's constant-memory mode):
@@ -86,7 +93,8 @@ struct XlsxOptions {
 // records past a sheet's last row continue on the next sheet. Numbers are
 // written as numbers with the decimals the grid shows, other texts as texts.
 // The file appears whole or not at all; false and `error` on failure, when
-// cancelled, or when the log loses records under the export.
+// cancelled, or when the log loses records under the export. An export the
+// disks have no room for (planWorkbookSpace) is refused before it starts.
 bool writeLogXlsx(const QString &path, const LogFile &log, const QList<LogRow> &rows, int first, int last,
                   const FuelSettings &fuel, const QLocale &locale, QString *error = nullptr,
                   const ExportProgress &progress = {}, const XlsxOptions &options = {});

@@ -751,7 +751,9 @@ void LogExplorerWindow::startWorkbookExport()
     const LogExplorerModel *model = m_model;
     const int first = m_exportDialog->begin(), last = m_exportDialog->end();
     const FuelSettings fuel = readFuelSettings(Ini(model->iniPath()));
-    m_exportThread = QThread::create([this, model, path, first, last, fuel] {
+    XlsxOptions options;
+    options.folderSpace = folderSpace;
+    m_exportThread = QThread::create([this, model, path, first, last, fuel, options] {
         QString error;
         const bool ok = writeLogXlsx(path, model->log(), model->rows(), first, last, fuel, QLocale(), &error,
                                      [this](qint64 done, qint64 total) {
@@ -761,7 +763,8 @@ void LogExplorerWindow::startWorkbookExport()
                                              this, [this, all, process] { showProgress(all, process); },
                                              Qt::QueuedConnection);
                                          return !m_cancel.load();
-                                     });
+                                     },
+                                     options);
         if (ok)
             m_exportResult = path;
         else if (!m_cancel.load())

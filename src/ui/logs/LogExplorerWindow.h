@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/files/FolderSpace.h"
 #include "ui/widgets/TrackedDialog.h"
 
 #include <QList>
@@ -59,6 +60,9 @@ public:
     std::function<void(const QString &text)> inform;
     // False when no program on this computer opens the workbook.
     std::function<bool(const QString &path)> openWorkbook;
+    // The room of a folder the workbook export writes to; empty for the real
+    // file system's.
+    FolderSpaceLookup folderSpace;
 
     // BtnOpen with a chosen file; false (and a message) when it was refused.
     bool openLog(const QString &path);
