@@ -7,6 +7,7 @@
 #include "core/text/TextCodec.h"
 
 #include "core/protocol/KLineFrame.h"
+#include "core/serial/FrameRest.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -157,6 +158,12 @@ void EngineLink::sleepMs(int ms)
         m_wake.wait_for(lock, std::chrono::milliseconds(boundedMs(ms)), [this] { return interrupted(); });
     }
     announceStop();
+}
+
+bool EngineLink::sleepUs(qint64 us)
+{
+    std::unique_lock lock(m_waitMutex);
+    return !m_wake.wait_for(lock, std::chrono::microseconds(us), [this] { return interrupted(); });
 }
 
 void EngineLink::writeTech(const QString &rest, bool stamped)
@@ -565,9 +572,27 @@ void EngineLink::onReadyRead()
     if (m_answerHandled)
         return; // after the answer: line noise, or bytes for a request not sent yet
     m_rx += incoming;
+    awaitAnswerRest();
+    if (!m_linkActive)
+        return; // the port vanished meanwhile
     receive();
     if (m_poll.readyToSend)
         runPoll();
+}
+
+void EngineLink::awaitAnswerRest()
+{
+    if (!m_poll.awaitingAnswer || interrupted())
+        return;
+    // The echo and the answer's header say how many bytes are still on their
+    // way: slept through at once, not woken for at each. Never past the
+    // answer's time-out, which stays the poll step's to judge.
+    const Millis left = m_poll.lastRequestTick + inputs().timeoutMs + 1 - m_clock.nowMs();
+    readFrameRest(
+        *m_port, left * 1000,
+        [this] { return kline::bytesAwaited(m_request, m_rx, kline::scanAnswer(m_request, m_rx)); },
+        [this](const QByteArray &more) { m_rx += more; }, [this](qint64 us) { return sleepUs(us); });
+    announceStop();
 }
 
 void EngineLink::onPortError(SerialPort::Error error, const QString &reason)

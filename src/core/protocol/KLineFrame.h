@@ -30,6 +30,10 @@ FrameScan scanFrame(QByteArrayView bytes);
 // answer is taken at the length its header gives and everything after it is
 // left out. `at` indexes the answer's format byte in `rx`.
 AnswerScan scanAnswer(QByteArrayView request, QByteArrayView rx);
+// The fewest bytes that must still arrive before scanAnswer can come to a
+// verdict on `rx` (0 when it has one): the rest of the echo and a shortest
+// answer, or what the answer's header still asks for.
+int bytesAwaited(QByteArrayView request, QByteArrayView rx, const AnswerScan &scan);
 // The frame the decoders and the log read (frame positions: echo at
 // 1..n, the answer from n + 1): the request's echo followed by the answer.
 QByteArray answerFrame(const QByteArray &request, QByteArrayView rx, const AnswerScan &scan);
