@@ -514,6 +514,7 @@ void EngineLink::runPoll()
     if (!m_linkActive || m_inPoll)
         return;
     m_inPoll = true;
+    bool sent = false;
     for (int guard = 0; guard < 64 && m_linkActive; ++guard) {
         if (m_stopRequested.load())
             m_poll.stopRequested = true;
@@ -546,11 +547,37 @@ void EngineLink::runPoll()
                 allowedUs = std::max(allowedUs, wEndUs);
             }
             sendRequest(d.request, allowedUs);
+            sent = true;
         }
         armTimer(d.nextCheck);
         break;
     }
     m_inPoll = false;
+    if (sent)
+        takeEcho();
+}
+
+void EngineLink::takeEcho()
+{
+    // The adapter returns the request as it goes out, in a time known from
+    // the rate: slept through and read whole, not woken for at its first
+    // byte. An answer that came whole meanwhile is handled from the event
+    // loop, so that a quick ECU cannot nest one poll step in another.
+    if (!m_port->gathersWhileAsleep())
+        return;
+    awaitAnswerRest();
+    if (!m_linkActive || m_answerHandled || kline::scanAnswer(m_request, m_rx).kind == FrameScan::NeedMore)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_linkActive || m_answerHandled)
+                return;
+            receive();
+            if (m_poll.readyToSend)
+                runPoll();
+        },
+        Qt::QueuedConnection);
 }
 
 void EngineLink::sendRequest(const QByteArray &request, qint64 allowedAtUs)

@@ -163,6 +163,7 @@ private:
     QString lostReason() const;
     void sendRequest(const QByteArray &request, qint64 allowedAtUs);
     void awaitAnswerRest();
+    void takeEcho();
     void receive();
     void handleAnswer(const QByteArray &request, const QByteArray &frame);
     void setState(State s);

@@ -36,7 +36,7 @@ int bytesAwaited(const AnswerScan &scan, qsizetype received)
     if (scan.kind != FrameScan::NeedMore)
         return 0;
     if (scan.at < 0)
-        return kShortestFrame; // every byte so far is ruled out: the answer has not begun
+        return 0; // every byte so far is ruled out: the answer has not begun
     // A header whose length is not in yet promises at least a shortest frame.
     qsizetype reach = scan.at + std::max(scan.length, kShortestFrame);
     // Without its address pair the candidate may still be ruled out, and the

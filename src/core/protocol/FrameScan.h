@@ -52,11 +52,12 @@ inline constexpr std::uint8_t kUnitAddress = 0x10;
 // part of it.
 AnswerScan findAnswer(QByteArrayView rx, qsizetype from, FrameScan (*scan)(QByteArrayView));
 
-// The fewest bytes that must still arrive after `received` bytes before a
-// findAnswer that needed more can come to a verdict (at least 1): what the
-// candidate's header still asks for, or a whole shortest frame when there is
-// no candidate. Never more than that, so a receiver that sleeps through so
-// many byte times cannot hold back an answer that is already whole.
+// How many bytes are known to be on their way after `received` bytes of a
+// findAnswer that needed more: what the candidate's header still asks for
+// (at least 1); 0 while no answer has begun, for nothing tells when it will.
+// Never more than the scan needs before its verdict, so a receiver that
+// sleeps through so many byte times cannot hold back an answer that is
+// already whole.
 int bytesAwaited(const AnswerScan &scan, qsizetype received);
 
 } // namespace ventrak

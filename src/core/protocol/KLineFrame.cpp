@@ -61,7 +61,7 @@ int bytesAwaited(QByteArrayView request, QByteArrayView rx, const AnswerScan &sc
     qsizetype echoed = std::min(request.size() - 1, rx.size());
     while (echoed > 0 && !rx.endsWith(request.first(echoed)))
         --echoed;
-    return int(request.size() - echoed) + kShortestFrame;
+    return int(request.size() - echoed);
 }
 
 QByteArray answerFrame(const QByteArray &request, QByteArrayView rx, const AnswerScan &scan)

@@ -243,8 +243,9 @@ TEST(GasAnswerScan, ABadChecksumIsReportedOnceTheFrameIsWhole)
     EXPECT_EQ(s.length, 6);
 }
 
-// How many bytes a receiver may sleep through: what the header still asks
-// for, never more than what is needed before the scan comes to a verdict.
+// How many bytes a receiver may sleep through: the rest of the echo and what
+// the answer's header still asks for, never more than what is needed before
+// the scan comes to a verdict; nothing before an answer has begun.
 TEST(BytesAwaited, WhatTheEchoAndTheHeaderStillAskFor)
 {
     struct Row {
@@ -254,10 +255,10 @@ TEST(BytesAwaited, WhatTheEchoAndTheHeaderStillAskFor)
     };
     const QByteArray echo = kRequest; // 6 bytes
     const Row engine[] = {
-        {"nothingYet", {}, 6 + 5},
-        {"halfTheEcho", echo.left(3), 3 + 5},
-        {"theEcho", echo, 5},
-        {"noiseAfterTheEcho", echo + hex("12 34"), 5},
+        {"nothingYet", {}, 6},
+        {"halfTheEcho", echo.left(3), 3},
+        {"theEcho", echo, 0},
+        {"noiseAfterTheEcho", echo + hex("12 34"), 0},
         // A format byte alone may be noise: the next byte can begin an answer.
         {"formatByteAlone", echo + hex("8A"), 5},
         {"shortHeader", echo + hex("8A F1 10"), 14 - 3},
@@ -270,10 +271,10 @@ TEST(BytesAwaited, WhatTheEchoAndTheHeaderStillAskFor)
         EXPECT_EQ(kline::bytesAwaited(kRequest, r.rx, s), r.awaited) << r.name;
     }
     const Row gas[] = {
-        {"nothingYet", {}, 5},
+        {"nothingYet", {}, 0},
         {"formatByteAlone", hex("AD"), 5},
         {"header", hex("AD F1 10"), 45 + 4 - 3},
-        {"noise", hex("00 7E"), 5},
+        {"noise", hex("00 7E"), 0},
         {"whole", gasline::withChecksum(hex("82F11011F0")), 0},
     };
     for (const Row &r : gas)
@@ -302,8 +303,11 @@ TEST(BytesAwaited, NeverMoreThanTheScanNeedsBeforeItsVerdict)
         ASSERT_GE(verdict, 0) << line.toHex().constData();
         for (qsizetype cut = 0; cut < verdict; ++cut) {
             const QByteArray rx = line.left(cut);
-            const int awaited = kline::bytesAwaited(kRequest, rx, kline::scanAnswer(kRequest, rx));
-            EXPECT_GE(awaited, 1) << line.toHex().constData() << " cut " << cut;
+            const AnswerScan s = kline::scanAnswer(kRequest, rx);
+            const int awaited = kline::bytesAwaited(kRequest, rx, s);
+            if (!rx.contains(kRequest) || s.at >= 0) { // the echo or an answer is on its way
+                EXPECT_GE(awaited, 1) << line.toHex().constData() << " cut " << cut;
+            }
             EXPECT_LE(cut + awaited, verdict) << line.toHex().constData() << " cut " << cut;
         }
     }
@@ -323,8 +327,11 @@ TEST(BytesAwaited, NeverMoreThanTheScanNeedsBeforeItsVerdict)
         ASSERT_GE(verdict, 0) << line.toHex().constData();
         for (qsizetype cut = 0; cut < verdict; ++cut) {
             const QByteArray rx = line.left(cut);
-            const int awaited = bytesAwaited(gasline::scanAnswer(rx), rx.size());
-            EXPECT_GE(awaited, 1) << line.toHex().constData() << " cut " << cut;
+            const AnswerScan s = gasline::scanAnswer(rx);
+            const int awaited = bytesAwaited(s, rx.size());
+            if (s.at >= 0) { // an answer has begun
+                EXPECT_GE(awaited, 1) << line.toHex().constData() << " cut " << cut;
+            }
             EXPECT_LE(cut + awaited, verdict) << line.toHex().constData() << " cut " << cut;
         }
     }
