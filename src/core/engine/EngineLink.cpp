@@ -565,7 +565,9 @@ void EngineLink::takeEcho()
     // loop, so that a quick ECU cannot nest one poll step in another.
     if (!m_port->gathersWhileAsleep())
         return;
-    awaitAnswerRest();
+    // A byte time of grace: the echo's last byte may come a little late, and
+    // the answer only after the ECU's pause.
+    awaitAnswerRest(byteMicros(m_port->baudRate()));
     if (!m_linkActive || m_answerHandled || kline::scanAnswer(m_request, m_rx).kind == FrameScan::NeedMore)
         return;
     QMetaObject::invokeMethod(
@@ -607,7 +609,7 @@ void EngineLink::onReadyRead()
         runPoll();
 }
 
-void EngineLink::awaitAnswerRest()
+void EngineLink::awaitAnswerRest(qint64 graceUs)
 {
     if (!m_poll.awaitingAnswer || interrupted())
         return;
@@ -618,7 +620,7 @@ void EngineLink::awaitAnswerRest()
     readFrameRest(
         *m_port, left * 1000,
         [this] { return kline::bytesAwaited(m_request, m_rx, kline::scanAnswer(m_request, m_rx)); },
-        [this](const QByteArray &more) { m_rx += more; }, [this](qint64 us) { return sleepUs(us); });
+        [this](const QByteArray &more) { m_rx += more; }, [this](qint64 us) { return sleepUs(us); }, graceUs);
     announceStop();
 }
 

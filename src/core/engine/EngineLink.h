@@ -162,7 +162,7 @@ private:
     void watchPort();
     QString lostReason() const;
     void sendRequest(const QByteArray &request, qint64 allowedAtUs);
-    void awaitAnswerRest();
+    void awaitAnswerRest(qint64 graceUs = 0);
     void takeEcho();
     void receive();
     void handleAnswer(const QByteArray &request, const QByteArray &frame);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace ventrak {
 
@@ -21,7 +22,8 @@ qint64 byteMicros(qint32 baud)
 }
 
 void readFrameRest(SerialPort &port, qint64 maxUs, const std::function<int()> &awaited,
-                   const std::function<void(const QByteArray &)> &take, const std::function<bool(qint64)> &sleep)
+                   const std::function<void(const QByteArray &)> &take, const std::function<bool(qint64)> &sleep,
+                   qint64 graceUs)
 {
     if (!port.gathersWhileAsleep())
         return;
@@ -33,7 +35,7 @@ void readFrameRest(SerialPort &port, qint64 maxUs, const std::function<int()> &a
         const int bytes = awaited();
         if (bytes <= 0)
             return;
-        const qint64 waitUs = std::min(qint64(bytes) * byteUs, untilUs - steadyMicros());
+        const qint64 waitUs = std::min(qint64(bytes) * byteUs + std::exchange(graceUs, 0), untilUs - steadyMicros());
         if (waitUs <= 0 || !sleep(waitUs) || !port.isOpen())
             return;
         const QByteArray more = port.readAll();

@@ -26,7 +26,14 @@ qint64 byteMicros(qint32 baud);
 // stays the poll step's), after `maxUs` in all (what is left of the answer's
 // time-out) or when a sleep was cut short. A port whose bytes do not gather
 // while its thread sleeps is left to its events.
+//
+// graceUs lengthens the first sleep, for bytes whose exact arrival nothing
+// waits on (the echo: the answer follows only after the unit's pause). A
+// line delivers up to a millisecond late (a USB adapter's frames, a
+// simulator's ticks); the grace spares the read that would find the last
+// byte missing.
 void readFrameRest(SerialPort &port, qint64 maxUs, const std::function<int()> &awaited,
-                   const std::function<void(const QByteArray &)> &take, const std::function<bool(qint64)> &sleep);
+                   const std::function<void(const QByteArray &)> &take, const std::function<bool(qint64)> &sleep,
+                   qint64 graceUs = 0);
 
 } // namespace ventrak
