@@ -37,6 +37,8 @@ public:
     QByteArray readAll() override;
     QByteArray read(qint64 maxBytes) override;
     bool waitForReadyRead(int msecs) override;
+    // The bench's thread keeps delivering while the port's thread sleeps.
+    bool gathersWhileAsleep() const override { return true; }
 
     Error lastError() const override { return m_error; }
     QString errorString() const override { return m_errorString; }

@@ -1,6 +1,6 @@
 // Engine link speed: the worker's CPU time while polling, the delay from the
-// moment a request is allowed to its write, and exchanges per second against
-// the line's limit. Runs the real EngineLink against the in-process simulated
+// moment a request is allowed to its write, exchanges per second against the
+// line's limit, and the reads the receiver makes per exchange. Runs the real EngineLink against the in-process simulated
 // ECU. Durations (seconds) can be shortened with VENTRAK_BENCH_SECONDS.
 #include "core/common/LinkThread.h"
 #include "core/engine/EngineLink.h"
@@ -8,6 +8,7 @@
 #include "core/logs/DiagnosticLogs.h"
 #include "sim/EngineEcuSim.h"
 #include "sim/SimBench.h"
+#include "support/CountingPort.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <mutex>
@@ -56,6 +58,7 @@ struct Run {
     ControlQueue queue;
     std::shared_ptr<sim::SimBench> bench = sim::SimBench::create();
     std::unique_ptr<LinkThread<EngineLink>> thread;
+    std::atomic<testing::CountingPort *> port{nullptr};
     std::mutex mutex;
     std::vector<qint64> delaysUs;
     long exchanges = 0;
@@ -78,8 +81,11 @@ struct Run {
                 // The ECU answers at once: only the line's own time remains.
                 sim::EngineEcuSim::Options options;
                 options.answerDelayMs = 0;
-                return bench->portTo(std::make_unique<sim::EngineEcuSim>(bench->car(), sim::EcuModel::M113, options),
-                                     {}, QStringLiteral("SIM"));
+                auto p = std::make_unique<testing::CountingPort>(bench->portTo(
+                    std::make_unique<sim::EngineEcuSim>(bench->car(), sim::EcuModel::M113, options), {},
+                    QStringLiteral("SIM")));
+                port.store(p.get());
+                return std::unique_ptr<SerialPort>(std::move(p));
             },
             [speedCode] {
                 EngineLinkSettings s;
@@ -113,6 +119,14 @@ struct Run {
         delaysUs.clear();
         exchanges = 0;
         answerAtUs.clear();
+        port.load()->resetCounts();
+    }
+
+    // Reads of the port per answer taken since the counts were last reset.
+    double readsPerExchange()
+    {
+        std::lock_guard lock(mutex);
+        return exchanges > 0 ? double(port.load()->reads()) / double(exchanges) : 0;
     }
 
     double workerCpu()
@@ -137,6 +151,7 @@ void BM_WorkerCpuWhilePolling(benchmark::State &state)
         state.SetIterationTime(wall);
         state.counters["cpu_percent_of_core"] = cpu / wall * 100;
         state.counters["exchanges"] = double(run.exchanges);
+        state.counters["reads_per_exchange"] = run.readsPerExchange();
     }
 }
 BENCHMARK(BM_WorkerCpuWhilePolling)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -188,6 +203,7 @@ void BM_ExchangesPerSecond(benchmark::State &state)
         state.counters["exchanges_per_s"] = rate;
         state.counters["line_limit_per_s"] = 1 / perExchange;
         state.counters["percent_of_limit"] = rate * perExchange * 100;
+        state.counters["reads_per_exchange"] = run.readsPerExchange();
     }
 }
 BENCHMARK(BM_ExchangesPerSecond)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

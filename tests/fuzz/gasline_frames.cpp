@@ -4,6 +4,7 @@
 // the noise before it holds no header.
 #include "core/protocol/GasLineFrame.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,6 +38,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QByteArrayView frame = QByteArrayView(rx).sliced(s.at, s.length);
         check(gasline::isValidFrame(frame) == (s.kind == FrameScan::Complete));
         break;
+    }
+
+    // Byte by byte: the bytes a receiver may sleep through never reach past
+    // the byte at which the scan comes to its verdict.
+    const QByteArray first = input.left(512);
+    qsizetype promised = 0;
+    for (qsizetype cut = 0; cut <= first.size(); ++cut) {
+        const QByteArrayView seen = QByteArrayView(first).first(cut);
+        const AnswerScan s = gasline::scanAnswer(seen);
+        if (s.kind != FrameScan::NeedMore) {
+            check(promised <= cut);
+            break;
+        }
+        const int awaited = bytesAwaited(s, cut);
+        check(awaited >= 0 && (s.at < 0 || awaited >= 1));
+        promised = std::max(promised, cut + awaited);
     }
 
     QByteArray body = input.left(60);

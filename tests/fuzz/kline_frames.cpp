@@ -4,6 +4,7 @@
 // whenever the noise around it holds no answer of its own.
 #include "core/protocol/KLineFrame.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -41,6 +42,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QByteArray frame = kline::answerFrame(request, rx, s);
         check(frame.size() == request.size() + s.length);
         break;
+    }
+
+    // Byte by byte after the request's echo: the bytes a receiver may sleep
+    // through never reach past the byte at which the scan comes to its verdict.
+    const QByteArray echoed = request + input.left(512);
+    qsizetype promised = 0;
+    for (qsizetype cut = 0; cut <= echoed.size(); ++cut) {
+        const QByteArrayView seen = QByteArrayView(echoed).first(cut);
+        const AnswerScan s = kline::scanAnswer(request, seen);
+        if (s.kind != FrameScan::NeedMore) {
+            check(promised <= cut);
+            break;
+        }
+        const int awaited = kline::bytesAwaited(request, seen, s);
+        check(awaited >= 0 && (cut >= request.size() || awaited >= 1));
+        promised = std::max(promised, cut + awaited);
     }
 
     // A valid answer made of the input, with noise before (no byte of it

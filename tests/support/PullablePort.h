@@ -60,6 +60,7 @@ public:
     QByteArray readAll() override { return m_pulled ? QByteArray() : m_inner->readAll(); }
     QByteArray read(qint64 maxBytes) override { return m_pulled ? QByteArray() : m_inner->read(maxBytes); }
     bool waitForReadyRead(int msecs) override { return !m_pulled && m_inner->waitForReadyRead(msecs); }
+    bool gathersWhileAsleep() const override { return m_inner->gathersWhileAsleep(); }
     Error lastError() const override { return m_pulled ? Error::Lost : m_inner->lastError(); }
     QString errorString() const override
     {

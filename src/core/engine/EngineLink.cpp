@@ -7,6 +7,7 @@
 #include "core/text/TextCodec.h"
 
 #include "core/protocol/KLineFrame.h"
+#include "core/serial/FrameRest.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -157,6 +158,12 @@ void EngineLink::sleepMs(int ms)
         m_wake.wait_for(lock, std::chrono::milliseconds(boundedMs(ms)), [this] { return interrupted(); });
     }
     announceStop();
+}
+
+bool EngineLink::sleepUs(qint64 us)
+{
+    std::unique_lock lock(m_waitMutex);
+    return !m_wake.wait_for(lock, std::chrono::microseconds(us), [this] { return interrupted(); });
 }
 
 void EngineLink::writeTech(const QString &rest, bool stamped)
@@ -507,6 +514,7 @@ void EngineLink::runPoll()
     if (!m_linkActive || m_inPoll)
         return;
     m_inPoll = true;
+    bool sent = false;
     for (int guard = 0; guard < 64 && m_linkActive; ++guard) {
         if (m_stopRequested.load())
             m_poll.stopRequested = true;
@@ -539,11 +547,39 @@ void EngineLink::runPoll()
                 allowedUs = std::max(allowedUs, wEndUs);
             }
             sendRequest(d.request, allowedUs);
+            sent = true;
         }
         armTimer(d.nextCheck);
         break;
     }
     m_inPoll = false;
+    if (sent)
+        takeEcho();
+}
+
+void EngineLink::takeEcho()
+{
+    // The adapter returns the request as it goes out, in a time known from
+    // the rate: slept through and read whole, not woken for at its first
+    // byte. An answer that came whole meanwhile is handled from the event
+    // loop, so that a quick ECU cannot nest one poll step in another.
+    if (!m_port->gathersWhileAsleep())
+        return;
+    // A byte time of grace: the echo's last byte may come a little late, and
+    // the answer only after the ECU's pause.
+    awaitAnswerRest(byteMicros(m_port->baudRate()));
+    if (!m_linkActive || m_answerHandled || kline::scanAnswer(m_request, m_rx).kind == FrameScan::NeedMore)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_linkActive || m_answerHandled)
+                return;
+            receive();
+            if (m_poll.readyToSend)
+                runPoll();
+        },
+        Qt::QueuedConnection);
 }
 
 void EngineLink::sendRequest(const QByteArray &request, qint64 allowedAtUs)
@@ -565,9 +601,27 @@ void EngineLink::onReadyRead()
     if (m_answerHandled)
         return; // after the answer: line noise, or bytes for a request not sent yet
     m_rx += incoming;
+    awaitAnswerRest();
+    if (!m_linkActive)
+        return; // the port vanished meanwhile
     receive();
     if (m_poll.readyToSend)
         runPoll();
+}
+
+void EngineLink::awaitAnswerRest(qint64 graceUs)
+{
+    if (!m_poll.awaitingAnswer || interrupted())
+        return;
+    // The echo and the answer's header say how many bytes are still on their
+    // way: slept through at once, not woken for at each. Never past the
+    // answer's time-out, which stays the poll step's to judge.
+    const Millis left = m_poll.lastRequestTick + inputs().timeoutMs + 1 - m_clock.nowMs();
+    readFrameRest(
+        *m_port, left * 1000,
+        [this] { return kline::bytesAwaited(m_request, m_rx, kline::scanAnswer(m_request, m_rx)); },
+        [this](const QByteArray &more) { m_rx += more; }, [this](qint64 us) { return sleepUs(us); }, graceUs);
+    announceStop();
 }
 
 void EngineLink::onPortError(SerialPort::Error error, const QString &reason)

@@ -162,6 +162,8 @@ private:
     void watchPort();
     QString lostReason() const;
     void sendRequest(const QByteArray &request, qint64 allowedAtUs);
+    void awaitAnswerRest(qint64 graceUs = 0);
+    void takeEcho();
     void receive();
     void handleAnswer(const QByteArray &request, const QByteArray &frame);
     void setState(State s);
@@ -171,6 +173,8 @@ private:
     QString portName() const { return m_settings.portName; }
     void writeTech(const QString &rest, bool stamped = true);
     void sleepMs(int ms);
+    // As sleepMs, to the microsecond; false when a stop or exit cut it short.
+    bool sleepUs(qint64 us);
 
     SharedState &m_shared;
     DiagnosticLogs &m_logs;

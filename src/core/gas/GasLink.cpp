@@ -1,6 +1,7 @@
 #include "core/gas/GasLink.h"
 
 #include "core/protocol/GasLineFrame.h"
+#include "core/serial/FrameRest.h"
 #include "core/tables/TextHelpers.h"
 
 #include <algorithm>
@@ -85,6 +86,16 @@ void GasLink::markStopping()
     m_sessionRunning.store(false);
     if (m_logs)
         m_logs->gasDiag().setSessionRunning(false);
+    {
+        std::lock_guard lock(m_waitMutex);
+    }
+    m_wake.notify_all();
+}
+
+bool GasLink::sleepUs(qint64 us)
+{
+    std::unique_lock lock(m_waitMutex);
+    return !m_wake.wait_for(lock, std::chrono::microseconds(us), [this] { return !m_sessionRunning.load(); });
 }
 
 void GasLink::start(const GasStartConfig &config, int priority)
@@ -300,8 +311,19 @@ void GasLink::onReadyRead()
 {
     if (!m_port)
         return;
-    const QByteArray incoming = m_port->readAll();
-    const GasRxResult r = gasReceive(m_state, incoming, m_clock.nowMs());
+    GasRxResult r = gasReceive(m_state, m_port->readAll(), m_clock.nowMs());
+    if (!r.complete && r.awaited > 0 && m_running && m_sessionRunning.load()) {
+        // The format byte says how many bytes are still on their way: slept
+        // through at once, not woken for at each. Never past the answer's
+        // time-out, which stays the poll step's to judge.
+        const int timeoutMs = boundedMs(m_shared.gasTimeoutMs.load());
+        const Millis left = m_state.awaitingAnswer ? m_state.lastRequestTick + timeoutMs + 1 - m_clock.nowMs()
+                                                   : kLongestWaitMs;
+        readFrameRest(
+            *m_port, left * 1000, [&r] { return r.awaited; },
+            [&](const QByteArray &more) { r = gasReceive(m_state, more, m_clock.nowMs()); },
+            [this](qint64 us) { return sleepUs(us); });
+    }
     if (!r.complete)
         return;
     techLine(u" < "_s + StrToHex(r.frame));

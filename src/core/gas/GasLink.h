@@ -12,7 +12,9 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <memory>
 
 namespace ventrak {
@@ -98,6 +100,8 @@ private:
     void writeRequest();
     void techLine(const QString &rest);
     void setSessionRunning(bool on);
+    // Sleeps in the kernel; false when "Стоп" or exit cut it short.
+    bool sleepUs(qint64 us);
 
     GasPortFactory m_factory;
     SharedState &m_shared;
@@ -113,6 +117,8 @@ private:
     int m_reopenDelayMs = 200;
     quint64 m_generation = 0;
     std::atomic<bool> m_sessionRunning{false};
+    std::mutex m_waitMutex;
+    std::condition_variable m_wake; // ends a sleep of the worker at "Стоп" or exit
 };
 
 

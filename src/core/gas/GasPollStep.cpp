@@ -74,8 +74,10 @@ GasRxResult gasReceive(GasLinkState &s, const QByteArray &incoming, Millis now)
         return r; // after the answer: line noise, dropped with the buffer at the next request
     s.rxBuffer.append(incoming);
     const AnswerScan scan = gasline::scanAnswer(s.rxBuffer);
-    if (scan.kind == FrameScan::NeedMore)
+    if (scan.kind == FrameScan::NeedMore) {
+        r.awaited = bytesAwaited(scan, s.rxBuffer.size());
         return r;
+    }
     r.complete = true;
     r.frame = s.rxBuffer.mid(scan.at, scan.length);
     r.valid = scan.kind == FrameScan::Complete;

@@ -53,6 +53,9 @@ struct GasRxResult {
     bool complete = false; // an answer was taken, at the length its header gives
     bool valid = false;    // and its checksum is right there
     QByteArray frame;      // that answer alone: no byte before or after it
+    // Not complete yet: the fewest bytes still to come before the buffer can
+    // hold an answer (its header gives them); 0 once the answer was taken.
+    int awaited = 0;
 };
 
 // Appends the bytes and, once an answer is complete, takes it and updates

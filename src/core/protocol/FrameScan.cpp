@@ -22,13 +22,28 @@ AnswerScan findAnswer(QByteArrayView rx, qsizetype from, FrameScan (*scan)(QByte
             // A lone last byte or two with the high bit set (the wrong
             // checksum of the frame before, say) is no answer yet.
             if (i + 2 < rx.size() || firstInvalid.at < 0)
-                return {};
+                return {FrameScan::NeedMore, int(i), s.length};
             break;
         }
         if (firstInvalid.at < 0)
             firstInvalid = {FrameScan::Invalid, int(i), s.length};
     }
     return firstInvalid.at < 0 ? AnswerScan{} : firstInvalid;
+}
+
+int bytesAwaited(const AnswerScan &scan, qsizetype received)
+{
+    if (scan.kind != FrameScan::NeedMore)
+        return 0;
+    if (scan.at < 0)
+        return 0; // every byte so far is ruled out: the answer has not begun
+    // A header whose length is not in yet promises at least a shortest frame.
+    qsizetype reach = scan.at + std::max(scan.length, kShortestFrame);
+    // Without its address pair the candidate may still be ruled out, and the
+    // next one can begin at the byte after it.
+    if (scan.at + 2 >= received)
+        reach = std::min<qsizetype>(reach, scan.at + 1 + kShortestFrame);
+    return int(std::max<qsizetype>(reach - received, 1));
 }
 
 } // namespace ventrak

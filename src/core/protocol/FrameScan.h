@@ -25,9 +25,15 @@ struct FrameScan {
 // Where an answer lies in a receive buffer, and what it is.
 struct AnswerScan {
     FrameScan::Kind kind = FrameScan::NeedMore;
-    int at = -1;    // index of the answer's first byte in the buffer
+    // Index of the answer's first byte in the buffer; while more is needed,
+    // of the candidate the verdict waits for (-1: none yet).
+    int at = -1;
     int length = 0; // as FrameScan::length
 };
+
+// The shortest frame of either line: format, target, source, service id,
+// checksum.
+inline constexpr int kShortestFrame = 5;
 
 // Answers of both lines carry the tester (F1) as target and the unit (10) as
 // source; requests the other way round.
@@ -45,5 +51,13 @@ inline constexpr std::uint8_t kUnitAddress = 0x10;
 // Without any candidate, more is needed. Bytes after the answer are never
 // part of it.
 AnswerScan findAnswer(QByteArrayView rx, qsizetype from, FrameScan (*scan)(QByteArrayView));
+
+// How many bytes are known to be on their way after `received` bytes of a
+// findAnswer that needed more: what the candidate's header still asks for
+// (at least 1); 0 while no answer has begun, for nothing tells when it will.
+// Never more than the scan needs before its verdict, so a receiver that
+// sleeps through so many byte times cannot hold back an answer that is
+// already whole.
+int bytesAwaited(const AnswerScan &scan, qsizetype received);
 
 } // namespace ventrak

@@ -2,6 +2,8 @@
 
 #include "core/protocol/ByteSum.h"
 
+#include <algorithm>
+
 namespace ventrak::kline {
 
 std::uint8_t checksum(QByteArrayView bytes)
@@ -47,6 +49,19 @@ AnswerScan scanAnswer(QByteArrayView request, QByteArrayView rx)
     if (echo < 0)
         return {};
     return findAnswer(rx, echo + request.size(), &scanFrame);
+}
+
+int bytesAwaited(QByteArrayView request, QByteArrayView rx, const AnswerScan &scan)
+{
+    if (scan.kind != FrameScan::NeedMore)
+        return 0;
+    if (request.isEmpty() || rx.indexOf(request) >= 0)
+        return ventrak::bytesAwaited(scan, rx.size());
+    // The echo is not whole yet: the buffer may end in its beginning.
+    qsizetype echoed = std::min(request.size() - 1, rx.size());
+    while (echoed > 0 && !rx.endsWith(request.first(echoed)))
+        --echoed;
+    return int(request.size() - echoed);
 }
 
 QByteArray answerFrame(const QByteArray &request, QByteArrayView rx, const AnswerScan &scan)

@@ -30,6 +30,12 @@ FrameScan scanFrame(QByteArrayView bytes);
 // answer is taken at the length its header gives and everything after it is
 // left out. `at` indexes the answer's format byte in `rx`.
 AnswerScan scanAnswer(QByteArrayView request, QByteArrayView rx);
+// How many bytes are known to be on their way while scanAnswer needs more:
+// the rest of the echo (the adapter returns what was written at once), then
+// what the answer's header still asks for; 0 once the echo is in and no
+// answer has begun, and when the scan has its verdict. Never more than the
+// scan needs before its verdict.
+int bytesAwaited(QByteArrayView request, QByteArrayView rx, const AnswerScan &scan);
 // The frame the decoders and the log read (frame positions: echo at
 // 1..n, the answer from n + 1): the request's echo followed by the answer.
 QByteArray answerFrame(const QByteArray &request, QByteArrayView rx, const AnswerScan &scan);

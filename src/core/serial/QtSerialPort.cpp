@@ -6,6 +6,10 @@
 #include <linux/serial.h>
 #include <sys/ioctl.h>
 #endif
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -154,11 +158,31 @@ qint64 QtSerialPort::write(const QByteArray &bytes)
 {
     if (!m_port.isOpen())
         return -1;
-    const qint64 n = m_port.write(bytes);
+    // A request goes straight to the line when nothing of an earlier one is
+    // still queued: QSerialPort's buffered path arms a write notifier and
+    // wakes the thread's event loop twice for every request. Whatever the
+    // line does not take at once (a full output buffer, a failure) goes the
+    // buffered way, which reports failures as the port's errors.
+    qint64 done = 0;
+#ifdef Q_OS_UNIX
+    const int fd = int(m_port.handle());
+    while (fd >= 0 && done < bytes.size() && m_port.bytesToWrite() == 0) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0)
+            done += n;
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+    if (done == bytes.size())
+        return done;
+#endif
+    const qint64 n = m_port.write(bytes.constData() + done, bytes.size() - done);
     // The link may sleep right after writing; hand the bytes to the kernel now.
     if (m_port.isOpen())
         m_port.flush();
-    return n;
+    return n < 0 ? (done > 0 ? done : -1) : done + n;
 }
 
 void QtSerialPort::pullPending() const

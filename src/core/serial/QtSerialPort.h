@@ -38,6 +38,7 @@ public:
     QByteArray readAll() override;
     QByteArray read(qint64 maxBytes) override;
     bool waitForReadyRead(int msecs) override;
+    bool gathersWhileAsleep() const override { return true; }
 
     Error lastError() const override { return m_error; }
     QString errorString() const override { return m_errorString; }

@@ -46,6 +46,11 @@ public:
     virtual QByteArray read(qint64 maxBytes) = 0;
     // Block until at least one byte arrives or the time runs out.
     virtual bool waitForReadyRead(int msecs) = 0;
+    // True when received bytes gather in the port while its thread sleeps (a
+    // kernel buffer, a device served by another thread), so a reader may
+    // sleep through bytes it knows are on their way and take them in one
+    // read. A port that receives only through its thread's events says no.
+    virtual bool gathersWhileAsleep() const { return false; }
 
     virtual Error lastError() const = 0;
     virtual QString errorString() const = 0;

@@ -1,6 +1,7 @@
 // The gas link against the simulated gas controller of src/sim (the one
 // `ventrak --demo` and ventrak-sim serve), paced by the baud rate.
 #include "core/gas/GasLink.h"
+#include "support/CountingPort.h"
 #include "support/GasLinkDriver.h"
 #include "support/WaitFor.h"
 #include "core/gas/GasMemoryImages.h"
@@ -26,7 +27,13 @@ struct SimRig {
         shared.gasVzMs = 10;
         shared.gasTimeoutMs = 300;
         bench = SimBench::create();
-        link = std::make_unique<ventrak::testing::GasLinkDriver>([b = bench, faults] { return b->gasPort(faults, u"SIM2"_s); }, shared);
+        link = std::make_unique<ventrak::testing::GasLinkDriver>(
+            [this, b = bench, faults] {
+                auto p = std::make_unique<CountingPort>(b->gasPort(faults, u"SIM2"_s));
+                port.store(p.get());
+                return std::unique_ptr<SerialPort>(std::move(p));
+            },
+            shared);
         QObject::connect(link->worker(), &GasLink::speedConfirmed, &link->context, [this](int b) { baud = b; });
         QObject::connect(link->worker(), &GasLink::passportReceived, &link->context,
                          [this](const GasPassport &p) { passport = p.statusText(); });
@@ -47,6 +54,7 @@ struct SimRig {
     SharedState shared;
     std::shared_ptr<SimBench> bench;
     std::unique_ptr<ventrak::testing::GasLinkDriver> link;
+    std::atomic<CountingPort *> port{nullptr};
     int baud = 0;
     QString passport;
     QList<QByteArray> frames;
@@ -84,6 +92,26 @@ TEST(GasLinkSim, ParameterPageReadIntoTheImages)
     EXPECT_EQ(images.params(), expected);
     EXPECT_EQ(rig.shared.gasPressureAxisStart.load(),
               static_cast<quint8>(GasControllerSim::defaultMemory().at(kGasAxisStartOffset)));
+}
+
+// The controller's answers come byte by byte at the line's pace; the frame's
+// format byte tells how many follow, so the link takes each answer in a few
+// reads instead of one per byte.
+TEST(GasLinkSim, AFewReadsTakeAnExchange)
+{
+    for (const int speedCode : {0, 2}) {
+        SimRig rig;
+        rig.start(speedCode);
+        ASSERT_TRUE(waitFor([&] { return rig.frames.size() >= 2; })) << speedCode;
+        rig.port.load()->resetCounts();
+        const qsizetype first = rig.frames.size();
+        ASSERT_TRUE(waitFor([&] { return rig.frames.size() >= first + 12; })) << speedCode;
+        const int exchanges = int(rig.frames.size() - first);
+        const int reads = rig.port.load()->reads();
+        rig.link.reset();
+        EXPECT_LE(reads, 12 * exchanges) << reads << " reads for " << exchanges << " exchanges, speed code "
+                                         << speedCode;
+    }
 }
 
 TEST(GasLinkSim, KeepsPollingThroughDroppedBadAndSplitAnswers)

@@ -243,4 +243,98 @@ TEST(GasAnswerScan, ABadChecksumIsReportedOnceTheFrameIsWhole)
     EXPECT_EQ(s.length, 6);
 }
 
+// How many bytes a receiver may sleep through: the rest of the echo and what
+// the answer's header still asks for, never more than what is needed before
+// the scan comes to a verdict; nothing before an answer has begun.
+TEST(BytesAwaited, WhatTheEchoAndTheHeaderStillAskFor)
+{
+    struct Row {
+        const char *name;
+        QByteArray rx;
+        int awaited;
+    };
+    const QByteArray echo = kRequest; // 6 bytes
+    const Row engine[] = {
+        {"nothingYet", {}, 6},
+        {"halfTheEcho", echo.left(3), 3},
+        {"theEcho", echo, 0},
+        {"noiseAfterTheEcho", echo + hex("12 34"), 0},
+        // A format byte alone may be noise: the next byte can begin an answer.
+        {"formatByteAlone", echo + hex("8A"), 5},
+        {"shortHeader", echo + hex("8A F1 10"), 14 - 3},
+        {"lengthByteNotIn", echo + hex("80 F1 10"), 5 - 3},
+        {"lengthByteIn", echo + hex("80 F1 10 7B"), 4 + 123 + 1 - 4},
+        {"wholeAnswer", echo + kAnswer, 0},
+    };
+    for (const Row &r : engine) {
+        const AnswerScan s = kline::scanAnswer(kRequest, r.rx);
+        EXPECT_EQ(kline::bytesAwaited(kRequest, r.rx, s), r.awaited) << r.name;
+    }
+    const Row gas[] = {
+        {"nothingYet", {}, 0},
+        {"formatByteAlone", hex("AD"), 5},
+        {"header", hex("AD F1 10"), 45 + 4 - 3},
+        {"noise", hex("00 7E"), 0},
+        {"whole", gasline::withChecksum(hex("82F11011F0")), 0},
+    };
+    for (const Row &r : gas)
+        EXPECT_EQ(bytesAwaited(gasline::scanAnswer(r.rx), r.rx.size()), r.awaited) << "gas " << r.name;
+}
+
+TEST(BytesAwaited, NeverMoreThanTheScanNeedsBeforeItsVerdict)
+{
+    // Lines as they come, noise and all; at every cut the bytes awaited end
+    // no later than the first cut at which the scan has a verdict.
+    const QByteArray longAnswer = kline::withChecksum(hex("80F110 20 61E1") + QByteArray(31, char(0x44)));
+    const QByteArray engineLines[] = {
+        kRequest + kAnswer,
+        hex("77 01") + kRequest + hex("33") + kAnswer + hex("AB CD"),
+        kRequest + hex("BF") + kAnswer,               // a lone format byte promising 67 bytes
+        kRequest + hex("BF F1") + kAnswer,
+        kRequest + hex("83 F1 10 00 00 00 00") + kAnswer, // a frame-like run with a wrong checksum
+        kRequest + hex("80") + longAnswer,
+        hex("82 10") + kRequest + longAnswer,         // the echo's beginning as noise first
+    };
+    for (const QByteArray &line : engineLines) {
+        qsizetype verdict = -1;
+        for (qsizetype cut = 0; cut <= line.size() && verdict < 0; ++cut)
+            if (kline::scanAnswer(kRequest, line.left(cut)).kind != FrameScan::NeedMore)
+                verdict = cut;
+        ASSERT_GE(verdict, 0) << line.toHex().constData();
+        for (qsizetype cut = 0; cut < verdict; ++cut) {
+            const QByteArray rx = line.left(cut);
+            const AnswerScan s = kline::scanAnswer(kRequest, rx);
+            const int awaited = kline::bytesAwaited(kRequest, rx, s);
+            if (!rx.contains(kRequest) || s.at >= 0) { // the echo or an answer is on its way
+                EXPECT_GE(awaited, 1) << line.toHex().constData() << " cut " << cut;
+            }
+            EXPECT_LE(cut + awaited, verdict) << line.toHex().constData() << " cut " << cut;
+        }
+    }
+    const QByteArray gasAnswer = gasline::withChecksum(hex("8DF11021 01") + QByteArray(11, char(0x22)));
+    const QByteArray gasLines[] = {
+        gasAnswer,
+        hex("00 13 7E") + gasAnswer,
+        hex("BF") + gasAnswer,
+        hex("BF F1") + gasAnswer,
+        hex("83 F1 10 00 00 00 00") + gasAnswer,
+    };
+    for (const QByteArray &line : gasLines) {
+        qsizetype verdict = -1;
+        for (qsizetype cut = 0; cut <= line.size() && verdict < 0; ++cut)
+            if (gasline::scanAnswer(line.left(cut)).kind != FrameScan::NeedMore)
+                verdict = cut;
+        ASSERT_GE(verdict, 0) << line.toHex().constData();
+        for (qsizetype cut = 0; cut < verdict; ++cut) {
+            const QByteArray rx = line.left(cut);
+            const AnswerScan s = gasline::scanAnswer(rx);
+            const int awaited = bytesAwaited(s, rx.size());
+            if (s.at >= 0) { // an answer has begun
+                EXPECT_GE(awaited, 1) << line.toHex().constData() << " cut " << cut;
+            }
+            EXPECT_LE(cut + awaited, verdict) << line.toHex().constData() << " cut " << cut;
+        }
+    }
+}
+
 } // namespace

@@ -1,0 +1,77 @@
+// The receiver's cost per exchange: the simulated adapter and ECU return the
+// echo and the answer byte by byte at the line's pace, as a USB adapter in
+// low-latency mode or a pseudo-terminal does. Woken and read at every byte,
+// the link made a hundred reads of one extended answer; the answer's header
+// tells how much is still coming, so a few reads take it all.
+#include "support/CountingPort.h"
+#include "support/LinkHarness.h"
+
+#include "sim/SimBench.h"
+
+using namespace Qt::StringLiterals;
+using namespace ventrak;
+using namespace ventrak::testing;
+
+namespace {
+
+struct ReadsCase {
+    const char *name;
+    int speedCode; // CONNECT/SpeedEBK
+    int baud;
+};
+
+class EngineLinkReads : public ::testing::TestWithParam<ReadsCase> {};
+
+TEST_P(EngineLinkReads, AFewReadsTakeAnExchange)
+{
+    const ReadsCase &c = GetParam();
+    SharedState shared;
+    shared.vzMs = 20;
+    shared.timeoutMs = 500;
+    shared.tiniL = 25;
+    shared.twupRest = 25;
+    shared.ecuType = 2;
+    shared.diagType = 1;
+    QTemporaryDir tmp;
+    DiagnosticLogs logs(tmp.path());
+    ControlQueue queue;
+    const std::shared_ptr<sim::SimBench> bench = sim::SimBench::create();
+    std::atomic<CountingPort *> port{nullptr};
+    std::atomic<int> answers{0};
+    LinkThread<EngineLink> thread(
+        u"engine-link"_s, shared, logs, queue,
+        [&] {
+            auto p = std::make_unique<CountingPort>(bench->enginePort(sim::EcuModel::M113, {}, u"SIM"_s));
+            port.store(p.get());
+            return std::unique_ptr<SerialPort>(std::move(p));
+        },
+        [&] {
+            EngineLinkSettings s;
+            s.portName = u"SIM"_s;
+            s.speedCode = c.speedCode;
+            return s;
+        },
+        [](int, int) { return sampleTables(); });
+    QObject context;
+    QObject::connect(thread.worker(), &EngineLink::diagnosticsDecoded, &context,
+                     [&](const EngineDiagBatch &) { ++answers; }, Qt::DirectConnection);
+    thread.post([](EngineLink &l) { l.start(); });
+    ASSERT_TRUE(waitFor([&] { return answers.load() >= 2; }));
+    ASSERT_EQ(port.load()->baudRate(), c.baud);
+
+    port.load()->resetCounts();
+    const int first = answers.load();
+    constexpr int kExchanges = 12;
+    ASSERT_TRUE(waitFor([&] { return answers.load() >= first + kExchanges; }));
+    const int exchanges = answers.load() - first;
+    const int reads = port.load()->reads();
+    thread.stop();
+    EXPECT_LE(reads, 12 * exchanges) << reads << " reads for " << exchanges << " exchanges at " << c.baud
+                                     << " baud";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, EngineLinkReads,
+                         ::testing::Values(ReadsCase{"at10400", 0, 10400}, ReadsCase{"at57600", 2, 57600}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
