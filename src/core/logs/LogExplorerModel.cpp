@@ -237,7 +237,7 @@ bool LogExplorerModel::chooseChart(int k, int row, QString *error)
 
 QList<double> LogExplorerModel::chartValues(int k) const
 {
-    return ventrak::chartValues(m_cursor, m_current, m_points, m_charts.at(std::size_t(k)).field);
+    return chartWindow(k);
 }
 
 const QList<double> &LogExplorerModel::chartWindow(int k) const
@@ -254,11 +254,7 @@ QList<int> LogExplorerModel::markedPoints() const
         for (int i = 0; i < n; ++i)
             out[i] = m_chartCursor.isMarked(from + i) ? 1 : 0;
     });
-    QList<int> points;
-    for (int i = 0; i < int(marks.size()); ++i)
-        if (marks.at(i))
-            points.append(i);
-    return points;
+    return ventrak::markedPoints(m_current, m_points, [&](int r) { return marks.at(r - m_current) != 0; });
 }
 
 void LogExplorerModel::forgetWindows()
