@@ -1,6 +1,8 @@
 #include "Commands.h"
 
 #include "core/logs/ArrayExport.h"
+#include "core/logs/LogAnalysis.h"
+#include "core/logs/LogQuery.h"
 #include "core/logs/ExportRange.h"
 #include "core/logs/LogExport.h"
 #include "core/logs/LogFile.h"
@@ -12,6 +14,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+
+#include <cmath>
 
 #include <optional>
 
@@ -24,6 +29,8 @@ namespace {
 struct LogArgs {
     QStringList positional;
     std::optional<int> from, to, begin, end;
+    std::optional<QString> where;
+    bool count = false;
 };
 
 bool takeInt(const QStringList &args, int &i, std::optional<int> &into, Io &io)
@@ -54,7 +61,15 @@ std::optional<LogArgs> parseArgs(const QStringList &args, Io &io)
             ok = takeInt(args, i, a.begin, io);
         else if (s == u"--end"_s)
             ok = takeInt(args, i, a.end, io);
-        else if (s.startsWith(u"--"_s)) {
+        else if (s == u"--count"_s)
+            a.count = true;
+        else if (s == u"--where"_s) {
+            if (i + 1 >= args.size()) {
+                io.err << "log: --where needs an expression\n";
+                return std::nullopt;
+            }
+            a.where = args.at(++i);
+        } else if (s.startsWith(u"--"_s)) {
             io.err << "log: unknown option '" << s << "'\n";
             return std::nullopt;
         } else
@@ -78,6 +93,110 @@ bool recordRange(const LogArgs &a, const LogFile &log, int &first, int &last, Io
     return true;
 }
 
+// A statistic for the console: whole numbers without decimals, others with
+// at most six, "-" for none.
+QString statText(double v)
+{
+    if (std::isnan(v))
+        return u"-"_s;
+    QString t = QString::number(v, 'f', 6);
+    while (t.endsWith(u'0'))
+        t.chop(1);
+    if (t.endsWith(u'.'))
+        t.chop(1);
+    return t == u"-0"_s ? u"0"_s : t;
+}
+
+std::optional<LogQuery> parseQuery(const QString &text, const QList<LogRow> &rows, Io &io)
+{
+    QueryError error;
+    auto query = LogQuery::parse(text, rows, &error);
+    if (!query)
+        io.err << queryErrorText(text, error) << '\n';
+    return query;
+}
+
+int runFind(const LogArgs &a, const LogFile &log, const QList<LogRow> &rows, const FuelSettings &fuel, Io &io)
+{
+    const auto query = parseQuery(a.positional.at(2), rows, io);
+    if (!query)
+        return 2;
+    int first = 0, last = 0;
+    if (!recordRange(a, log, first, last, io))
+        return 2;
+    const LogSearchResult found = searchLog(log, rows, *query, fuel, first, last);
+    if (!found.error.isEmpty()) {
+        io.err << "log find: " << found.error << '\n';
+        return 2;
+    }
+    if (a.count) {
+        io.out << found.records.size() << '\n';
+    } else {
+        QByteArray text;
+        text.reserve(int(std::min<std::size_t>(found.records.size(), 1u << 20)) * 8);
+        for (int r : found.records) {
+            text += QByteArray::number(r);
+            text += '\n';
+        }
+        io.out << text;
+    }
+    return found.records.empty() ? 1 : 0;
+}
+
+int runStats(const LogArgs &a, const LogFile &log, const QList<LogRow> &rows, const FuelSettings &fuel, Io &io)
+{
+    std::optional<LogQuery> where;
+    if (a.where) {
+        where = parseQuery(*a.where, rows, io);
+        if (!where)
+            return 2;
+    }
+    std::vector<int> wanted;
+    QStringList names;
+    for (qsizetype i = 2; i < a.positional.size(); ++i) {
+        QueryError error;
+        const int row = LogQuery::rowOf(a.positional.at(i), rows, &error);
+        if (row < 0) {
+            io.err << "log stats: " << error.message << '\n';
+            return 2;
+        }
+        wanted.push_back(row);
+        names.append(a.positional.at(i));
+    }
+    if (wanted.empty()) {
+        // Every parameter the grid shows a number for, by its grid name.
+        QHash<QString, int> seen;
+        for (int i = 0; i < rows.size(); ++i) {
+            const int p = rows.at(i).field.position;
+            if (rows.at(i).isSeparator() || rows.at(i).name().isEmpty() ||
+                !((p > 0 && p < kFuelPerHourPosition) || p == kFuelPerHourPosition || p == kFuelPer100KmPosition))
+                continue;
+            const int n = ++seen[rows.at(i).name()];
+            const QString name = n == 1 ? rows.at(i).name() : rows.at(i).name() + u'#' + QString::number(n);
+            if (LogQuery::rowOf(name, rows) != i)
+                continue;
+            wanted.push_back(i);
+            names.append(name);
+        }
+    }
+    int first = 0, last = 0;
+    if (!recordRange(a, log, first, last, io))
+        return 2;
+    const LogStatsResult result = logStats(log, rows, wanted, where ? &*where : nullptr, fuel, first, last);
+    if (!result.error.isEmpty()) {
+        io.err << "log stats: " << result.error << '\n';
+        return 1;
+    }
+    io.out << "name\tcount\tmin\tmean\tmax\tp5\tp50\tp95\n";
+    for (std::size_t i = 0; i < result.stats.size(); ++i) {
+        const ParameterStats &s = result.stats[i];
+        io.out << names.at(qsizetype(i)) << '\t' << s.count << '\t' << statText(s.min) << '\t' << statText(s.mean)
+               << '\t' << statText(s.max) << '\t' << statText(s.p5) << '\t' << statText(s.p50) << '\t'
+               << statText(s.p95) << '\n';
+    }
+    return 0;
+}
+
 } // namespace
 
 int runLog(const QStringList &argsIn, Io &io)
@@ -90,16 +209,19 @@ int runLog(const QStringList &argsIn, Io &io)
         return 2;
     const QStringList &pos = parsed->positional;
     const QString sub = pos.value(0);
-    const int wanted = sub == u"xlsx"_s ? 3 : 2;
-    if ((sub != u"info"_s && sub != u"csv"_s && sub != u"xlsx"_s && sub != u"arr"_s) || pos.size() != wanted) {
-        io.err << "usage: ventrak-cli log info|csv|xlsx|arr FILE ... ('ventrak-cli log --help' tells more)\n";
+    const int wanted = sub == u"xlsx"_s || sub == u"find"_s ? 3 : 2;
+    const bool known = sub == u"info"_s || sub == u"csv"_s || sub == u"xlsx"_s || sub == u"arr"_s ||
+                       sub == u"find"_s || sub == u"stats"_s;
+    if (!known || (sub == u"stats"_s ? pos.size() < 2 : pos.size() != wanted)) {
+        io.err << "usage: ventrak-cli log info|csv|xlsx|arr|find|stats FILE ... ('ventrak-cli log --help' tells more)\n";
         return 2;
     }
     LogFile log;
     QString error;
     if (!log.open(pos.at(1), &error)) {
         io.err << error << '\n';
-        return 1;
+        // find keeps 1 for "nothing matched".
+        return sub == u"find"_s || sub == u"stats"_s ? 2 : 1;
     }
     if (sub == u"info"_s) {
         // What needs no pass over the records comes at once; the marks,
@@ -136,6 +258,11 @@ int runLog(const QStringList &argsIn, Io &io)
     const QList<LogRow> rows = buildLogRows(log.kind(), paths.configDir());
     const Ini ini(paths.iniPath());
     const FuelSettings fuel = readFuelSettings(ini);
+
+    if (sub == u"find"_s)
+        return runFind(*parsed, log, rows, fuel, io);
+    if (sub == u"stats"_s)
+        return runStats(*parsed, log, rows, fuel, io);
 
     if (sub == u"csv"_s) {
         int first = 0, last = 0;

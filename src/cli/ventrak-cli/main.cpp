@@ -53,7 +53,7 @@ const Command kCommands[] = {
      "                    none         no log at all\n"
      "                  a log of a link that does not run is refused (exit status 2)\n"
      "  --seconds S     stop after S seconds (0 to 604800, a week)\n"},
-    {u"log", runLog, u"log info|csv|xlsx|arr FILE [options]",
+    {u"log", runLog, u"log info|csv|xlsx|arr|find|stats FILE [options]",
      u"Reads a diagnostic log (never writes it) with the log explorer's own decoding.\n"
      "  log info FILE                        kind code, record length, records and where records are\n"
      "                                       misaligned in a torn log at once; then the marked records,\n"
@@ -66,6 +66,18 @@ const Command kCommands[] = {
      "                                       ($TMPDIR, else /tmp) when it has room, else beside OUT.xlsx;\n"
      "                                       with room in neither it is refused before it starts (exit 1)\n"
      "  log arr FILE --begin B --end E       averaged array of a .logs12 log into ARR/<name>.arr\n"
+     "  log find FILE EXPR [--count]         the numbers of the records that match EXPR, one a line\n"
+     "                                       (the first record is 0); --count prints only how many;\n"
+     "                                       exit status 0 when any matched, 1 when none, 2 for a bad\n"
+     "                                       expression (its place shown) or a log that cannot be read\n"
+     "  log stats FILE [NAME...] [--where EXPR]\n"
+     "                                       per parameter (default: every one with a value): count,\n"
+     "                                       minimum, mean, maximum and the 5/50/95 percentiles\n"
+     "                                       (nearest rank), tab-separated, of the records EXPR keeps\n"
+     "  EXPR  the grid's short names (N, THR, TWat, Alam1, GAZ...) compared as the grid shows them:\n"
+     "        numbers with '.' or ',', < <= > >= == !=, && || ! and parentheses; a flag is 1 when\n"
+     "        set, 0 otherwise; NAME#2 is the second parameter of that name in a combined log.\n"
+     "        Example: 'N > 3000 && THR >= 90 && Alam1 < 0,95'\n"
      "  --from A, --to B  first and last record (default: the whole log)\n"
      "  --data-dir DIR    folder of Ventrak.ini (injection settings), CONFIG and ARR\n"
      "A log that shrinks while it is read stops the command with a message and exit status 1.\n"},

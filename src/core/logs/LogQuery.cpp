@@ -1,0 +1,381 @@
+#include "core/logs/LogQuery.h"
+
+#include "core/logs/LogRows.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace ventrak {
+
+namespace {
+
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'.';
+}
+
+} // namespace
+
+class QueryParser {
+public:
+    QueryParser(const QString &text, const QList<LogRow> &rows, LogQuery &query)
+        : m_text(text), m_rows(rows), m_query(query)
+    {
+    }
+
+    bool run()
+    {
+        skipSpace();
+        if (m_pos >= m_text.size())
+            return fail(m_pos, u"Порожній вираз: введіть умову, наприклад N > 3000 && THR > 90"_s);
+        if (!parseOr())
+            return false;
+        skipSpace();
+        if (m_pos < m_text.size()) {
+            if (m_text.at(m_pos) == u')')
+                return fail(m_pos, u"Зайва закривна дужка"_s);
+            return fail(m_pos, u"Очікувався оператор (&&, ||, <, >, ==…), а знайдено «%1»"_s.arg(m_text.at(m_pos)));
+        }
+        // The stack never holds more than the program's length.
+        int depth = 0, most = 0;
+        for (const LogQuery::Op &op : m_query.m_program) {
+            using K = LogQuery::Op::Kind;
+            if (op.kind == K::Number || op.kind == K::Value)
+                most = std::max(most, ++depth);
+            else if (op.kind != K::Not && op.kind != K::Truth)
+                --depth;
+        }
+        m_query.m_depth = most;
+        return true;
+    }
+
+    QueryError error;
+
+private:
+    using Op = LogQuery::Op;
+
+    bool fail(qsizetype at, const QString &message)
+    {
+        error.position = int(at);
+        error.message = message;
+        return false;
+    }
+
+    void skipSpace()
+    {
+        while (m_pos < m_text.size() && m_text.at(m_pos).isSpace())
+            ++m_pos;
+    }
+
+    bool take(QStringView token)
+    {
+        skipSpace();
+        if (QStringView(m_text).mid(m_pos).startsWith(token)) {
+            m_pos += token.size();
+            return true;
+        }
+        return false;
+    }
+
+    void push(Op::Kind kind)
+    {
+        Op op;
+        op.kind = kind;
+        m_query.m_program.push_back(op);
+    }
+
+    bool parseOr()
+    {
+        if (!parseAnd())
+            return false;
+        while (take(u"||")) {
+            if (!parseAnd())
+                return false;
+            push(Op::Or);
+        }
+        return true;
+    }
+
+    bool parseAnd()
+    {
+        if (!parseNot())
+            return false;
+        while (take(u"&&")) {
+            if (!parseNot())
+                return false;
+            push(Op::And);
+        }
+        return true;
+    }
+
+    bool parseNot()
+    {
+        skipSpace();
+        if (m_pos < m_text.size() && m_text.at(m_pos) == u'!' && !QStringView(m_text).mid(m_pos).startsWith(u"!=")) {
+            ++m_pos;
+            if (!parseNot())
+                return false;
+            push(Op::Not);
+            return true;
+        }
+        return parseComparison();
+    }
+
+    // A value, or two compared; a condition in parentheses.
+    bool parseComparison()
+    {
+        skipSpace();
+        bool leftIsCondition = false;
+        if (!parseOperand(leftIsCondition))
+            return false;
+        skipSpace();
+        static const struct {
+            QStringView token;
+            Op::Kind kind;
+        } kOps[] = {{u"<=", Op::LessEq}, {u">=", Op::GreaterEq}, {u"==", Op::Equal}, {u"!=", Op::NotEqual},
+                    {u"<", Op::Less},    {u">", Op::Greater}};
+        for (const auto &o : kOps) {
+            if (QStringView(m_text).mid(m_pos).startsWith(o.token)) {
+                const qsizetype at = m_pos;
+                if (leftIsCondition)
+                    return fail(at, u"Умову в дужках не можна порівнювати з числом"_s);
+                m_pos += o.token.size();
+                skipSpace();
+                bool rightIsCondition = false;
+                const qsizetype right = m_pos;
+                if (!parseOperand(rightIsCondition))
+                    return false;
+                if (rightIsCondition)
+                    return fail(right, u"Умову в дужках не можна порівнювати з числом"_s);
+                push(o.kind);
+                skipSpace();
+                for (const auto &again : kOps)
+                    if (QStringView(m_text).mid(m_pos).startsWith(again.token))
+                        return fail(m_pos, u"Два порівняння поспіль: з'єднайте їх через && або ||"_s);
+                return true;
+            }
+        }
+        if (!leftIsCondition)
+            push(Op::Truth);
+        return true;
+    }
+
+    // A number, a name, or a condition in parentheses (isCondition set).
+    bool parseOperand(bool &isCondition)
+    {
+        skipSpace();
+        isCondition = false;
+        if (m_pos >= m_text.size())
+            return fail(m_pos, u"Вираз обривається: бракує числа або назви параметра"_s);
+        const QChar c = m_text.at(m_pos);
+        if (c == u'(') {
+            const qsizetype open = m_pos++;
+            if (!parseOr())
+                return false;
+            skipSpace();
+            if (m_pos >= m_text.size() || m_text.at(m_pos) != u')')
+                return fail(m_pos >= m_text.size() ? open : m_pos, u"Дужку не закрито"_s);
+            ++m_pos;
+            isCondition = true;
+            return true;
+        }
+        if (c.isDigit() || c == u'-' || c == u'.' || c == u',')
+            return parseNumber();
+        if (isNameStart(c))
+            return parseName();
+        return fail(m_pos, u"Тут очікувалось число або назва параметра, а знайдено «%1»"_s.arg(c));
+    }
+
+    bool parseNumber()
+    {
+        const qsizetype start = m_pos;
+        QString digits;
+        if (m_text.at(m_pos) == u'-') {
+            digits += u'-';
+            ++m_pos;
+        }
+        bool any = false, point = false;
+        while (m_pos < m_text.size()) {
+            const QChar c = m_text.at(m_pos);
+            if (c.isDigit() && c.unicode() < 128) {
+                digits += c;
+                any = true;
+            } else if ((c == u'.' || c == u',') && !point) {
+                digits += u'.';
+                point = true;
+            } else {
+                break;
+            }
+            ++m_pos;
+        }
+        if (!any)
+            return fail(start, u"Неправильне число"_s);
+        if (m_pos < m_text.size() && (isNameChar(m_text.at(m_pos)) || m_text.at(m_pos) == u','))
+            return fail(m_pos, u"Неправильне число"_s);
+        bool ok = false;
+        const double v = digits.toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            return fail(start, u"Неправильне число"_s);
+        Op op;
+        op.kind = Op::Number;
+        op.number = v;
+        m_query.m_program.push_back(op);
+        return true;
+    }
+
+    bool parseName()
+    {
+        const qsizetype start = m_pos;
+        while (m_pos < m_text.size() && isNameChar(m_text.at(m_pos)))
+            ++m_pos;
+        const QString name = m_text.mid(start, m_pos - start);
+        int occurrence = 1;
+        if (m_pos < m_text.size() && m_text.at(m_pos) == u'#') {
+            const qsizetype hash = m_pos++;
+            const qsizetype digitsAt = m_pos;
+            while (m_pos < m_text.size() && m_text.at(m_pos).isDigit())
+                ++m_pos;
+            bool ok = false;
+            occurrence = m_text.mid(digitsAt, m_pos - digitsAt).toInt(&ok);
+            if (!ok || occurrence < 1)
+                return fail(hash, u"Після # очікувався номер повтору назви (#2)"_s);
+        }
+        const int row = findRow(name, occurrence);
+        if (row == -1)
+            return fail(start, u"Невідомий параметр «%1»"_s.arg(name));
+        if (row == -2)
+            return fail(start, u"Параметр «%1» не має числового значення"_s.arg(name));
+        int slot = 0;
+        while (slot < int(m_query.m_rows.size()) && m_query.m_rows.at(std::size_t(slot)) != row)
+            ++slot;
+        if (slot == int(m_query.m_rows.size()))
+            m_query.m_rows.push_back(row);
+        Op op;
+        op.kind = Op::Value;
+        op.slot = slot;
+        m_query.m_program.push_back(op);
+        return true;
+    }
+
+    // The grid row of a name: exact first, else the one row it matches
+    // ignoring case. −1 unknown, −2 a row the grid shows no value for.
+    int findRow(const QString &name, int occurrence) const
+    {
+        for (Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+            int seen = 0, found = -1;
+            QString matched;
+            for (int i = 0; i < m_rows.size(); ++i) {
+                const LogRow &r = m_rows.at(i);
+                if (r.isSeparator() || r.name().compare(name, cs) != 0)
+                    continue;
+                // Ignoring case, two different names are not one parameter.
+                if (cs == Qt::CaseInsensitive && !matched.isEmpty() && matched != r.name())
+                    return -1;
+                matched = r.name();
+                if (++seen == occurrence)
+                    found = i;
+            }
+            if (found >= 0) {
+                const int p = m_rows.at(found).field.position;
+                const bool valued = (p > 0 && p < kFuelPerHourPosition) || p == kFuelPerHourPosition ||
+                                    p == kFuelPer100KmPosition;
+                return valued ? found : -2;
+            }
+            if (seen > 0)
+                return -1;
+        }
+        return -1;
+    }
+
+    const QString &m_text;
+    const QList<LogRow> &m_rows;
+    LogQuery &m_query;
+    qsizetype m_pos = 0;
+};
+
+std::optional<LogQuery> LogQuery::parse(const QString &text, const QList<LogRow> &rows, QueryError *error)
+{
+    LogQuery q;
+    q.m_text = text;
+    QueryParser parser(text, rows, q);
+    if (!parser.run()) {
+        if (error)
+            *error = parser.error;
+        return std::nullopt;
+    }
+    return q;
+}
+
+int LogQuery::rowOf(const QString &name, const QList<LogRow> &rows, QueryError *error)
+{
+    const auto q = parse(name, rows, error);
+    if (!q)
+        return -1;
+    if (q->m_program.size() != 2 || q->m_program.front().kind != Op::Value) {
+        if (error)
+            *error = {0, u"«%1» — не назва параметра"_s.arg(name)};
+        return -1;
+    }
+    return q->m_rows.front();
+}
+
+bool LogQuery::matches(const double *values) const
+{
+    // Conditions are 0 / 1; values may be NaN (nothing shown), which every
+    // comparison finds false.
+    double stackBuf[64];
+    std::vector<double> heap;
+    double *stack = stackBuf;
+    if (m_depth > 64) {
+        heap.resize(std::size_t(m_depth));
+        stack = heap.data();
+    }
+    int top = -1;
+    for (const Op &op : m_program) {
+        switch (op.kind) {
+        case Op::Number:
+            stack[++top] = op.number;
+            break;
+        case Op::Value:
+            stack[++top] = values[op.slot];
+            break;
+        case Op::Truth:
+            stack[top] = stack[top] != 0 && !std::isnan(stack[top]) ? 1 : 0;
+            break;
+        case Op::Not:
+            stack[top] = stack[top] != 0 ? 0 : 1;
+            break;
+        default: {
+            const double b = stack[top--];
+            const double a = stack[top];
+            bool r = false;
+            switch (op.kind) {
+            case Op::Less: r = a < b; break;
+            case Op::LessEq: r = a <= b; break;
+            case Op::Greater: r = a > b; break;
+            case Op::GreaterEq: r = a >= b; break;
+            case Op::Equal: r = a == b; break;
+            case Op::NotEqual: r = !std::isnan(a) && !std::isnan(b) && a != b; break;
+            case Op::And: r = a != 0 && b != 0; break;
+            case Op::Or: r = a != 0 || b != 0; break;
+            default: break;
+            }
+            stack[top] = r ? 1 : 0;
+        }
+        }
+    }
+    return top == 0 && stack[0] != 0;
+}
+
+QString queryErrorText(const QString &text, const QueryError &error)
+{
+    return text + u'\n' + QString(std::clamp(error.position, 0, int(text.size())), u' ') + u"^ "_s + error.message;
+}
+
+} // namespace ventrak
