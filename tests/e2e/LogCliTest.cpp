@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numeric>
+
 using namespace Qt::StringLiterals;
 using namespace ventrak::e2e;
 
@@ -76,6 +81,73 @@ TEST(LogCli, RecordedLogReadBackByTheBatchTools)
         const double volts = QString(f[ubat]).replace(u',', u'.').toDouble();
         EXPECT_GT(volts, 12.0) << i;
         EXPECT_LT(volts, 15.5) << i;
+    }
+    // log find and log stats agree with the table's texts for every record.
+    const auto column = [&](const QString &title) {
+        const int c = int(header.indexOf(title));
+        std::vector<double> values;
+        for (int i = 1; i < lines.size() && c > 0; ++i)
+            values.push_back(QString(lines[i].split(u';').value(c)).replace(u',', u'.').toDouble());
+        return values;
+    };
+    const std::vector<double> speed = column(u"N (об/хв)"_s), water = column(u"TWat (град)"_s),
+                              lambda2 = column(u"Alam2 (В)"_s);
+    ASSERT_EQ(speed.size(), std::size_t(lines.size() - 1));
+    ASSERT_EQ(lambda2.size(), speed.size());
+    std::vector<double> sortedSpeed = speed;
+    std::sort(sortedSpeed.begin(), sortedSpeed.end());
+    const double median = sortedSpeed[(sortedSpeed.size() + 1) / 2 - 1];
+    const struct {
+        QString expr;
+        std::function<bool(std::size_t)> keep;
+    } searches[] = {
+        {u"N > %1"_s.arg(median), [&](std::size_t r) { return speed[r] > median; }},
+        {u"TWat >= %1 || N <= %2"_s.arg(water[0] + 1).arg(sortedSpeed[2]),
+         [&](std::size_t r) { return water[r] >= water[0] + 1 || speed[r] <= sortedSpeed[2]; }},
+        {u"!(Alam2 > 0,5) && N != %1"_s.arg(speed[0]),
+         [&](std::size_t r) { return !(lambda2[r] > 0.5) && speed[r] != speed[0]; }},
+    };
+    for (const auto &s : searches) {
+        QString want;
+        int count = 0;
+        for (std::size_t r = 0; r < speed.size(); ++r)
+            if (s.keep(r)) {
+                want += QString::number(r) + u'\n';
+                ++count;
+            }
+        const ProgramRun found = cli({u"log"_s, u"find"_s, log, s.expr, u"--data-dir"_s, dir.path()});
+        EXPECT_EQ(found.exitCode, count > 0 ? 0 : 1) << s.expr.toStdString() << found.err.toStdString();
+        EXPECT_EQ(found.out, want) << s.expr.toStdString();
+        const ProgramRun counted = cli({u"log"_s, u"find"_s, log, s.expr, u"--count"_s, u"--data-dir"_s, dir.path()});
+        EXPECT_EQ(counted.out, QString::number(count) + u'\n') << s.expr.toStdString();
+    }
+    const ProgramRun bad = cli({u"log"_s, u"find"_s, log, u"N > 3 && Nope"_s});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.err.contains(u"N > 3 && Nope\n         ^ Невідомий параметр «Nope»"_s)) << bad.err.toStdString();
+    const ProgramRun stats = cli({u"log"_s, u"stats"_s, log, u"N"_s, u"Alam2"_s, u"--where"_s,
+                                  u"N > %1"_s.arg(median), u"--data-dir"_s, dir.path()});
+    ASSERT_EQ(stats.exitCode, 0) << stats.err.toStdString();
+    const QStringList statLines = stats.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(statLines.size(), 3) << stats.out.toStdString();
+    EXPECT_EQ(statLines[0], u"name\tcount\tmin\tmean\tmax\tp5\tp50\tp95"_s);
+    for (const auto &[line, values] : {std::pair{statLines[1], &speed}, std::pair{statLines[2], &lambda2}}) {
+        std::vector<double> kept;
+        for (std::size_t r = 0; r < speed.size(); ++r)
+            if (speed[r] > median)
+                kept.push_back((*values)[r]);
+        std::sort(kept.begin(), kept.end());
+        ASSERT_FALSE(kept.empty());
+        const double mean = std::accumulate(kept.begin(), kept.end(), 0.0) / double(kept.size());
+        const auto rank = [&](double p) { return kept[std::size_t(std::max(1.0, std::ceil(p / 100 * kept.size())) - 1)]; };
+        const QStringList f = line.split(u'\t');
+        ASSERT_EQ(f.size(), 8) << line.toStdString();
+        EXPECT_EQ(f[1].toLongLong(), qint64(kept.size()));
+        EXPECT_DOUBLE_EQ(f[2].toDouble(), kept.front());
+        EXPECT_NEAR(f[3].toDouble(), mean, 1e-6);
+        EXPECT_DOUBLE_EQ(f[4].toDouble(), kept.back());
+        EXPECT_DOUBLE_EQ(f[5].toDouble(), rank(5));
+        EXPECT_DOUBLE_EQ(f[6].toDouble(), rank(50));
+        EXPECT_DOUBLE_EQ(f[7].toDouble(), rank(95));
     }
     const ProgramRun part = cli({u"log"_s, u"csv"_s, log, u"--from"_s, u"2"_s, u"--to"_s, u"4"_s});
     EXPECT_EQ(part.out.count(u'\n'), 4);
