@@ -1,6 +1,7 @@
 #include "core/logs/LogNavigation.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ventrak {
 
@@ -57,6 +58,87 @@ QList<int> markedPoints(int first, int n, const MarkedFn &isMarked)
 int playbackIntervalMs(int speed)
 {
     return 1010 - 10 * std::clamp(speed, 0, 100);
+}
+
+int zoomedPoints(int points, int steps)
+{
+    double n = std::clamp(points, kMinChartPoints, kMaxChartPoints);
+    const double factor = steps > 0 ? 1 / 1.25 : 1.25;
+    for (int i = 0; i < std::abs(steps) && i < 64; ++i)
+        n *= factor;
+    return std::clamp(int(std::lround(n)), kMinChartPoints, kMaxChartPoints);
+}
+
+ChartSpan zoomAround(ChartSpan span, double pointer, int newPoints, int last)
+{
+    const int n = std::clamp(newPoints, kMinChartPoints, kMaxChartPoints);
+    const double p = std::clamp(pointer, 0.0, double(std::max(1, span.points)));
+    const double fraction = p / std::max(1, span.points);
+    const double under = span.first + p;
+    const long long first = std::llround(under - fraction * n);
+    return {int(std::clamp<long long>(first, 0, std::max(0, last))), n};
+}
+
+int pannedFirst(ChartSpan start, double pixels, double width, int last)
+{
+    if (!(width > 0))
+        return start.first;
+    const long long moved = std::llround(-pixels / width * start.points);
+    return int(std::clamp<long long>(start.first + moved, 0, std::max(0, last)));
+}
+
+int nextMatch(const std::vector<int> &matches, int current)
+{
+    const auto it = std::upper_bound(matches.begin(), matches.end(), current);
+    return it == matches.end() ? -1 : *it;
+}
+
+int previousMatch(const std::vector<int> &matches, int current)
+{
+    const auto it = std::lower_bound(matches.begin(), matches.end(), current);
+    return it == matches.begin() ? -1 : *(it - 1);
+}
+
+std::vector<std::pair<int, int>> matchRuns(const std::vector<int> &matches, int first, int n, int maxRuns)
+{
+    std::vector<std::pair<int, int>> runs;
+    auto it = std::lower_bound(matches.begin(), matches.end(), first);
+    for (; it != matches.end() && *it <= first + n; ++it) {
+        const int point = *it - first;
+        if (!runs.empty() && runs.back().second + 1 == point)
+            runs.back().second = point;
+        else
+            runs.emplace_back(point, point);
+    }
+    if (maxRuns < 1)
+        maxRuns = 1;
+    // Too many: join the runs across the smallest gaps, by doubling the gap
+    // allowed until they fit.
+    for (int gap = 2; int(runs.size()) > maxRuns; gap *= 2) {
+        std::vector<std::pair<int, int>> joined;
+        for (const auto &r : runs) {
+            if (!joined.empty() && r.first - joined.back().second <= gap)
+                joined.back().second = r.second;
+            else
+                joined.push_back(r);
+        }
+        runs.swap(joined);
+    }
+    return runs;
+}
+
+std::vector<int> matchBins(const std::vector<int> &matches, int last, int bins)
+{
+    std::vector<int> out(std::size_t(std::max(0, bins)), 0);
+    if (bins <= 0 || last < 0)
+        return out;
+    const double records = double(last) + 1;
+    for (int m : matches) {
+        if (m < 0 || m > last)
+            continue;
+        ++out[std::size_t(std::min(bins - 1, int(m / records * bins)))];
+    }
+    return out;
 }
 
 } // namespace ventrak

@@ -167,3 +167,77 @@ TEST(ChartSettings, StoredPerChartAndKindAndRestored)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ChartZoom, WheelTurnsChangeThePointsByAQuarterWithinTheLimits)
+{
+    const struct {
+        int points, steps, want;
+    } cases[] = {
+        {100, 1, 80},   {100, -1, 125}, {100, 2, 64},     {100, 0, 100},  {25, 1, 25},
+        {30, 1, 25},    {20000, -1, 20000}, {19000, -1, 20000}, {10, 0, 25}, {100, 1000, 25},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(zoomedPoints(c.points, c.steps), c.want) << c.points << " " << c.steps;
+}
+
+TEST(ChartZoom, TheRecordUnderThePointerStaysUnderIt)
+{
+    const struct {
+        ChartSpan span;
+        double pointer;
+        int newPoints, last;
+        ChartSpan want;
+    } cases[] = {
+        {{1000, 100}, 50, 80, 100000, {1010, 80}},   // middle: 1050 stays in the middle
+        {{1000, 100}, 0, 80, 100000, {1000, 80}},    // left edge stays
+        {{1000, 100}, 100, 125, 100000, {975, 125}}, // right edge: 1100 stays at the right
+        {{10, 100}, 50, 200, 100000, {0, 200}},      // cannot go before the first record
+        {{1000, 100}, 50, 20, 100000, {1038, 25}},   // held to the least points: 1050 − 12.5
+        {{1000, 100}, 250, 80, 100000, {1020, 80}},  // a pointer past the end counts as the end
+        {{5000, 100}, 50, 80, 3000, {3000, 80}},     // the first record held to the log
+    };
+    for (const auto &c : cases) {
+        const ChartSpan got = zoomAround(c.span, c.pointer, c.newPoints, c.last);
+        EXPECT_EQ(got.first, c.want.first) << c.span.first << "/" << c.pointer;
+        EXPECT_EQ(got.points, c.want.points) << c.span.first << "/" << c.pointer;
+    }
+}
+
+TEST(ChartZoom, DraggingMovesTheRecordsWithThePointer)
+{
+    EXPECT_EQ(pannedFirst({1000, 100}, 50, 500, 100000), 990);  // right: earlier records
+    EXPECT_EQ(pannedFirst({1000, 100}, -50, 500, 100000), 1010);
+    EXPECT_EQ(pannedFirst({5, 100}, 500, 500, 100000), 0);
+    EXPECT_EQ(pannedFirst({1000, 100}, -5000, 500, 1200), 1200);
+    EXPECT_EQ(pannedFirst({1000, 100}, 50, 0, 100000), 1000);
+}
+
+TEST(SearchMatches, NextPreviousRunsAndBins)
+{
+    const std::vector<int> m{3, 4, 5, 9, 20, 21, 40};
+    const struct {
+        int current, next, previous;
+    } steps[] = {{0, 3, -1}, {3, 4, -1}, {4, 5, 3}, {5, 9, 4}, {10, 20, 9}, {40, -1, 21}, {100, -1, 40}};
+    for (const auto &s : steps) {
+        EXPECT_EQ(nextMatch(m, s.current), s.next) << s.current;
+        EXPECT_EQ(previousMatch(m, s.current), s.previous) << s.current;
+    }
+    EXPECT_EQ(nextMatch({}, 0), -1);
+    EXPECT_EQ(previousMatch({}, 5), -1);
+
+    using Runs = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(matchRuns(m, 0, 25, 10), (Runs{{3, 5}, {9, 9}, {20, 21}}));
+    EXPECT_EQ(matchRuns(m, 4, 17, 10), (Runs{{0, 1}, {5, 5}, {16, 17}})); // records 4..21
+    EXPECT_EQ(matchRuns(m, 41, 25, 10), Runs{});
+    // Held to two shapes: the nearest runs are joined first.
+    EXPECT_EQ(matchRuns(m, 0, 25, 2), (Runs{{3, 9}, {20, 21}}));
+    EXPECT_EQ(matchRuns(m, 0, 25, 1), (Runs{{3, 21}}));
+
+    EXPECT_EQ(matchBins(m, 49, 5), (std::vector<int>{4, 0, 2, 0, 1}));
+    EXPECT_EQ(matchBins(m, -1, 5), (std::vector<int>(5, 0)));
+    EXPECT_EQ(matchBins({0, 1000000}, 1000000, 3), (std::vector<int>{1, 0, 1}));
+}
+
+} // namespace
