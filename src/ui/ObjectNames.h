@@ -209,6 +209,19 @@ inline const QString PopupMenu1 = QStringLiteral("PopupMenu1");
 inline const QString pbAll = QStringLiteral("pbAll");
 inline const QString pbProcess = QStringLiteral("pbProcess");
 inline const QString btnStopExport = QStringLiteral("btnStopExport");
+// Search row, match strip, second log.
+inline const QString edSearch = QStringLiteral("edSearch");
+inline const QString BtnPrevMatch = QStringLiteral("BtnPrevMatch");
+inline const QString BtnNextMatch = QStringLiteral("BtnNextMatch");
+inline const QString lbMatches = QStringLiteral("lbMatches");
+inline const QString pbSearch = QStringLiteral("pbSearch");
+inline const QString btnStopSearch = QStringLiteral("btnStopSearch");
+inline const QString MatchStrip = QStringLiteral("MatchStrip");
+inline const QString BtnCompare = QStringLiteral("BtnCompare");
+inline const QString BtnCloseCompare = QStringLiteral("BtnCloseCompare");
+inline const QString cbTogether = QStringLiteral("cbTogether");
+inline const QString ScrollBar2 = QStringLiteral("ScrollBar2");
+inline const QString lbCompare = QStringLiteral("lbCompare");
 // Chart k (1..5), its inversion box and the pop-up items N<k>1 (blue), N<k>2 (red).
 inline QString chart(int k) { return QStringLiteral("Chart%1").arg(k); }
 inline QString cbInv(int k) { return QStringLiteral("cbInv%1").arg(k); }

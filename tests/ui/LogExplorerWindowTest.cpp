@@ -13,6 +13,8 @@
 #include "ui/engine/EngineGridWindow.h"
 #include "ui/logs/LogExplorerWindow.h"
 #include "ui/logs/LogExportDialog.h"
+#include "ui/logs/LogMatchStrip.h"
+#include "ui/logs/LogSearchBar.h"
 #include "ui/widgets/RadioGroup.h"
 
 #include <qcustomplot.h>
@@ -624,6 +626,231 @@ TEST_F(LogExplorerWindowTest, ChartsAreLaidOutBeforeALogIsOpened)
     EXPECT_GT(total, explorer->height() / 2);
     EXPECT_EQ(explorer->grid()->columnWidth(0), 48);
     EXPECT_EQ(explorer->grid()->columnWidth(3), 260);
+}
+
+// --- search, zoom, cursor and a second log -------------------------------------
+
+class LogExplorerAnalysisTest : public LogExplorerWindowTest {
+protected:
+    void type(const QString &text, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QLineEdit *edit = child<QLineEdit>(n::edSearch);
+        edit->setText(text);
+        QTest::keyClick(edit, Qt::Key_Return, modifiers);
+    }
+    bool searched() { return waitFor([&] { return !explorer->searchBar()->running(); }); }
+    QString matchesLabel() const { return child<QLabel>(n::lbMatches)->text(); }
+    // The visible match bands of chart k: (from, to) in chart points.
+    QList<QPair<double, double>> bands(int k) const
+    {
+        QList<QPair<double, double>> at;
+        QCustomPlot *plot = explorer->chart(k);
+        for (int i = 0; i < plot->itemCount(); ++i)
+            if (auto *rect = qobject_cast<QCPItemRect *>(plot->item(i)); rect && rect->visible())
+                at.append({rect->topLeft->coords().x(), rect->bottomRight->coords().x()});
+        return at;
+    }
+    void wheel(QCustomPlot *plot, double point, int delta, Qt::KeyboardModifiers modifiers)
+    {
+        const QPointF at(plot->xAxis->coordToPixel(point), plot->height() / 2.0);
+        QWheelEvent e(at, plot->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(plot, &e);
+    }
+    void mouse(QCustomPlot *plot, QEvent::Type type, double x, Qt::MouseButtons buttons)
+    {
+        const QPointF at(x, plot->height() / 2.0);
+        QMouseEvent e(type, at, plot->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+        QApplication::sendEvent(plot, &e);
+    }
+};
+
+TEST_F(LogExplorerAnalysisTest, SearchCountsTheMatchesAndEnterStepsThroughThem)
+{
+    explorer->show();
+    ASSERT_TRUE(explorer->openLog(writeLog12(101))); // N = 1000 + record
+    type(u"N >= 1050 && N < 1053 || N == 1090"_s);
+    ASSERT_TRUE(searched());
+    EXPECT_EQ(matchesLabel(), u"Збігів: 4"_s);
+    EXPECT_EQ(explorer->model()->matches(), (std::vector<int>{50, 51, 52, 90}));
+    EXPECT_EQ(status(), u"50/100"_s); // the first match after the record shown
+    // The run 50..52 is one band at the left of every chart; 90 is outside.
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_EQ(bands(k), (QList<QPair<double, double>>{{-0.5, 2.5}})) << k;
+    QLineEdit *edit = child<QLineEdit>(n::edSearch);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(status(), u"51/100"_s);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(status(), u"90/100"_s);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(status(), u"90/100"_s);
+    EXPECT_TRUE(matchesLabel().contains(u"Далі збігів немає"_s)) << matchesLabel().toStdString();
+    QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(status(), u"52/100"_s);
+    click(n::BtnPrevMatch);
+    EXPECT_EQ(status(), u"51/100"_s);
+    click(n::BtnNextMatch);
+    EXPECT_EQ(status(), u"52/100"_s);
+    EXPECT_TRUE(explorer->isVisible()); // Enter never pressed the dialog's buttons
+
+    // The strip along the charts: a click goes to its record.
+    LogMatchStrip *strip = explorer->matchStrip();
+    ASSERT_TRUE(strip->isVisible());
+    QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(strip->width() / 2, 3));
+    EXPECT_EQ(explorer->model()->current(), strip->recordAt(strip->width() / 2));
+
+    // A search for nothing says so; Escape clears it and keeps the window.
+    type(u"N > 5000"_s);
+    ASSERT_TRUE(searched());
+    EXPECT_EQ(matchesLabel(), u"Збігів немає"_s);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_TRUE(explorer->isVisible());
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_TRUE(explorer->model()->matches().empty());
+    EXPECT_TRUE(bands(1).isEmpty());
+}
+
+TEST_F(LogExplorerAnalysisTest, ABadExpressionShowsWhereItIsWrong)
+{
+    explorer->show();
+    ASSERT_TRUE(explorer->openLog(writeLog12(101)));
+    type(u"N > 1010 && Foo"_s);
+    EXPECT_FALSE(explorer->searchBar()->running());
+    EXPECT_TRUE(matchesLabel().contains(u"Невідомий параметр «Foo»"_s)) << matchesLabel().toStdString();
+    EXPECT_EQ(child<QLineEdit>(n::edSearch)->cursorPosition(), 12);
+    type(u"(N > 1010"_s);
+    EXPECT_TRUE(matchesLabel().contains(u"Дужку не закрито"_s));
+    EXPECT_TRUE(explorer->model()->matches().empty());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(LogExplorerAnalysisTest, ASearchOfALongLogCanBeStoppedAndAnotherLogOpenedMeanwhile)
+{
+    explorer->show();
+    LogBuilder b(u".LOG9"_s);
+    b.addRecords(1000000);
+    QDir().mkpath(data() + u"/LOG"_s);
+    const QString big = b.write(data() + u"/LOG"_s, u"gbo_big"_s);
+    ASSERT_TRUE(explorer->openLog(big));
+    type(u"N == 0"_s);
+    ASSERT_TRUE(explorer->searchBar()->running());
+    child<QPushButton>(n::btnStopSearch)->click();
+    EXPECT_FALSE(explorer->searchBar()->running());
+    EXPECT_EQ(matchesLabel(), u"Пошук зупинено"_s);
+    EXPECT_TRUE(explorer->model()->matches().empty());
+    // Opening another log while a search runs stops the search first.
+    type(u"N == 0"_s);
+    ASSERT_TRUE(explorer->openLog(writeLog12(101)));
+    EXPECT_FALSE(explorer->searchBar()->running());
+    EXPECT_EQ(status(), u"0/100"_s);
+    EXPECT_TRUE(explorer->model()->matches().empty());
+}
+
+TEST_F(LogExplorerAnalysisTest, CtrlWheelZoomsAroundThePointerDragPansAndTheCursorReads)
+{
+    explorer->resize(868, 638);
+    explorer->show();
+    ASSERT_TRUE(explorer->openLog(writeLog12(1001)));
+    child<QScrollBar>(n::ScrollBar1)->setValue(40);
+    QCoreApplication::processEvents();
+    QCustomPlot *third = explorer->chart(3);
+    // Out by a quarter around point 12.5 (record 52.5): 31 points from 37.
+    wheel(third, 12.5, -120, Qt::ControlModifier);
+    EXPECT_EQ(explorer->model()->windowPoints(), 31);
+    EXPECT_EQ(child<QSpinBox>(n::Edit1)->value(), 31);
+    EXPECT_EQ(explorer->model()->current(), 37);
+    EXPECT_EQ(explorer->chart(1)->graph(0)->dataCount(), 32);
+    EXPECT_DOUBLE_EQ(third->xAxis->range().upper, 31);
+    // In again, at the left edge: record 37 stays first; at least 25 points.
+    wheel(third, 0, 240, Qt::ControlModifier);
+    EXPECT_EQ(explorer->model()->windowPoints(), 25);
+    EXPECT_EQ(explorer->model()->current(), 37);
+    // The plain wheel steps over the first chart only, as before.
+    wheel(third, 5, 120, Qt::NoModifier);
+    EXPECT_EQ(explorer->model()->current(), 37);
+    wheel(explorer->chart(1), 5, 120, Qt::NoModifier);
+    EXPECT_EQ(explorer->model()->current(), 38);
+
+    // Dragging right by half the plot brings half a window of earlier records.
+    const double left = third->axisRect()->left() + 10;
+    mouse(third, QEvent::MouseButtonPress, left, Qt::LeftButton);
+    mouse(third, QEvent::MouseMove, left + third->axisRect()->width() / 2.0, Qt::LeftButton);
+    mouse(third, QEvent::MouseButtonRelease, left + third->axisRect()->width() / 2.0, Qt::NoButton);
+    EXPECT_EQ(explorer->model()->current(), 38 - 13);
+
+    // The cursor follows the pointer over every chart with the record and values.
+    mouse(third, QEvent::MouseMove, third->xAxis->coordToPixel(10), Qt::NoButton);
+    const QString text = explorer->cursorText();
+    EXPECT_TRUE(text.startsWith(u"№35: 1035"_s)) << text.toStdString();
+    EXPECT_EQ(text.count(u" | "_s), 4);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(third, &leave);
+    EXPECT_TRUE(explorer->cursorText().isEmpty());
+    // Gone with the pointer: only the line of marked record 30 stays.
+    EXPECT_EQ(markLines(1), QList<double>{5.0});
+}
+
+TEST_F(LogExplorerAnalysisTest, ASecondLogOfTheSameKindIsComparedGreyAndSideBySide)
+{
+    explorer->show();
+    ASSERT_TRUE(explorer->openLog(writeLog12(101)));
+    LogBuilder b(u".LOGS12"_s);
+    for (int i = 0; i < 60; ++i) {
+        b.addRecord();
+        b.setWord(i, 13, 2000 + i);
+    }
+    const QString second = b.write(data() + u"/LOG"_s, u"2024-05-07-00-00-00"_s);
+    auto *together = child<QCheckBox>(n::cbTogether);
+    EXPECT_FALSE(together->isVisible());
+    ASSERT_TRUE(explorer->openCompareLog(second));
+    EXPECT_TRUE(together->isVisible());
+    const int column = LogExplorerModel::kCompareColumn;
+    const ParamTableModel *grid = explorer->model()->grid();
+    EXPECT_EQ(grid->headerData(column, Qt::Horizontal).toString(), u"Знач. 2"_s);
+    EXPECT_FALSE(explorer->grid()->isColumnHidden(column));
+    EXPECT_EQ(explorer->grid()->horizontalHeader()->visualIndex(column), 2); // beside "Знач."
+    EXPECT_EQ(grid->cell(0, LiveCol::Value), u"1000"_s);
+    EXPECT_EQ(grid->cell(0, column), u"2000"_s);
+    QCPGraph *grey = explorer->chart(1)->graph(2);
+    ASSERT_EQ(grey->dataCount(), 26);
+    EXPECT_EQ(grey->data()->at(3)->value, 2003);
+    // Together: both move.
+    click(n::BtnMoveRight);
+    EXPECT_EQ(grid->cell(0, column), u"2001"_s);
+    EXPECT_EQ(child<QScrollBar>(n::ScrollBar2)->value(), 1);
+    // Apart: the first moves alone, the second by its own scroll bar.
+    together->setChecked(false);
+    click(n::BtnMoveRight);
+    EXPECT_EQ(grid->cell(0, LiveCol::Value), u"1002"_s);
+    EXPECT_EQ(grid->cell(0, column), u"2001"_s);
+    child<QScrollBar>(n::ScrollBar2)->setValue(10);
+    EXPECT_EQ(grid->cell(0, column), u"2010"_s);
+    EXPECT_EQ(grid->cell(0, LiveCol::Value), u"1002"_s);
+    EXPECT_EQ(grey->data()->at(0)->value, 2010);
+    // The second log never goes past its own records.
+    together->setChecked(true);
+    click(n::BtnSkipForward);
+    EXPECT_EQ(explorer->model()->compareCurrent(), 59);
+
+    // A log of another kind is refused and the comparison stays as it was.
+    LogBuilder other(u".LOGS11"_s);
+    other.addRecords(10);
+    EXPECT_FALSE(explorer->openCompareLog(other.write(data() + u"/LOG"_s, u"other"_s)));
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(u"іншого типу"_s)) << messages.last().toStdString();
+    EXPECT_TRUE(explorer->model()->comparing());
+
+    click(n::BtnCloseCompare);
+    EXPECT_FALSE(explorer->model()->comparing());
+    EXPECT_TRUE(explorer->grid()->isColumnHidden(column));
+    EXPECT_EQ(grey->dataCount(), 0);
+    EXPECT_TRUE(grid->cell(0, column).isEmpty());
+    // Opening another first log ends the comparison too.
+    ASSERT_TRUE(explorer->openCompareLog(second));
+    ASSERT_TRUE(explorer->openLog(writeLog12(50, u"2024-05-08-00-00-00"_s)));
+    EXPECT_FALSE(explorer->model()->comparing());
 }
 
 } // namespace

@@ -12,10 +12,23 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
+struct LogExplorerModel::Compare {
+    LogFile log;
+    LogCursor cursor{log, LogCursor::kBulkBlock};
+    LogCursor chartCursor{log, LogCursor::kBulkBlock};
+    mutable std::array<RecordWindow<double>, kChartCount + 1> windows;
+    bool columnShown = false;
+};
+
 LogExplorerModel::LogExplorerModel(QString configDir, QString iniPath, QObject *parent)
     : QObject(parent), m_configDir(std::move(configDir)), m_iniPath(std::move(iniPath))
 {
-    m_grid = new ParamTableModel(LiveCol::CellCount, {u"Парам."_s, u"Знач."_s, u"Од.вим."_s, u"Назва параметру"_s}, this);
+    // One column more than a live table: the values of a second log.
+    QStringList headers{u"Парам."_s, u"Знач."_s, u"Од.вим."_s, u"Назва параметру"_s};
+    while (headers.size() < kCompareColumn)
+        headers.append(QString());
+    headers.append(u"Знач. 2"_s);
+    m_grid = new ParamTableModel(kCompareColumn + 1, headers, this);
     m_timer = new QTimer(this);
     m_timer->setInterval(playbackIntervalMs(m_speed));
     connect(m_timer, &QTimer::timeout, this, &LogExplorerModel::tick);
@@ -26,6 +39,8 @@ LogExplorerModel::~LogExplorerModel() = default;
 bool LogExplorerModel::openLog(const QString &path, QString *error)
 {
     pause();
+    closeCompareLog();
+    clearMatches();
     m_log.close();
     m_current = 0;
     m_unreadableTold = false;
@@ -58,6 +73,8 @@ bool LogExplorerModel::openLog(const QString &path, QString *error)
 void LogExplorerModel::closeLog()
 {
     pause();
+    closeCompareLog();
+    clearMatches();
     m_log.close();
     m_cursor.reset();
     m_chartCursor.reset();
@@ -101,8 +118,168 @@ void LogExplorerModel::setWindowPoints(int n)
 
 void LogExplorerModel::goTo(int record)
 {
+    // The second log keeps its distance to the first, within its records.
+    if (m_compare && m_together)
+        m_compareCurrent = std::clamp(m_compareCurrent + (record - m_current), 0, std::max(0, compareLast()));
     m_current = record;
     refresh();
+}
+
+void LogExplorerModel::setWindow(int first, int points)
+{
+    m_points = std::clamp(points, kMinChartPoints, kMaxChartPoints);
+    if (m_log.isOpen())
+        goTo(first);
+}
+
+void LogExplorerModel::setMatches(const QString &expression, std::vector<int> records)
+{
+    m_matchExpression = expression;
+    m_matches = std::move(records);
+    emit matchesChanged();
+}
+
+void LogExplorerModel::clearMatches()
+{
+    if (m_matches.empty() && m_matchExpression.isEmpty())
+        return;
+    m_matches.clear();
+    m_matchExpression.clear();
+    emit matchesChanged();
+}
+
+bool LogExplorerModel::nextMatch()
+{
+    const int r = ventrak::nextMatch(m_matches, m_current);
+    if (r < 0 || r > last())
+        return false;
+    pause();
+    goTo(r);
+    return true;
+}
+
+bool LogExplorerModel::previousMatch()
+{
+    int r = ventrak::previousMatch(m_matches, m_current);
+    // Matches of records the log no longer holds are passed over.
+    while (r > last())
+        r = ventrak::previousMatch(m_matches, r);
+    if (r < 0)
+        return false;
+    pause();
+    goTo(r);
+    return true;
+}
+
+bool LogExplorerModel::openCompareLog(const QString &path, QString *error)
+{
+    if (!m_log.isOpen()) {
+        if (error)
+            *error = u"Спочатку відкрийте лог, з яким порівнювати."_s;
+        return false;
+    }
+    auto c = std::make_unique<Compare>();
+    QString why;
+    if (!c->log.open(path, &why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    if (c->log.kind().kindCode != m_log.kind().kindCode) {
+        if (error)
+            *error = u"Лог %1 іншого типу (%2), ніж відкритий (%3): порівнювати можна лише логи одного типу."_s.arg(
+                c->log.baseName() + c->log.kind().extension.toLower(), c->log.kind().extension.toLower(),
+                m_log.kind().extension.toLower());
+        return false;
+    }
+    c->cursor.reset();
+    c->chartCursor.reset();
+    m_compare = std::move(c);
+    m_compareCurrent = std::clamp(m_current, 0, std::max(0, compareLast()));
+    refresh();
+    emit compareChanged();
+    return true;
+}
+
+void LogExplorerModel::closeCompareLog()
+{
+    if (!m_compare)
+        return;
+    const bool shown = m_compare->columnShown;
+    m_compare.reset();
+    m_compareCurrent = 0;
+    if (shown)
+        m_grid->setColumn(kCompareColumn, QStringList(m_rows.size(), QString()));
+    emit compareChanged();
+}
+
+bool LogExplorerModel::comparing() const
+{
+    return m_compare != nullptr;
+}
+
+const LogFile &LogExplorerModel::compareLog() const
+{
+    static const LogFile none;
+    return m_compare ? m_compare->log : none;
+}
+
+int LogExplorerModel::compareLast() const
+{
+    return m_compare ? m_compare->log.lastRecord() : -1;
+}
+
+void LogExplorerModel::goToCompare(int record)
+{
+    if (!m_compare)
+        return;
+    m_compareCurrent = std::clamp(record, 0, std::max(0, compareLast()));
+    refresh();
+}
+
+const QList<double> &LogExplorerModel::compareChartWindow(int k) const
+{
+    static const QList<double> none;
+    if (!m_compare)
+        return none;
+    const FieldSpec &field = m_charts.at(std::size_t(k)).field;
+    const LogCursor &cursor = m_compare->chartCursor;
+    return m_compare->windows.at(std::size_t(k)).update(m_compareCurrent, m_points + 1, [&](int from, double *out, int n) {
+        ventrak::chartValuesInto(cursor, from, field, out, n);
+    });
+}
+
+QString LogExplorerModel::compareStatusText() const
+{
+    if (!m_compare)
+        return {};
+    return QString::number(m_compareCurrent) + u"/"_s + QString::number(compareLast());
+}
+
+void LogExplorerModel::refreshCompare()
+{
+    if (!m_compare)
+        return;
+    Compare &c = *m_compare;
+    if (c.log.changedUnderUs()) {
+        const QString text = c.log.changeText();
+        c.log.refit();
+        c.cursor.reset();
+        c.chartCursor.reset();
+        for (auto &w : c.windows)
+            w.clear();
+        m_compareCurrent = std::clamp(m_compareCurrent, 0, std::max(0, compareLast()));
+        emit logChanged(u"Лог для порівняння: "_s + text);
+    }
+    const bool sw = decode11SwitchOf(c.cursor, m_compareCurrent);
+    QStringList values;
+    values.reserve(m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const auto v = rowValueText(c.cursor, m_rows.at(i), m_compareCurrent, sw, m_fuel);
+        values.append(v ? *v : QString());
+    }
+    m_grid->setColumn(kCompareColumn, values);
+    c.columnShown = true;
 }
 
 void LogExplorerModel::act(NavAction action)
@@ -208,6 +385,7 @@ void LogExplorerModel::refresh()
         values.append(v ? *v : m_grid->cell(int(i), LiveCol::Value));
     }
     m_grid->setValues(values);
+    refreshCompare();
     emit recordChanged(m_current, last());
 }
 
@@ -221,6 +399,8 @@ bool LogExplorerModel::chooseChart(int k, int row, QString *error)
     if (!stored && error)
         *error = ini.lastError();
     m_chartWindows.at(std::size_t(k)).clear();
+    if (m_compare)
+        m_compare->windows.at(std::size_t(k)).clear();
     if (k == 0) {
         // The red parameter: kept apart, only chart 1's title shows it.
         m_charts[0] = s;
@@ -262,6 +442,9 @@ void LogExplorerModel::forgetWindows()
     for (auto &w : m_chartWindows)
         w.clear();
     m_markWindow.clear();
+    if (m_compare)
+        for (auto &w : m_compare->windows)
+            w.clear();
 }
 
 QString LogExplorerModel::chartTitle(int k) const

@@ -11,6 +11,8 @@
 #include <QString>
 
 #include <array>
+#include <memory>
+#include <vector>
 
 class QTimer;
 
@@ -87,6 +89,42 @@ public:
     QList<std::optional<QString>> flagValues(const QList<QStringList> &flagRows) const;
 
     void setFuelSettings(const FuelSettings &s) { m_fuel = s; }
+    const FuelSettings &fuelSettings() const { return m_fuel; }
+
+    // Zoom and pan: the first record and the number of chart points at once
+    // (points held to kMinChartPoints..kMaxChartPoints).
+    void setWindow(int first, int points);
+
+    // --- search matches -----------------------------------------------------
+    // The records a search found (ascending) and its expression; the charts
+    // show them, next/previous step through them.
+    void setMatches(const QString &expression, std::vector<int> records);
+    void clearMatches();
+    const std::vector<int> &matches() const { return m_matches; }
+    const QString &matchExpression() const { return m_matchExpression; }
+    // False when there is no match that way.
+    bool nextMatch();
+    bool previousMatch();
+
+    // --- a second log for comparison -----------------------------------------
+    // The grid column of the second log's values.
+    static constexpr int kCompareColumn = LiveCol::CellCount;
+    // Opens a log of the same kind beside the one shown, at the same record
+    // (or its last); a log of another kind is refused with the reason.
+    bool openCompareLog(const QString &path, QString *error = nullptr);
+    void closeCompareLog();
+    bool comparing() const;
+    const LogFile &compareLog() const;
+    int compareCurrent() const { return m_compareCurrent; }
+    int compareLast() const;
+    // Whether the second log moves with the first (the default).
+    bool compareTogether() const { return m_together; }
+    void setCompareTogether(bool on) { m_together = on; }
+    // Moves the second log alone.
+    void goToCompare(int record);
+    // The second log's N + 1 points of chart k from its current record.
+    const QList<double> &compareChartWindow(int k) const;
+    QString compareStatusText() const;
 
 signals:
     void logOpened();
@@ -98,9 +136,12 @@ signals:
     void recordChanged(int current, int last);
     void playbackChanged(bool playing);
     void chartChanged(int k);
+    void matchesChanged();
+    void compareChanged();
 
 private:
     void refresh();
+    void refreshCompare();
     void takeChange();
     void readChartSettings();
     // What the chart windows hold no longer matches the log or the fields.
@@ -127,6 +168,14 @@ private:
     bool m_hasRed = false;
     FuelSettings m_fuel;
     std::array<ChartSource, kChartCount + 1> m_charts{};
+    std::vector<int> m_matches;
+    QString m_matchExpression;
+
+    // The second log, its reads and its chart windows.
+    struct Compare;
+    std::unique_ptr<Compare> m_compare;
+    int m_compareCurrent = 0;
+    bool m_together = true;
 };
 
 } // namespace ventrak

@@ -87,23 +87,30 @@ void ParamTableModel::clearRows()
 
 void ParamTableModel::setValues(const QStringList &valueColumn)
 {
+    setColumn(kValueColumn, valueColumn);
+}
+
+void ParamTableModel::setColumn(int column, const QStringList &texts)
+{
+    if (column < 0 || column >= cellCount_)
+        return;
     // One change per run of consecutive changed rows: a view repaints those
     // cells and not the unchanged ones between them.
-    const int n = int(qMin(valueColumn.size(), rows_.size()));
+    const int n = int(qMin(texts.size(), rows_.size()));
     int first = -1;
     for (int r = 0; r <= n; ++r) {
         bool changed = false;
         if (r < n) {
-            QString &cellText = rows_[r][kValueColumn];
-            if (cellText != valueColumn.at(r)) {
-                cellText = valueColumn.at(r);
+            QString &cellText = rows_[r][column];
+            if (cellText != texts.at(r)) {
+                cellText = texts.at(r);
                 changed = true;
             }
         }
         if (changed && first < 0) {
             first = r;
         } else if (!changed && first >= 0) {
-            emit dataChanged(index(first, kValueColumn), index(r - 1, kValueColumn), {Qt::DisplayRole});
+            emit dataChanged(index(first, column), index(r - 1, column), {Qt::DisplayRole});
             first = -1;
         }
     }

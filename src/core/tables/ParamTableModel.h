@@ -50,6 +50,9 @@ public:
     // consecutive rows whose value changed, or nothing when none did. Shorter
     // lists leave the remaining rows alone; extra entries are ignored.
     void setValues(const QStringList &valueColumn);
+    // The texts of one column, row by row; only the cells that changed are
+    // announced, a run of rows at a time.
+    void setColumn(int column, const QStringList &texts);
     void setValue(int row, const QString &value);
     QStringList values() const;
 

@@ -10,6 +10,8 @@
 #include "ui/app/GridColorDelegate.h"
 #include "ui/engine/EngineGridWindow.h"
 #include "ui/logs/LogExportDialog.h"
+#include "ui/logs/LogMatchStrip.h"
+#include "ui/logs/LogSearchBar.h"
 
 #include <qcustomplot.h>
 
@@ -19,7 +21,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -65,6 +69,46 @@ LogExplorerWindow::LogExplorerWindow(LogExplorerModel *model, std::function<Engi
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     buildToolBar(layout);
+
+    // The search row, and the second log's controls at its end.
+    m_search = new LogSearchBar(m_model, this);
+    {
+        namespace n = names::logs;
+        auto *sep = new QFrame(m_search);
+        sep->setFrameShape(QFrame::VLine);
+        sep->setFrameShadow(QFrame::Sunken);
+        m_search->row()->addWidget(sep);
+        m_compareButton = new QToolButton(m_search);
+        m_compareButton->setObjectName(n::BtnCompare);
+        m_compareButton->setText(u"Порівняти…"_s);
+        m_compareButton->setToolTip(u"Відкрити другий лог того самого типу для порівняння: його значення сірим під "
+                                    "графіками і в колонці «Знач. 2»"_s);
+        m_together = new QCheckBox(u"Разом"_s, m_search);
+        m_together->setObjectName(n::cbTogether);
+        m_together->setChecked(true);
+        m_together->setToolTip(u"Другий лог рухається разом з першим; зніміть, щоб рухати кожен окремо "
+                               "(другий — своєю смугою прокручування)"_s);
+        m_compareLabel = new QLabel(m_search);
+        m_compareLabel->setObjectName(n::lbCompare);
+        m_closeCompare = new QToolButton(m_search);
+        m_closeCompare->setObjectName(n::BtnCloseCompare);
+        m_closeCompare->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+        m_closeCompare->setToolTip(u"Закрити лог для порівняння"_s);
+        m_search->row()->addWidget(m_compareButton);
+        m_search->row()->addWidget(m_compareLabel);
+        m_search->row()->addWidget(m_together);
+        m_search->row()->addWidget(m_closeCompare);
+        connect(m_compareButton, &QToolButton::clicked, this, [this] {
+            if (!m_model->hasLog())
+                return;
+            const QString path = chooseCompareLog();
+            if (!path.isEmpty())
+                openCompareLog(path);
+        });
+        connect(m_closeCompare, &QToolButton::clicked, m_model, &LogExplorerModel::closeCompareLog);
+        connect(m_together, &QCheckBox::toggled, m_model, &LogExplorerModel::setCompareTogether);
+    }
+    layout->addWidget(m_search);
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(names::logs::Splitter1);
@@ -163,6 +207,12 @@ LogExplorerWindow::LogExplorerWindow(LogExplorerModel *model, std::function<Engi
     chooseLog = [this] {
         return QFileDialog::getOpenFileName(this, windowTitle(), m_folders.log, u"Всі логи (*.log* *.logs*)"_s);
     };
+    chooseCompareLog = [this] {
+        const QString ext = m_model->log().kind().extension.toLower();
+        return QFileDialog::getOpenFileName(this, u"Лог для порівняння"_s,
+                                            QFileInfo(m_model->log().path()).absolutePath(),
+                                            u"Логи того самого типу (*%1)"_s.arg(ext));
+    };
     chooseWorkbook = [this](const QString &suggested) {
         return QFileDialog::getSaveFileName(this, m_exportDialog->windowTitle(), suggested,
                                             u"Книга Excel (*.xlsx)"_s);
@@ -201,7 +251,10 @@ LogExplorerWindow::LogExplorerWindow(LogExplorerModel *model, std::function<Engi
     });
     connect(m_model, &LogExplorerModel::logClosed, this, [this] { setNavigationEnabled(false); });
     connect(m_model, &LogExplorerModel::logChanged, this, &LogExplorerWindow::onLogChanged);
+    connect(m_model, &LogExplorerModel::matchesChanged, this, &LogExplorerWindow::refreshCharts);
+    connect(m_model, &LogExplorerModel::compareChanged, this, &LogExplorerWindow::onCompareChanged);
     setNavigationEnabled(false);
+    onCompareChanged();
 }
 
 LogExplorerWindow::~LogExplorerWindow()
@@ -303,6 +356,33 @@ void LogExplorerWindow::buildCharts(QWidget *panel)
         plot->plotLayout()->setRowSpacing(0);
         plot->addGraph()->setPen(QPen(Qt::blue, 1));
         plot->addGraph()->setPen(QPen(Qt::red, 1));
+        // The second log, in grey under the others.
+        QCPGraph *second = plot->addGraph();
+        second->setPen(QPen(QColor(150, 150, 150), 1));
+        second->setLayer(u"grid"_s);
+        // The vertical cursor and its value, on the overlay layer: moving
+        // it redraws that layer alone.
+        auto *cursor = new QCPItemStraightLine(plot);
+        cursor->setObjectName(u"cursorLine"_s);
+        cursor->setLayer(u"overlay"_s);
+        cursor->setPen(QPen(QColor(60, 60, 60), 1, Qt::DotLine));
+        cursor->setSelectable(false);
+        cursor->setVisible(false);
+        auto *label = new QCPItemText(plot);
+        label->setObjectName(u"cursorLabel"_s);
+        label->setLayer(u"overlay"_s);
+        label->setClipToAxisRect(true);
+        label->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
+        label->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setPadding(QMargins(2, 0, 2, 0));
+        label->setBrush(QColor(255, 255, 225, 220));
+        label->setFont(QFont(font().family(), 7));
+        label->setSelectable(false);
+        label->setVisible(false);
+        plot->setMouseTracking(true);
+        plot->installEventFilter(this);
+        m_cursorLines[std::size_t(k - 1)] = cursor;
+        m_cursorLabels[std::size_t(k - 1)] = label;
         plot->xAxis->setRange(0, kDefaultChartPoints);
         plot->yAxis->setPadding(0);
         plot->xAxis->setTickLabelFont(QFont(font().family(), 7));
@@ -321,7 +401,6 @@ void LogExplorerWindow::buildCharts(QWidget *panel)
         m_invert[std::size_t(k - 1)] = inv;
         column->addWidget(plot);
     }
-    m_charts[0]->installEventFilter(this);
     // Chart 1's red parameter has a scale of its own, on the right.
     m_charts[0]->graph(1)->setValueAxis(m_charts[0]->yAxis2);
     m_charts[0]->yAxis2->setTickLabelFont(QFont(font().family(), 7));
@@ -346,6 +425,9 @@ void LogExplorerWindow::buildCharts(QWidget *panel)
     m_pbAll->parentWidget()->hide();
     connect(m_stopExport, &QPushButton::clicked, this, &LogExplorerWindow::cancelExport);
 
+    m_strip = new LogMatchStrip(m_model, panel);
+    column->addWidget(m_strip);
+
     m_scroll = new QScrollBar(Qt::Horizontal, panel);
     m_scroll->setObjectName(names::logs::ScrollBar1);
     m_scroll->setFixedHeight(18);
@@ -354,6 +436,17 @@ void LogExplorerWindow::buildCharts(QWidget *panel)
     connect(m_scroll, &QScrollBar::valueChanged, this, [this](int v) {
         if (!m_updatingScroll && m_model->hasLog())
             m_model->goTo(v);
+    });
+    // The second log's own position, shown while one is compared.
+    m_scroll2 = new QScrollBar(Qt::Horizontal, panel);
+    m_scroll2->setObjectName(names::logs::ScrollBar2);
+    m_scroll2->setFixedHeight(14);
+    m_scroll2->setToolTip(u"Запис другого логу"_s);
+    m_scroll2->hide();
+    column->addWidget(m_scroll2);
+    connect(m_scroll2, &QScrollBar::valueChanged, this, [this](int v) {
+        if (!m_updatingScroll && m_model->comparing())
+            m_model->goToCompare(v);
     });
 }
 
@@ -380,6 +473,8 @@ bool LogExplorerWindow::openLog(const QString &path)
 {
     if (exportRunning())
         return false;
+    // The search reads the log that is about to close.
+    m_search->cancel();
     QString error;
     if (!m_model->openLog(path, &error)) {
         // The log viewed before is closed with the refusal: the window is
@@ -398,6 +493,54 @@ bool LogExplorerWindow::openLog(const QString &path)
     if (!tears.isEmpty())
         inform(tears);
     return true;
+}
+
+bool LogExplorerWindow::openCompareLog(const QString &path)
+{
+    QString error;
+    if (!m_model->openCompareLog(path, &error)) {
+        inform(error);
+        return false;
+    }
+    return true;
+}
+
+void LogExplorerWindow::onCompareChanged()
+{
+    const bool on = m_model->comparing();
+    m_together->setVisible(on);
+    m_closeCompare->setVisible(on);
+    m_compareLabel->setVisible(on);
+    m_scroll2->setVisible(on);
+    if (on) {
+        m_updatingScroll = true;
+        m_scroll2->setRange(0, std::max(0, m_model->compareLast()));
+        m_scroll2->setPageStep(m_model->windowPoints());
+        m_scroll2->setValue(m_model->compareCurrent());
+        m_updatingScroll = false;
+        m_compareLabel->setText(u"2: "_s + m_model->compareLog().baseName() + u" "_s + m_model->compareStatusText());
+        m_compareLabel->setToolTip(QDir::toNativeSeparators(m_model->compareLog().path()));
+    }
+    // The second log's values beside the first's.
+    for (QTableView *view : {m_grid, m_frozen}) {
+        if (view == m_frozen)
+            continue;
+        QHeaderView *header = view->horizontalHeader();
+        const int column = LogExplorerModel::kCompareColumn;
+        if (column >= m_model->grid()->columnCount())
+            continue;
+        if (header->visualIndex(column) != 2)
+            header->moveSection(header->visualIndex(column), 2);
+        view->setColumnWidth(column, 70);
+        view->setColumnHidden(column, !on);
+    }
+    refreshCharts();
+    if (!on) {
+        for (QCustomPlot *plot : m_charts) {
+            plot->graph(2)->data()->clear();
+            plot->replot(QCustomPlot::rpQueuedReplot);
+        }
+    }
 }
 
 void LogExplorerWindow::onLogChanged(const QString &text)
@@ -438,7 +581,8 @@ void LogExplorerWindow::setColumnWidths(QTableView *view)
     for (int c = 0; c < m_model->grid()->columnCount(); ++c) {
         if (c < kColumnWidths.size())
             view->setColumnWidth(c, kColumnWidths.at(c));
-        view->setColumnHidden(c, c >= kColumnWidths.size() || (view == m_frozen && c > 0));
+        const bool second = c == LogExplorerModel::kCompareColumn && view == m_grid && m_model->comparing();
+        view->setColumnHidden(c, !second && (c >= kColumnWidths.size() || (view == m_frozen && c > 0)));
     }
 }
 
@@ -470,6 +614,10 @@ void LogExplorerWindow::onRecordChanged(int current, int last)
     m_status->setText(m_model->statusText());
     m_updatingScroll = true;
     m_scroll->setValue(current);
+    if (m_model->comparing()) {
+        m_scroll2->setValue(m_model->compareCurrent());
+        m_compareLabel->setText(u"2: "_s + m_model->compareLog().baseName() + u" "_s + m_model->compareStatusText());
+    }
     m_updatingScroll = false;
     Q_UNUSED(last);
     // The splitter shows a marked record in red.
@@ -536,11 +684,20 @@ void LogExplorerWindow::refreshCharts()
         return;
     const int n = m_model->windowPoints();
     const bool onlyUpper = m_onlyUpper->isChecked();
+    const bool comparing = m_model->comparing();
     for (int k = 1; k <= 5; ++k) {
         QCustomPlot *plot = chart(k);
         const QList<double> &values = m_model->chartWindow(k);
         plotWindow(plot->graph(0), values);
-        const AxisRange r = valueAxis(values, onlyUpper);
+        AxisRange r = valueAxis(values, onlyUpper);
+        if (comparing) {
+            // One scale for both logs, so the grey line compares.
+            const QList<double> &second = m_model->compareChartWindow(k);
+            plotWindow(plot->graph(2), second);
+            const AxisRange r2 = valueAxis(second, onlyUpper);
+            r.min = std::min(r.min, r2.min);
+            r.max = std::max(r.max, r2.max);
+        }
         plot->yAxis->setRange(r.min, r.max);
         plot->xAxis->setRange(0, n);
     }
@@ -558,8 +715,150 @@ void LogExplorerWindow::refreshCharts()
         first->graph(1)->data()->clear();
     }
     drawMarks();
+    drawMatches();
+    placeCursor(m_cursorPoint);
     for (QCustomPlot *plot : m_charts)
         plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void LogExplorerWindow::drawMatches()
+{
+    // Runs of matched records as light bands behind the lines; the bands
+    // are kept and moved like the mark lines.
+    const std::vector<std::pair<int, int>> runs =
+        m_model->hasLog() ? matchRuns(m_model->matches(), m_model->current(), m_model->windowPoints(), 200)
+                          : std::vector<std::pair<int, int>>();
+    for (int k = 0; k < 5; ++k) {
+        QCustomPlot *plot = m_charts[std::size_t(k)];
+        QList<QCPItemRect *> &rects = m_matchRects[std::size_t(k)];
+        while (rects.size() < qsizetype(runs.size())) {
+            auto *rect = new QCPItemRect(plot);
+            rect->setObjectName(u"matchBand"_s);
+            rect->setLayer(u"grid"_s);
+            rect->setPen(Qt::NoPen);
+            rect->setBrush(QColor(0, 170, 0, 45));
+            rect->setSelectable(false);
+            rect->topLeft->setTypeY(QCPItemPosition::ptAxisRectRatio);
+            rect->bottomRight->setTypeY(QCPItemPosition::ptAxisRectRatio);
+            rects.append(rect);
+        }
+        for (qsizetype i = 0; i < rects.size(); ++i) {
+            QCPItemRect *rect = rects.at(i);
+            const bool shown = i < qsizetype(runs.size());
+            rect->setVisible(shown);
+            if (shown) {
+                rect->topLeft->setCoords(runs[std::size_t(i)].first - 0.5, 0);
+                rect->bottomRight->setCoords(runs[std::size_t(i)].second + 0.5, 1);
+            }
+        }
+    }
+}
+
+void LogExplorerWindow::placeCursor(int point)
+{
+    const int n = m_model->windowPoints();
+    m_cursorPoint = m_model->hasLog() && point >= 0 && point <= n ? point : -1;
+    for (int k = 1; k <= 5; ++k) {
+        QCPItemStraightLine *line = m_cursorLines[std::size_t(k - 1)];
+        QCPItemText *label = m_cursorLabels[std::size_t(k - 1)];
+        const bool shown = m_cursorPoint >= 0;
+        line->setVisible(shown);
+        label->setVisible(shown);
+        if (!shown)
+            continue;
+        line->point1->setCoords(m_cursorPoint, 0);
+        line->point2->setCoords(m_cursorPoint, 1);
+        const QList<double> &values = m_model->chartWindow(k);
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        QString text = locale.toString(values.value(m_cursorPoint), 'g', 6);
+        if (m_model->comparing())
+            text += u" / "_s + locale.toString(m_model->compareChartWindow(k).value(m_cursorPoint), 'g', 6);
+        if (k == 1)
+            text = u"№"_s + QString::number(m_model->current() + m_cursorPoint) + u": "_s + text;
+        label->setText(text);
+        // The label sits right of the line, or left of it near the right edge.
+        const bool left = m_cursorPoint > n * 3 / 4;
+        label->setPositionAlignment((left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+        label->position->setCoords(m_cursorPoint + (left ? -0.2 : 0.2) * std::max(1, n / 25), 0.02);
+    }
+}
+
+QString LogExplorerWindow::cursorText() const
+{
+    if (m_cursorPoint < 0)
+        return {};
+    QStringList parts;
+    for (QCPItemText *label : m_cursorLabels)
+        parts.append(label->text());
+    return parts.join(u" | "_s);
+}
+
+bool LogExplorerWindow::chartMouseEvent(QCustomPlot *plot, QEvent *event)
+{
+    if (!m_model->hasLog())
+        return false;
+    const int n = m_model->windowPoints();
+    switch (event->type()) {
+    case QEvent::Wheel: {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            // Ctrl+wheel: fewer or more records around the pointer.
+            const int steps = wheel->angleDelta().y() / 120 != 0 ? wheel->angleDelta().y() / 120
+                                                                   : (wheel->angleDelta().y() > 0 ? 1 : -1);
+            const double pointer = plot->xAxis->pixelToCoord(wheel->position().x());
+            const ChartSpan span =
+                zoomAround({m_model->current(), n}, pointer, zoomedPoints(n, steps), m_model->last());
+            {
+                const QSignalBlocker block(m_points);
+                m_points->setValue(span.points);
+            }
+            m_scroll->setPageStep(span.points);
+            m_model->setWindow(span.first, span.points);
+            return true;
+        }
+        if (plot == m_charts[0]) {
+            m_model->act(wheel->angleDelta().y() > 0 ? NavAction::StepForward : NavAction::StepBack);
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseButtonPress: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        m_dragging = true;
+        m_dragX = mouse->position().x();
+        m_dragFirst = m_model->current();
+        return false;
+    }
+    case QEvent::MouseButtonRelease:
+        m_dragging = false;
+        return false;
+    case QEvent::MouseMove: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_dragging && (mouse->buttons() & Qt::LeftButton)) {
+            // Dragging pans: the records follow the pointer.
+            const int first = pannedFirst({m_dragFirst, n}, mouse->position().x() - m_dragX,
+                                          plot->axisRect()->width(), m_model->last());
+            if (first != m_model->current())
+                m_model->goTo(first);
+        }
+        const double x = plot->xAxis->pixelToCoord(mouse->position().x());
+        placeCursor(int(std::lround(x)));
+        for (QCustomPlot *p : m_charts)
+            p->layer(u"overlay"_s)->replot();
+        return false;
+    }
+    case QEvent::Leave:
+        m_dragging = false;
+        placeCursor(-1);
+        for (QCustomPlot *p : m_charts)
+            p->layer(u"overlay"_s)->replot();
+        return false;
+    default:
+        return false;
+    }
 }
 
 void LogExplorerWindow::drawMarks()
@@ -596,6 +895,7 @@ void LogExplorerWindow::clearCharts()
     for (QCustomPlot *plot : m_charts) {
         plot->graph(0)->data()->clear();
         plot->graph(1)->data()->clear();
+        plot->graph(2)->data()->clear();
     }
     m_charts[0]->yAxis2->setVisible(false);
     m_charts[0]->axisRect()->setAutoMargins(QCP::msLeft | QCP::msBottom);
@@ -630,12 +930,13 @@ bool LogExplorerWindow::eventFilter(QObject *watched, QEvent *event)
         else if (watched == m_grid)
             placeFrozenColumn();
     }
-    if (watched == m_charts[0] && event->type() == QEvent::Wheel) {
-        if (m_model->hasLog()) {
-            const auto *wheel = static_cast<QWheelEvent *>(event);
-            m_model->act(wheel->angleDelta().y() > 0 ? NavAction::StepForward : NavAction::StepBack);
-        }
-        return true;
+    for (QCustomPlot *plot : m_charts) {
+        if (watched != plot)
+            continue;
+        // The first chart's wheel counts as handled even without a log.
+        if (!m_model->hasLog())
+            return plot == m_charts[0] && event->type() == QEvent::Wheel;
+        return chartMouseEvent(plot, event);
     }
     return TrackedDialog::eventFilter(watched, event);
 }
@@ -650,6 +951,7 @@ void LogExplorerWindow::showChartMenu(const QPoint &pos)
 void LogExplorerWindow::reject()
 {
     cancelExport();
+    m_search->cancel();
     m_pbAll->parentWidget()->hide();
     if (flags())
         flags()->close();

@@ -29,6 +29,8 @@ namespace ventrak {
 class EngineGridWindow;
 class LogExplorerModel;
 class LogExportDialog;
+class LogMatchStrip;
+class LogSearchBar;
 
 // "Дослідник логів": a diagnostic log as a grid of the current record and
 // five charts of the records from it on, with stepping, playback, marked
@@ -51,10 +53,14 @@ public:
     QCustomPlot *chart(int k) const { return m_charts.at(std::size_t(k - 1)); }
     QTableView *grid() const { return m_grid; }
     LogExportDialog *exportDialog() const { return m_exportDialog; }
+    LogSearchBar *searchBar() const { return m_search; }
+    LogMatchStrip *matchStrip() const { return m_strip; }
 
     // What the dialogs would ask, replaceable by the tests: the log to open,
     // the workbook's name, a Yes/No question, a message, opening a workbook.
     std::function<QString()> chooseLog;
+    // The second log to compare with.
+    std::function<QString()> chooseCompareLog;
     std::function<QString(const QString &suggested)> chooseWorkbook;
     std::function<bool(const QString &question)> confirm;
     std::function<void(const QString &text)> inform;
@@ -66,6 +72,11 @@ public:
 
     // BtnOpen with a chosen file; false (and a message) when it was refused.
     bool openLog(const QString &path);
+    // BtnCompare with a chosen file; false (and a message) when it was refused.
+    bool openCompareLog(const QString &path);
+    // The record and values under the vertical cursor, as its labels show
+    // them; empty when the cursor is not over the charts.
+    QString cursorText() const;
     // Sets the speed box (held to 0..100) and starts playback.
     void startPlayback(int speed);
     // BtnSave after the dialog: runs the export the dialog holds.
@@ -97,6 +108,11 @@ private:
     void onLogChanged(const QString &text);
     void refreshCharts();
     void drawMarks();
+    void drawMatches();
+    void onCompareChanged();
+    // The vertical cursor at chart point `point` (−1 hides it).
+    void placeCursor(int point);
+    bool chartMouseEvent(QCustomPlot *plot, QEvent *event);
     void clearCharts();
     void togglePlayback();
     void placeFrozenColumn();
@@ -124,6 +140,21 @@ private:
     std::array<QCustomPlot *, 5> m_charts{};
     std::array<QCheckBox *, 5> m_invert{};
     std::array<QList<QCPItemStraightLine *>, 5> m_markLines; // reused from refresh to refresh
+    std::array<QList<class QCPItemRect *>, 5> m_matchRects; // the same for the search matches
+    std::array<QCPItemStraightLine *, 5> m_cursorLines{};
+    std::array<class QCPItemText *, 5> m_cursorLabels{};
+    int m_cursorPoint = -1;
+    // A drag of the charts: where it started.
+    bool m_dragging = false;
+    double m_dragX = 0;
+    int m_dragFirst = 0;
+    LogSearchBar *m_search = nullptr;
+    LogMatchStrip *m_strip = nullptr;
+    QScrollBar *m_scroll2 = nullptr;
+    QToolButton *m_compareButton = nullptr;
+    QToolButton *m_closeCompare = nullptr;
+    QCheckBox *m_together = nullptr;
+    QLabel *m_compareLabel = nullptr;
     QScrollBar *m_scroll = nullptr;
     QLabel *m_status = nullptr;
     QSpinBox *m_points = nullptr;
