@@ -28,6 +28,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -190,6 +192,23 @@ TEST_F(GuideWalk, FirstHourInTheGuidesOrder)
     EXPECT_GT(QFileInfo(finished).size(), 0);
     ASSERT_FALSE(told.isEmpty());
     EXPECT_TRUE(told.last().contains(QFileInfo(finished).fileName())) << told.last().toStdString();
+    // Search, the cursor and a second log: the drive beside itself, five records on.
+    auto *search = explorer->findChild<QLineEdit *>(names::logs::edSearch);
+    ASSERT_NE(search, nullptr);
+    const QString speed = explorer->model()->grid()->cell(0, LiveCol::Value);
+    search->setText(u"N < %1 && TWat > 0"_s.arg(speed.isEmpty() ? u"0"_s : speed));
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !explorer->model()->matchExpression().isEmpty(); }, 20000)) << "the search never ended";
+    explorer->model()->goTo(0);
+    ASSERT_TRUE(explorer->openCompareLog(log));
+    explorer->findChild<QCheckBox *>(names::logs::cbTogether)->setChecked(false);
+    explorer->model()->goToCompare(5);
+    QCustomPlot *second = explorer->chart(2);
+    const QPointF at(second->xAxis->coordToPixel(8), second->height() / 2.0);
+    QMouseEvent move(QEvent::MouseMove, at, second->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(second, &move);
+    EXPECT_FALSE(explorer->cursorText().isEmpty());
+    shot(u"log-explorer-search"_s, explorer);
     explorer->close();
 
     // Редактори: the firmware editor with the sample the build installs.

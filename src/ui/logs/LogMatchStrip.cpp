@@ -17,7 +17,12 @@ LogMatchStrip::LogMatchStrip(LogExplorerModel *model, QWidget *parent) : QWidget
     setObjectName(names::logs::MatchStrip);
     setFixedHeight(8);
     setToolTip(u"Збіги пошуку в усьому лозі; клацніть, щоб перейти"_s);
-    connect(m_model, &LogExplorerModel::matchesChanged, this, qOverload<>(&QWidget::update));
+    // Shown while there is a search to show.
+    connect(m_model, &LogExplorerModel::matchesChanged, this, [this] {
+        setVisible(!m_model->matchExpression().isEmpty());
+        update();
+    });
+    hide();
     connect(m_model, &LogExplorerModel::recordChanged, this, qOverload<>(&QWidget::update));
 }
 
