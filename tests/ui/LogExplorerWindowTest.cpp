@@ -710,6 +710,9 @@ TEST_F(LogExplorerAnalysisTest, SearchCountsTheMatchesAndEnterStepsThroughThem)
     EXPECT_TRUE(edit->text().isEmpty());
     EXPECT_TRUE(explorer->model()->matches().empty());
     EXPECT_TRUE(bands(1).isEmpty());
+    // With nothing left to clear, Escape closes the explorer as it does elsewhere.
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(explorer->isVisible());
 }
 
 TEST_F(LogExplorerAnalysisTest, ABadExpressionShowsWhereItIsWrong)

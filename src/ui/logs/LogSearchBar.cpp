@@ -97,7 +97,10 @@ bool LogSearchBar::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (key->key() == Qt::Key_Escape) {
-            // Escape clears the search instead of closing the explorer.
+            // Escape clears the search first; with nothing to clear it
+            // closes the explorer as anywhere else.
+            if (!running() && m_edit->text().isEmpty() && m_model->matchExpression().isEmpty())
+                return false;
             if (running())
                 cancel();
             else if (!m_edit->text().isEmpty())
