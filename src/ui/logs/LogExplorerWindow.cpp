@@ -10,6 +10,7 @@
 #include "ui/app/GridColorDelegate.h"
 #include "ui/engine/EngineGridWindow.h"
 #include "ui/logs/LogExportDialog.h"
+#include "ui/logs/LogScatterWindow.h"
 
 #include <qcustomplot.h>
 
@@ -227,6 +228,22 @@ void LogExplorerWindow::buildToolBar(QVBoxLayout *layout)
     namespace n = names::logs;
     m_openButton = button(n::BtnOpen, QStyle::SP_DialogOpenButton, u"Відкрити логфайл"_s);
     m_saveButton = button(n::BtnSave, QStyle::SP_DialogSaveButton, u"Експорт"_s);
+    auto *analysis = button(n::BtnAnalysis, QStyle::SP_FileDialogContentsView, u"Аналіз логу"_s);
+    analysis->setPopupMode(QToolButton::InstantPopup);
+    auto *analysisMenu = new QMenu(analysis);
+    analysis->setMenu(analysisMenu);
+    const auto analysisItem = [&](const QString &name, const QString &text, LogScatterWindow::Mode mode) {
+        QAction *item = analysisMenu->addAction(text);
+        item->setObjectName(name);
+        connect(item, &QAction::triggered, this, [this, mode] {
+            if (!m_analysis)
+                m_analysis = new LogScatterWindow(
+                    m_model, [this] { return std::pair{m_exportDialog->begin(), m_exportDialog->end()}; }, this);
+            m_analysis->showFor(mode);
+        });
+    };
+    analysisItem(n::miScatter, u"Діаграма розсіювання"_s, LogScatterWindow::Mode::Scatter);
+    analysisItem(n::miHistogram, u"Гістограма"_s, LogScatterWindow::Mode::Histogram);
     bar->addSeparator();
     auto *prevMark = button(n::BtnFirstRecord, QStyle::SP_ArrowUp, u"Попередня мітка"_s);
     auto *start = button(n::BtnSkipBackward, QStyle::SP_MediaSkipBackward, u"Початок"_s);
@@ -380,6 +397,9 @@ bool LogExplorerWindow::openLog(const QString &path)
 {
     if (exportRunning())
         return false;
+    // The analysis reads the log it was started on.
+    if (m_analysis)
+        m_analysis->cancelAnalysis();
     QString error;
     if (!m_model->openLog(path, &error)) {
         // The log viewed before is closed with the refusal: the window is
@@ -650,6 +670,8 @@ void LogExplorerWindow::showChartMenu(const QPoint &pos)
 void LogExplorerWindow::reject()
 {
     cancelExport();
+    if (m_analysis)
+        m_analysis->cancelAnalysis();
     m_pbAll->parentWidget()->hide();
     if (flags())
         flags()->close();

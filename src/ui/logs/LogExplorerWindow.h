@@ -29,6 +29,7 @@ namespace ventrak {
 class EngineGridWindow;
 class LogExplorerModel;
 class LogExportDialog;
+class LogScatterWindow;
 
 // "Дослідник логів": a diagnostic log as a grid of the current record and
 // five charts of the records from it on, with stepping, playback, marked
@@ -51,6 +52,8 @@ public:
     QCustomPlot *chart(int k) const { return m_charts.at(std::size_t(k - 1)); }
     QTableView *grid() const { return m_grid; }
     LogExportDialog *exportDialog() const { return m_exportDialog; }
+    // The scatter and histogram window; made at its first opening.
+    LogScatterWindow *analysisWindow() const { return m_analysis; }
 
     // What the dialogs would ask, replaceable by the tests: the log to open,
     // the workbook's name, a Yes/No question, a message, opening a workbook.
@@ -115,6 +118,7 @@ private:
     std::function<EngineGridWindow *()> m_findFlags;
     Folders m_folders;
     LogExportDialog *m_exportDialog = nullptr;
+    LogScatterWindow *m_analysis = nullptr;
     QTableView *m_grid = nullptr;
     // Column "Парам." drawn over the grid's first column, so a row's name
     // stays in sight while the grid scrolls sideways.
