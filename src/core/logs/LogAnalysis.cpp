@@ -74,15 +74,18 @@ void ShownValueReader::tabulate()
     // The switch is bit 5 of byte 7 of the gas answer (decode11SwitchOf).
     const LogFile &log = m_cursor->log();
     m_switchOffset = switches == 2 && log.isOpen() && log.kind().hasGas() ? 7 + log.kind().gasOffset - 13 : -1;
-    m_table.resize(std::size_t(patterns) * std::size_t(switches));
-    const QLocale c = QLocale::c();
-    for (int sw = 0; sw < switches; ++sw)
-        for (int bytes = 0; bytes < patterns; ++bytes) {
-            const unsigned char b[2] = {static_cast<unsigned char>(f.count == 1 ? bytes : bytes >> 8),
-                                        static_cast<unsigned char>(bytes & 0xFF)};
-            m_table[std::size_t(sw) * std::size_t(patterns) + std::size_t(bytes)] =
-                shownNumber(decodeLogText(rawFromBytes(b, f.count), f, sw != 0, c), m_flag);
-        }
+    m_table.assign(std::size_t(patterns) * std::size_t(switches), kNoValue);
+    m_known.assign(m_table.size(), 0);
+}
+
+double ShownValueReader::decodePattern(std::size_t i) const
+{
+    const FieldSpec &f = m_reader.field();
+    const bool sw = i >= m_patterns;
+    const std::size_t bytes = i % m_patterns;
+    const unsigned char b[2] = {static_cast<unsigned char>(f.count == 1 ? bytes : bytes >> 8),
+                                static_cast<unsigned char>(bytes & 0xFF)};
+    return shownNumber(decodeLogText(rawFromBytes(b, f.count), f, sw, QLocale::c()), m_flag);
 }
 
 double ShownValueReader::value(int record) const
@@ -95,6 +98,10 @@ double ShownValueReader::value(int record) const
             const unsigned char *s = m_cursor->field(record, m_switchOffset, 1);
             if (s && (s[0] >> 5) & 1)
                 i += m_patterns;
+        }
+        if (!m_known[i]) {
+            m_table[i] = decodePattern(i);
+            m_known[i] = 1;
         }
         return m_table[i];
     }

@@ -34,7 +34,7 @@ public:
 
     double value(int record) const;
     // For passes over many records: one- and two-byte fields read their
-    // numbers from a table of every byte pattern, worked out once.
+    // numbers from a table of the byte patterns, each worked out once.
     void tabulate();
 
 private:
@@ -44,7 +44,12 @@ private:
     FieldReader m_reader;
     FuelSettings m_fuel;
     bool m_flag = false;
-    std::vector<double> m_table; // the number of every pattern, then of every pattern under the switch
+    double decodePattern(std::size_t i) const;
+    // The number of every pattern, then of every pattern under the switch,
+    // each worked out the first time a record has it (a log holds few of
+    // the patterns its fields could hold).
+    mutable std::vector<double> m_table;
+    mutable std::vector<unsigned char> m_known;
     // Of a tabulated field: where its bytes and the record's formula switch
     // lie (offsets in the record; −1: no switch), and the patterns of one half.
     int m_offset = 0, m_count = 0, m_switchOffset = -1;
