@@ -98,8 +98,9 @@ protected:
         action->trigger();
         LogScatterWindow *w = explorer->analysisWindow();
         EXPECT_NE(w, nullptr);
-        if (w)
+        if (w) {
             EXPECT_TRUE(waitFor([&] { return !w->analysisRunning(); }, 20000));
+        }
         return w;
     }
     template <class W>

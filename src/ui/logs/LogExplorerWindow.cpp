@@ -228,22 +228,6 @@ void LogExplorerWindow::buildToolBar(QVBoxLayout *layout)
     namespace n = names::logs;
     m_openButton = button(n::BtnOpen, QStyle::SP_DialogOpenButton, u"Відкрити логфайл"_s);
     m_saveButton = button(n::BtnSave, QStyle::SP_DialogSaveButton, u"Експорт"_s);
-    auto *analysis = button(n::BtnAnalysis, QStyle::SP_FileDialogContentsView, u"Аналіз логу"_s);
-    analysis->setPopupMode(QToolButton::InstantPopup);
-    auto *analysisMenu = new QMenu(analysis);
-    analysis->setMenu(analysisMenu);
-    const auto analysisItem = [&](const QString &name, const QString &text, LogScatterWindow::Mode mode) {
-        QAction *item = analysisMenu->addAction(text);
-        item->setObjectName(name);
-        connect(item, &QAction::triggered, this, [this, mode] {
-            if (!m_analysis)
-                m_analysis = new LogScatterWindow(
-                    m_model, [this] { return std::pair{m_exportDialog->begin(), m_exportDialog->end()}; }, this);
-            m_analysis->showFor(mode);
-        });
-    };
-    analysisItem(n::miScatter, u"Діаграма розсіювання"_s, LogScatterWindow::Mode::Scatter);
-    analysisItem(n::miHistogram, u"Гістограма"_s, LogScatterWindow::Mode::Histogram);
     bar->addSeparator();
     auto *prevMark = button(n::BtnFirstRecord, QStyle::SP_ArrowUp, u"Попередня мітка"_s);
     auto *start = button(n::BtnSkipBackward, QStyle::SP_MediaSkipBackward, u"Початок"_s);
@@ -276,6 +260,26 @@ void LogExplorerWindow::buildToolBar(QVBoxLayout *layout)
     m_onlyUpper = new QCheckBox(u"Автомасштабування тільки верхньої границі"_s, bar);
     m_onlyUpper->setObjectName(n::cbMashtab);
     bar->addWidget(m_onlyUpper);
+    auto *analysis = button(n::BtnAnalysis, QStyle::SP_FileDialogContentsView, u"Аналіз логу"_s);
+    analysis->setPopupMode(QToolButton::InstantPopup);
+    // No menu arrow: the bar has no room to spare for it. Last in the row,
+    // so at the window's own width it is the one that goes behind the
+    // overflow arrow, not a control of the replay.
+    analysis->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
+    auto *analysisMenu = new QMenu(analysis);
+    analysis->setMenu(analysisMenu);
+    const auto analysisItem = [&](const QString &name, const QString &text, LogScatterWindow::Mode mode) {
+        QAction *item = analysisMenu->addAction(text);
+        item->setObjectName(name);
+        connect(item, &QAction::triggered, this, [this, mode] {
+            if (!m_analysis)
+                m_analysis = new LogScatterWindow(
+                    m_model, [this] { return std::pair{m_exportDialog->begin(), m_exportDialog->end()}; }, this);
+            m_analysis->showFor(mode);
+        });
+    };
+    analysisItem(n::miScatter, u"Діаграма розсіювання"_s, LogScatterWindow::Mode::Scatter);
+    analysisItem(n::miHistogram, u"Гістограма"_s, LogScatterWindow::Mode::Histogram);
     layout->addWidget(bar);
 
     connect(m_openButton, &QToolButton::clicked, this, &LogExplorerWindow::onOpenClicked);
