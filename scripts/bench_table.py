@@ -10,7 +10,7 @@ import sys
 def load(folder):
     runs = {}  # name -> {"time": seconds, "counters": {...}}
     missing = []
-    for name in ("bench_log_files", "bench_ui_log_explorer", "bench_ui_startup", "bench_engine_link",
+    for name in ("bench_log_files", "bench_log_analysis", "bench_ui_log_explorer", "bench_ui_startup", "bench_engine_link",
                  "bench_gas_link_cpu", "bench_tables_decode"):
         path = os.path.join(folder, name + ".json")
         if not os.path.exists(path):
@@ -84,6 +84,13 @@ def main():
     ratio("Workbook export, 100 k records", "BM_XlsxBaseline", "BM_XlsxExport", "≤ 1.2× libxlsxwriter", 1.2)
     ratio("Start-up from process launch to the shown window", "BM_StartupBareWindow", "BM_StartupVentrak",
           "≤ 1.3× bare Qt window", 1.3)
+    ratio("Search of a 1 GB log, expression over 3 fields", "BM_SearchThreeFieldsBaseline",
+          "BM_SearchThreeFields", "≤ 2.0× plain pass", 2.0)
+    for name, label in (("BM_ScatterDensity/coloured:0", "Scatter of 10 M records, by count"),
+                        ("BM_ScatterDensity/coloured:1", "Scatter of 10 M records, coloured")):
+        b, o = time("BM_ScatterDensityBaseline"), time(name)
+        rows.append((label, fmt_time(b), fmt_time(o), "%.2f×" % (o / b) if b and o else "—", "< 1 s",
+                     o is not None and o < 1.0))
     g = time("BM_OpenGigabyteLog")
     absolute("Open a 1 GB log", g, fmt_time(g), "< 0.5 s", g is not None and g < 0.5)
     e = time("BM_OpenGigabyteLogInExplorer")

@@ -222,6 +222,28 @@ inline const QString BtnCloseCompare = QStringLiteral("BtnCloseCompare");
 inline const QString cbTogether = QStringLiteral("cbTogether");
 inline const QString ScrollBar2 = QStringLiteral("ScrollBar2");
 inline const QString lbCompare = QStringLiteral("lbCompare");
+// The analysis button, its menu, and the scatter and histogram window.
+inline const QString BtnAnalysis = QStringLiteral("BtnAnalysis");
+inline const QString miScatter = QStringLiteral("miScatter");
+inline const QString miHistogram = QStringLiteral("miHistogram");
+inline const QString fmLogScatter = QStringLiteral("fmLogScatter");
+inline const QString tabAnalysis = QStringLiteral("tabAnalysis");
+inline const QString cbScatterX = QStringLiteral("cbScatterX");
+inline const QString cbScatterY = QStringLiteral("cbScatterY");
+inline const QString cbScatterColour = QStringLiteral("cbScatterColour");
+inline const QString cbHistogram = QStringLiteral("cbHistogram");
+inline const QString edBins = QStringLiteral("edBins");
+inline const QString edWhere = QStringLiteral("edWhere");
+inline const QString edFirst = QStringLiteral("edFirst");
+inline const QString edLast = QStringLiteral("edLast");
+inline const QString btnWholeLog = QStringLiteral("btnWholeLog");
+inline const QString btnExportRange = QStringLiteral("btnExportRange");
+inline const QString btnBuild = QStringLiteral("btnBuild");
+inline const QString btnCancelAnalysis = QStringLiteral("btnCancelAnalysis");
+inline const QString pbAnalysis = QStringLiteral("pbAnalysis");
+inline const QString lbAnalysis = QStringLiteral("lbAnalysis");
+inline const QString chScatter = QStringLiteral("chScatter");
+inline const QString chHistogram = QStringLiteral("chHistogram");
 // Chart k (1..5), its inversion box and the pop-up items N<k>1 (blue), N<k>2 (red).
 inline QString chart(int k) { return QStringLiteral("Chart%1").arg(k); }
 inline QString cbInv(int k) { return QStringLiteral("cbInv%1").arg(k); }

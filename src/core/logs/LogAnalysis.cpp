@@ -68,31 +68,48 @@ void ShownValueReader::tabulate()
         return;
     const int patterns = f.count == 1 ? 256 : 65536;
     const int switches = m_reader.usesSwitch() ? 2 : 1;
-    m_table.resize(std::size_t(patterns) * std::size_t(switches));
-    const QLocale c = QLocale::c();
-    for (int sw = 0; sw < switches; ++sw)
-        for (int bytes = 0; bytes < patterns; ++bytes) {
-            const unsigned char b[2] = {static_cast<unsigned char>(f.count == 1 ? bytes : bytes >> 8),
-                                        static_cast<unsigned char>(bytes & 0xFF)};
-            m_table[std::size_t(sw) * std::size_t(patterns) + std::size_t(bytes)] =
-                shownNumber(decodeLogText(rawFromBytes(b, f.count), f, sw != 0, c), m_flag);
-        }
+    m_offset = f.position - 13;
+    m_count = f.count;
+    m_patterns = std::size_t(patterns);
+    // The switch is bit 5 of byte 7 of the gas answer (decode11SwitchOf).
+    const LogFile &log = m_cursor->log();
+    m_switchOffset = switches == 2 && log.isOpen() && log.kind().hasGas() ? 7 + log.kind().gasOffset - 13 : -1;
+    m_table.assign(std::size_t(patterns) * std::size_t(switches), kNoValue);
+    m_known.assign(m_table.size(), 0);
+}
+
+double ShownValueReader::decodePattern(std::size_t i) const
+{
+    const FieldSpec &f = m_reader.field();
+    const bool sw = i >= m_patterns;
+    const std::size_t bytes = i % m_patterns;
+    const unsigned char b[2] = {static_cast<unsigned char>(f.count == 1 ? bytes : bytes >> 8),
+                                static_cast<unsigned char>(bytes & 0xFF)};
+    return shownNumber(decodeLogText(rawFromBytes(b, f.count), f, sw, QLocale::c()), m_flag);
 }
 
 double ShownValueReader::value(int record) const
 {
+    if (!m_table.empty()) {
+        // The passes over millions of records come here.
+        const unsigned char *p = record >= 0 ? m_cursor->field(record, m_offset, m_count) : nullptr;
+        std::size_t i = !p ? 0 : m_count == 1 ? p[0] : std::size_t(p[0]) << 8 | p[1];
+        if (m_switchOffset >= 0 && record >= 0) {
+            const unsigned char *s = m_cursor->field(record, m_switchOffset, 1);
+            if (s && (s[0] >> 5) & 1)
+                i += m_patterns;
+        }
+        if (!m_known[i]) {
+            m_table[i] = decodePattern(i);
+            m_known[i] = 1;
+        }
+        return m_table[i];
+    }
     switch (m_source) {
     case Source::None:
         return kNoValue;
     case Source::Field: {
         const bool sw = m_reader.usesSwitch() && decode11SwitchOf(*m_cursor, record);
-        if (!m_table.empty()) {
-            const FieldSpec &f = m_reader.field();
-            const std::size_t patterns = f.count == 1 ? 256 : 65536;
-            const unsigned char *p = record >= 0 ? m_cursor->field(record, f.position - 13, f.count) : nullptr;
-            const std::size_t bytes = !p ? 0 : f.count == 1 ? p[0] : std::size_t(p[0]) << 8 | p[1];
-            return m_table[(sw ? patterns : 0) + bytes];
-        }
         return shownNumber(decodeLogText(m_reader.raw(record), m_reader.field(), sw, QLocale::c()), m_flag);
     }
     case Source::FuelPerHour:
@@ -109,8 +126,8 @@ constexpr int kProgressEvery = 1 << 16;
 // Below this many records a table of every byte pattern costs more than it saves.
 constexpr int kTabulateFrom = 50000;
 
-// One pass over records: the filter's values are read first, and the
-// wanted ones only for the records it keeps.
+// One pass over records: the filter's values are read as it asks for them,
+// and the wanted ones only for the records it keeps.
 class RecordPass {
 public:
     RecordPass(const LogFile &log, const QList<LogRow> &rows, const FuelSettings &fuel, const LogQuery *where,
@@ -120,7 +137,6 @@ public:
         std::vector<int> all;
         if (where)
             all = where->rows();
-        m_filterCount = int(all.size());
         for (int r : wanted) {
             auto it = std::find(all.begin(), all.end(), r);
             if (it == all.end()) {
@@ -136,7 +152,6 @@ public:
             if (many)
                 m_readers.back().tabulate();
         }
-        m_values.assign(all.size(), kNoValue);
         m_out.assign(m_wanted.size(), kNoValue);
     }
 
@@ -145,23 +160,22 @@ public:
     bool run(const AnalysisProgress &progress, bool &cancelled, QString &error, F &&f)
     {
         const qint64 total = qint64(m_last) - m_first + 1;
-        for (int r = m_first; r <= m_last; ++r) {
-            if (progress && (r - m_first) % kProgressEvery == 0 && !progress(r - m_first, total)) {
+        const ShownValueReader *readers = m_readers.data();
+        const std::size_t wanted = m_wanted.size();
+        // Told every so many records, outside the loop over them.
+        for (qint64 from = m_first; from <= m_last; from += kProgressEvery) {
+            if (progress && !progress(from - m_first, total)) {
                 cancelled = true;
                 return false;
             }
-            if (m_where) {
-                for (int i = 0; i < m_filterCount; ++i)
-                    m_values[std::size_t(i)] = m_readers[std::size_t(i)].value(r);
-                if (!m_where->matches(m_values.data()))
+            const int to = int(std::min<qint64>(m_last, from + kProgressEvery - 1));
+            for (int r = int(from); r <= to; ++r) {
+                if (m_where && !m_where->matchesWith([readers, r](int slot) { return readers[slot].value(r); }))
                     continue;
+                for (std::size_t i = 0; i < wanted; ++i)
+                    m_out[i] = readers[m_wanted[i]].value(r);
+                f(r, m_out.data());
             }
-            for (std::size_t i = 0; i < m_wanted.size(); ++i) {
-                const int slot = m_wanted[i];
-                m_out[i] = !m_where || slot >= m_filterCount ? m_readers[std::size_t(slot)].value(r)
-                                                              : m_values[std::size_t(slot)];
-            }
-            f(r, m_out.data());
         }
         if (m_cursor.lostBytes()) {
             error = m_cursor.log().changeText();
@@ -176,10 +190,8 @@ private:
     LogCursor m_cursor;
     const LogQuery *m_where;
     int m_first, m_last;
-    int m_filterCount = 0;
     std::vector<int> m_wanted; // index into m_readers of each wanted row
     std::vector<ShownValueReader> m_readers;
-    std::vector<double> m_values;
     std::vector<double> m_out;
 };
 
@@ -279,6 +291,16 @@ int ScatterDensity::cellRow(double y) const
     if (rows <= 0 || !(yMax > yMin))
         return 0;
     return std::clamp(int((y - yMin) / (yMax - yMin) * rows), 0, rows - 1);
+}
+
+double ScatterDensity::columnCentre(int c) const
+{
+    return columns > 0 ? xMin + (c + 0.5) * (xMax - xMin) / columns : xMin;
+}
+
+double ScatterDensity::rowCentre(int r) const
+{
+    return rows > 0 ? yMin + (r + 0.5) * (yMax - yMin) / rows : yMin;
 }
 
 int ScatterDensity::recordNear(double x, double y) const
@@ -437,10 +459,27 @@ LogHistogram logHistogram(const LogFile &log, const QList<LogRow> &rows, int row
     }
     widen(lo, hi);
     h.min = lo, h.max = hi;
-    const int n = int(h.bins.size());
     for (const auto &[value, count] : counts)
-        h.bins[std::size_t(std::clamp(int((value - lo) / (hi - lo) * n), 0, n - 1))] += count;
+        h.bins[std::size_t(h.binOf(value))] += count;
     return h;
+}
+
+double LogHistogram::binWidth() const
+{
+    return bins.empty() ? 0 : (max - min) / double(bins.size());
+}
+
+double LogHistogram::binCentre(int i) const
+{
+    return min + (i + 0.5) * binWidth();
+}
+
+int LogHistogram::binOf(double value) const
+{
+    const int n = int(bins.size());
+    if (n == 0 || !(max > min))
+        return 0;
+    return std::clamp(int((value - min) / (max - min) * n), 0, n - 1);
 }
 
 } // namespace ventrak

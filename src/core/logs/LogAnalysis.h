@@ -34,7 +34,7 @@ public:
 
     double value(int record) const;
     // For passes over many records: one- and two-byte fields read their
-    // numbers from a table of every byte pattern, worked out once.
+    // numbers from a table of the byte patterns, each worked out once.
     void tabulate();
 
 private:
@@ -44,7 +44,16 @@ private:
     FieldReader m_reader;
     FuelSettings m_fuel;
     bool m_flag = false;
-    std::vector<double> m_table; // the number of every pattern, then of every pattern under the switch
+    double decodePattern(std::size_t i) const;
+    // The number of every pattern, then of every pattern under the switch,
+    // each worked out the first time a record has it (a log holds few of
+    // the patterns its fields could hold).
+    mutable std::vector<double> m_table;
+    mutable std::vector<unsigned char> m_known;
+    // Of a tabulated field: where its bytes and the record's formula switch
+    // lie (offsets in the record; −1: no switch), and the patterns of one half.
+    int m_offset = 0, m_count = 0, m_switchOffset = -1;
+    std::size_t m_patterns = 0;
 };
 
 // Told how far a pass got (records done of all); false stops it.
@@ -103,6 +112,10 @@ struct ScatterDensity {
 
     int cellColumn(double x) const;
     int cellRow(double y) const;
+    // The middle of column c and of row r: where an image of the cells
+    // centres each one.
+    double columnCentre(int c) const;
+    double rowCentre(int r) const;
     // The record of the cell at (x, y), else of the nearest cell with one; −1 when none.
     int recordNear(double x, double y) const;
 };
@@ -111,10 +124,15 @@ ScatterDensity scatterDensity(const LogFile &log, const QList<LogRow> &rows, con
 
 struct LogHistogram {
     double min = 0, max = 0;
-    std::vector<qint64> bins;
+    std::vector<qint64> bins; // equal widths from min to max; max falls in the last
     qint64 count = 0;
     bool cancelled = false;
     QString error;
+
+    double binWidth() const;
+    double binCentre(int i) const;
+    // The bin a value falls in (held to the first and the last).
+    int binOf(double value) const;
 };
 LogHistogram logHistogram(const LogFile &log, const QList<LogRow> &rows, int row, const LogQuery *where,
                           const FuelSettings &fuel, int first, int last, int bins,

@@ -42,7 +42,9 @@ public:
                 return fail(m_pos, u"Зайва закривна дужка"_s);
             return fail(m_pos, u"Очікувався оператор (&&, ||, <, >, ==…), а знайдено «%1»"_s.arg(m_text.at(m_pos)));
         }
-        // The stack never holds more than the program's length.
+        // The stack never holds more than the program's length; a jump not
+        // taken drops the left condition, one taken skips the right side
+        // that would have dropped it.
         int depth = 0, most = 0;
         for (const LogQuery::Op &op : m_query.m_program) {
             using K = LogQuery::Op::Kind;
@@ -95,9 +97,11 @@ private:
         if (!parseAnd())
             return false;
         while (take(u"||")) {
+            const std::size_t jump = m_query.m_program.size();
+            push(Op::JumpIfTrue);
             if (!parseAnd())
                 return false;
-            push(Op::Or);
+            m_query.m_program[jump].slot = int(m_query.m_program.size());
         }
         return true;
     }
@@ -107,9 +111,11 @@ private:
         if (!parseNot())
             return false;
         while (take(u"&&")) {
+            const std::size_t jump = m_query.m_program.size();
+            push(Op::JumpIfFalse);
             if (!parseNot())
                 return false;
-            push(Op::And);
+            m_query.m_program[jump].slot = int(m_query.m_program.size());
         }
         return true;
     }
@@ -281,12 +287,8 @@ private:
                 if (++seen == occurrence)
                     found = i;
             }
-            if (found >= 0) {
-                const int p = m_rows.at(found).field.position;
-                const bool valued = (p > 0 && p < kFuelPerHourPosition) || p == kFuelPerHourPosition ||
-                                    p == kFuelPer100KmPosition;
-                return valued ? found : -2;
-            }
+            if (found >= 0)
+                return LogQuery::isValued(m_rows.at(found)) ? found : -2;
             if (seen > 0)
                 return -1;
         }
@@ -312,6 +314,14 @@ std::optional<LogQuery> LogQuery::parse(const QString &text, const QList<LogRow>
     return q;
 }
 
+bool LogQuery::isValued(const LogRow &row)
+{
+    if (row.isSeparator())
+        return false;
+    const int p = row.field.position;
+    return (p > 0 && p < kFuelPerHourPosition) || p == kFuelPerHourPosition || p == kFuelPer100KmPosition;
+}
+
 int LogQuery::rowOf(const QString &name, const QList<LogRow> &rows, QueryError *error)
 {
     const auto q = parse(name, rows, error);
@@ -327,50 +337,7 @@ int LogQuery::rowOf(const QString &name, const QList<LogRow> &rows, QueryError *
 
 bool LogQuery::matches(const double *values) const
 {
-    // Conditions are 0 / 1; values may be NaN (nothing shown), which every
-    // comparison finds false.
-    double stackBuf[64];
-    std::vector<double> heap;
-    double *stack = stackBuf;
-    if (m_depth > 64) {
-        heap.resize(std::size_t(m_depth));
-        stack = heap.data();
-    }
-    int top = -1;
-    for (const Op &op : m_program) {
-        switch (op.kind) {
-        case Op::Number:
-            stack[++top] = op.number;
-            break;
-        case Op::Value:
-            stack[++top] = values[op.slot];
-            break;
-        case Op::Truth:
-            stack[top] = stack[top] != 0 && !std::isnan(stack[top]) ? 1 : 0;
-            break;
-        case Op::Not:
-            stack[top] = stack[top] != 0 ? 0 : 1;
-            break;
-        default: {
-            const double b = stack[top--];
-            const double a = stack[top];
-            bool r = false;
-            switch (op.kind) {
-            case Op::Less: r = a < b; break;
-            case Op::LessEq: r = a <= b; break;
-            case Op::Greater: r = a > b; break;
-            case Op::GreaterEq: r = a >= b; break;
-            case Op::Equal: r = a == b; break;
-            case Op::NotEqual: r = !std::isnan(a) && !std::isnan(b) && a != b; break;
-            case Op::And: r = a != 0 && b != 0; break;
-            case Op::Or: r = a != 0 || b != 0; break;
-            default: break;
-            }
-            stack[top] = r ? 1 : 0;
-        }
-        }
-    }
-    return top == 0 && stack[0] != 0;
+    return matchesWith([values](int slot) { return values[slot]; });
 }
 
 QString queryErrorText(const QString &text, const QueryError &error)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -33,15 +34,28 @@ public:
     // finds it; −1 and the reason when it names none.
     static int rowOf(const QString &name, const QList<LogRow> &rows, QueryError *error = nullptr);
 
+    // Whether a search can name the row: the grid shows a number for it.
+    static bool isValued(const LogRow &row);
+
     const QString &text() const { return m_text; }
     // The grid rows the expression reads, each once; matches() takes their
     // values in this order.
     const std::vector<int> &rows() const { return m_rows; }
     bool matches(const double *values) const;
+    // The same with each value asked for, value(slot), only when the
+    // expression gets to it: && and || skip the side they do not need, so a
+    // pass over a log reads the fields of few records past the first test.
+    template <class ValueOf>
+    bool matchesWith(ValueOf &&value) const;
 
 private:
     struct Op {
-        enum Kind : unsigned char { Number, Value, Less, LessEq, Greater, GreaterEq, Equal, NotEqual, And, Or, Not, Truth };
+        // && and || are jumps: the left condition decides alone when it can
+        // (false for &&, true for ||), else it is dropped and the right one
+        // is the result. `slot` holds where a jump goes.
+        enum Kind : unsigned char {
+            Number, Value, Less, LessEq, Greater, GreaterEq, Equal, NotEqual, JumpIfFalse, JumpIfTrue, Not, Truth
+        };
         Kind kind = Number;
         int slot = 0;
         double number = 0;
@@ -53,6 +67,68 @@ private:
     std::vector<Op> m_program; // postfix
     int m_depth = 0;           // the stack the program needs
 };
+
+template <class ValueOf>
+bool LogQuery::matchesWith(ValueOf &&value) const
+{
+    // Conditions are 0 / 1; values may be NaN (nothing shown), which every
+    // comparison finds false.
+    double stackBuf[64];
+    std::vector<double> heap;
+    double *stack = stackBuf;
+    if (m_depth > 64) {
+        heap.resize(std::size_t(m_depth));
+        stack = heap.data();
+    }
+    int top = -1;
+    const Op *program = m_program.data();
+    const int size = int(m_program.size());
+    for (int pc = 0; pc < size; ++pc) {
+        const Op &op = program[pc];
+        switch (op.kind) {
+        case Op::Number:
+            stack[++top] = op.number;
+            break;
+        case Op::Value:
+            stack[++top] = value(op.slot);
+            break;
+        case Op::Truth:
+            stack[top] = stack[top] != 0 && !std::isnan(stack[top]) ? 1 : 0;
+            break;
+        case Op::Not:
+            stack[top] = stack[top] != 0 ? 0 : 1;
+            break;
+        case Op::JumpIfFalse:
+            if (stack[top] == 0)
+                pc = op.slot - 1;
+            else
+                --top;
+            break;
+        case Op::JumpIfTrue:
+            if (stack[top] != 0)
+                pc = op.slot - 1;
+            else
+                --top;
+            break;
+        default: {
+            const double b = stack[top--];
+            const double a = stack[top];
+            bool r = false;
+            switch (op.kind) {
+            case Op::Less: r = a < b; break;
+            case Op::LessEq: r = a <= b; break;
+            case Op::Greater: r = a > b; break;
+            case Op::GreaterEq: r = a >= b; break;
+            case Op::Equal: r = a == b; break;
+            case Op::NotEqual: r = !std::isnan(a) && !std::isnan(b) && a != b; break;
+            default: break;
+            }
+            stack[top] = r ? 1 : 0;
+        }
+        }
+    }
+    return top == 0 && stack[0] != 0;
+}
 
 // The expression and a caret under the fault, then the reason: for a console.
 QString queryErrorText(const QString &text, const QueryError &error);

@@ -12,6 +12,7 @@
 #include "ui/logs/LogExportDialog.h"
 #include "ui/logs/LogMatchStrip.h"
 #include "ui/logs/LogSearchBar.h"
+#include "ui/logs/LogScatterWindow.h"
 
 #include <qcustomplot.h>
 
@@ -74,6 +75,31 @@ LogExplorerWindow::LogExplorerWindow(LogExplorerModel *model, std::function<Engi
     m_search = new LogSearchBar(m_model, this);
     {
         namespace n = names::logs;
+        // The scatter and histogram of the whole log, made at the first use.
+        auto *analysis = new QToolButton(m_search);
+        analysis->setObjectName(n::BtnAnalysis);
+        analysis->setText(u"Аналіз"_s);
+        analysis->setToolTip(u"Аналіз логу: діаграма розсіювання і гістограма"_s);
+        analysis->setPopupMode(QToolButton::InstantPopup);
+        auto *analysisMenu = new QMenu(analysis);
+        analysis->setMenu(analysisMenu);
+        const auto analysisItem = [&](const QString &name, const QString &text, LogScatterWindow::Mode mode) {
+            QAction *item = analysisMenu->addAction(text);
+            item->setObjectName(name);
+            connect(item, &QAction::triggered, this, [this, mode] {
+                if (!m_analysis)
+                    m_analysis = new LogScatterWindow(
+                        m_model, [this] { return std::pair{m_exportDialog->begin(), m_exportDialog->end()}; }, this);
+                m_analysis->showFor(mode);
+            });
+        };
+        analysisItem(n::miScatter, u"Діаграма розсіювання"_s, LogScatterWindow::Mode::Scatter);
+        analysisItem(n::miHistogram, u"Гістограма"_s, LogScatterWindow::Mode::Histogram);
+        auto *sep0 = new QFrame(m_search);
+        sep0->setFrameShape(QFrame::VLine);
+        sep0->setFrameShadow(QFrame::Sunken);
+        m_search->row()->addWidget(sep0);
+        m_search->row()->addWidget(analysis);
         auto *sep = new QFrame(m_search);
         sep->setFrameShape(QFrame::VLine);
         sep->setFrameShadow(QFrame::Sunken);
@@ -475,6 +501,9 @@ bool LogExplorerWindow::openLog(const QString &path)
         return false;
     // The search reads the log that is about to close.
     m_search->cancel();
+    // The analysis reads the log it was started on.
+    if (m_analysis)
+        m_analysis->cancelAnalysis();
     QString error;
     if (!m_model->openLog(path, &error)) {
         // The log viewed before is closed with the refusal: the window is
@@ -952,6 +981,8 @@ void LogExplorerWindow::reject()
 {
     cancelExport();
     m_search->cancel();
+    if (m_analysis)
+        m_analysis->cancelAnalysis();
     m_pbAll->parentWidget()->hide();
     if (flags())
         flags()->close();

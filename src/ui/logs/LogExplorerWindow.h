@@ -31,6 +31,7 @@ class LogExplorerModel;
 class LogExportDialog;
 class LogMatchStrip;
 class LogSearchBar;
+class LogScatterWindow;
 
 // "Дослідник логів": a diagnostic log as a grid of the current record and
 // five charts of the records from it on, with stepping, playback, marked
@@ -55,6 +56,8 @@ public:
     LogExportDialog *exportDialog() const { return m_exportDialog; }
     LogSearchBar *searchBar() const { return m_search; }
     LogMatchStrip *matchStrip() const { return m_strip; }
+    // The scatter and histogram window; made at its first opening.
+    LogScatterWindow *analysisWindow() const { return m_analysis; }
 
     // What the dialogs would ask, replaceable by the tests: the log to open,
     // the workbook's name, a Yes/No question, a message, opening a workbook.
@@ -131,6 +134,7 @@ private:
     std::function<EngineGridWindow *()> m_findFlags;
     Folders m_folders;
     LogExportDialog *m_exportDialog = nullptr;
+    LogScatterWindow *m_analysis = nullptr;
     QTableView *m_grid = nullptr;
     // Column "Парам." drawn over the grid's first column, so a row's name
     // stays in sight while the grid scrolls sideways.

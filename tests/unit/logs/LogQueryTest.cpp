@@ -371,4 +371,89 @@ TEST(LogQuery, PassesStopWhenCancelledAndReportALogCutUnderThem)
     EXPECT_FALSE(cut.cancelled);
 }
 
+// Where an image of the cells puts each one, and where a value falls: the
+// middle of a cell falls in that cell, edges in the cell they open, the top
+// edge in the last.
+TEST(LogQuery, CellsAndBinsBetweenValuesAndPlaces)
+{
+    struct Case {
+        double lo, hi;
+        int cells;
+        double value;
+        int cell;
+        double centreOfCell; // the middle of `cell`
+    };
+    const Case cases[] = {
+        {0, 100, 10, 0, 0, 5},       {0, 100, 10, 9.999, 0, 5},  {0, 100, 10, 10, 1, 15},
+        {0, 100, 10, 100, 9, 95},    {0, 100, 10, -3, 0, 5},     {0, 100, 10, 250, 9, 95},
+        {800, 6000, 52, 3000, 22, 3050}, {-40, 60, 4, -15, 1, -2.5}, {-40, 60, 4, 59.9, 3, 47.5},
+    };
+    for (const Case &c : cases) {
+        ScatterDensity d;
+        d.columns = c.cells;
+        d.rows = c.cells;
+        d.xMin = d.yMin = c.lo;
+        d.xMax = d.yMax = c.hi;
+        EXPECT_EQ(d.cellColumn(c.value), c.cell) << c.value;
+        EXPECT_EQ(d.cellRow(c.value), c.cell) << c.value;
+        EXPECT_DOUBLE_EQ(d.columnCentre(c.cell), c.centreOfCell);
+        EXPECT_DOUBLE_EQ(d.rowCentre(c.cell), c.centreOfCell);
+        LogHistogram h;
+        h.min = c.lo;
+        h.max = c.hi;
+        h.bins.assign(std::size_t(c.cells), 0);
+        EXPECT_EQ(h.binOf(c.value), c.cell) << c.value;
+        EXPECT_DOUBLE_EQ(h.binCentre(c.cell), c.centreOfCell);
+        EXPECT_DOUBLE_EQ(h.binWidth(), (c.hi - c.lo) / c.cells);
+        // Every middle falls back in its own cell.
+        for (int i = 0; i < c.cells; ++i) {
+            EXPECT_EQ(d.cellColumn(d.columnCentre(i)), i);
+            EXPECT_EQ(d.cellRow(d.rowCentre(i)), i);
+            EXPECT_EQ(h.binOf(h.binCentre(i)), i);
+        }
+    }
+}
+
+// A pass asks for a value only when the expression gets to it: && stops at
+// a false left side, || at a true one, and the answer is the same as with
+// every value read.
+TEST(LogQuery, AndAndOrAskOnlyForTheValuesTheyNeed)
+{
+    SixRecords six;
+    struct Case {
+        const char16_t *expr;
+        std::vector<double> values; // by slot: the names in the order they first appear
+        bool result;
+        std::vector<int> asked;
+    };
+    const Case cases[] = {
+        {u"N > 3000 && THR > 50", {1000, 90}, false, {0}},
+        {u"N > 3000 && THR > 50", {4000, 90}, true, {0, 1}},
+        {u"N > 3000 || THR > 50", {4000, 10}, true, {0}},
+        {u"N > 3000 || THR > 50", {1000, 10}, false, {0, 1}},
+        {u"N > 3000 && THR > 50 && TWat > 80", {4000, 10, 90}, false, {0, 1}},
+        {u"(N < 900 || THR > 50) && TWat > 80", {800, 10, 90}, true, {0, 2}},
+        {u"(N < 900 || THR > 50) && TWat > 80", {1000, 10, 90}, false, {0, 1}},
+        {u"!(N > 3000 && THR > 50) || TWat > 80", {1000, 10, 0}, true, {0}},
+        {u"N > 3000 || THR > 50 && TWat > 80", {1000, 60, 90}, true, {0, 1, 2}},
+        {u"N > 3000 || THR > 50 && TWat > 80", {1000, 40, 90}, false, {0, 1}},
+        {u"GAZ && N", {0, 5}, false, {0}},
+        {u"N > 1000 && N < 3000", {2000}, true, {0, 0}},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf16(c.expr);
+        const auto q = LogQuery::parse(text, six.rows);
+        ASSERT_TRUE(q) << text.toStdString();
+        ASSERT_EQ(q->rows().size(), c.values.size()) << text.toStdString();
+        std::vector<int> asked;
+        const bool lazy = q->matchesWith([&](int slot) {
+            asked.push_back(slot);
+            return c.values[std::size_t(slot)];
+        });
+        EXPECT_EQ(lazy, c.result) << text.toStdString();
+        EXPECT_EQ(q->matches(c.values.data()), c.result) << text.toStdString();
+        EXPECT_EQ(asked, c.asked) << text.toStdString();
+    }
+}
+
 } // namespace
