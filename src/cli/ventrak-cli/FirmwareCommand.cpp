@@ -91,6 +91,24 @@ bool loadCatalogue(const QString &configDir, FirmwareCatalogueFiles &files, Io &
     return files.catalogueRead;
 }
 
+// The calibration NAME of the catalogue, when the program can edit it.
+std::optional<CatalogueEntry> findCalibration(const QString &configDir, const QString &name,
+                                              FirmwareCatalogueFiles &files, Io &io)
+{
+    if (!loadCatalogue(configDir, files, io))
+        return std::nullopt;
+    const auto entry = files.find(name);
+    if (!entry) {
+        io.err << "Калібрування «" << name << "» немає в каталозі.\n";
+        return std::nullopt;
+    }
+    if (!entry->supported) {
+        io.err << "В даній версії програми ще не реалізовано\n";
+        return std::nullopt;
+    }
+    return entry;
+}
+
 QString tableDifference(const QByteArray &a, const QByteArray &b, const CatalogueEntry &e, int isolines)
 {
     const int n = e.kind == CalibrationKind::Table3D ? isolines * e.points : e.points;
@@ -157,17 +175,9 @@ int runFirmware(const QStringList &argsIn, Io &io)
         if (p.size() != 3)
             return usage(io);
         const auto image = openWindow(p[0], o, io);
-        if (!image || !loadCatalogue(configDir, files, io))
+        const auto entry = image ? findCalibration(configDir, p[1], files, io) : std::nullopt;
+        if (!entry)
             return 1;
-        const auto entry = files.find(p[1]);
-        if (!entry) {
-            io.err << "Калібрування «" << p[1] << "» немає в каталозі.\n";
-            return 1;
-        }
-        if (!entry->supported) {
-            io.err << "В даній версії програми ще не реалізовано\n";
-            return 1;
-        }
         const int isolines = files.isolineCount(*entry);
         QString error;
         if (verb == u"export"_s) {
@@ -203,17 +213,9 @@ int runFirmware(const QStringList &argsIn, Io &io)
         if (p.size() != wanted || (o.set && verb != u"table"_s))
             return usage(io);
         const auto image = openWindow(p[0], o, io);
-        if (!image || !loadCatalogue(configDir, files, io))
+        const auto entry = image ? findCalibration(configDir, p[1], files, io) : std::nullopt;
+        if (!entry)
             return 1;
-        const auto entry = files.find(p[1]);
-        if (!entry) {
-            io.err << "Калібрування «" << p[1] << "» немає в каталозі.\n";
-            return 1;
-        }
-        if (!entry->supported) {
-            io.err << "В даній версії програми ще не реалізовано\n";
-            return 1;
-        }
         const IsolineList *list = nullptr;
         if (entry->kind == CalibrationKind::Table3D && entry->isolineList >= 0
             && entry->isolineList < files.isolines.size() && files.isolines[entry->isolineList])

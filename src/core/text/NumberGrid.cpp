@@ -151,17 +151,9 @@ QString tsvNumber(double value, QChar decimalPoint)
 
 QString shownNumber(double value, int decimals, QChar decimalPoint)
 {
-    QString t = QString::number(value, 'f', std::clamp(decimals, 0, 12));
-    if (t.contains(u'.')) {
-        while (t.endsWith(u'0'))
-            t.chop(1);
-        if (t.endsWith(u'.'))
-            t.chop(1);
-    }
-    if (t == u"-0"_s)
-        t = u"0"_s;
-    if (decimalPoint != u'.')
-        t.replace(u'.', decimalPoint);
+    QString t = numberForMessage(value, std::clamp(decimals, 0, 12));
+    if (decimalPoint != u',')
+        t.replace(u',', decimalPoint);
     return t;
 }
 

@@ -368,6 +368,12 @@ QString CurveEditor::notice() const { return m_notice->text(); }
 
 void CurveEditor::finish(const NumberGrid &viewBefore, const GridEdit &edit)
 {
+    // The owner closes the chart while the data are in transfer: the grid
+    // waits with it, or an answer would overwrite what was typed.
+    if (!m_chart->isEnabled()) {
+        showNotice(u"Зачекайте: редагування відкриється після завершення обміну."_s, true);
+        return;
+    }
     if (!edit.ok()) {
         showNotice(edit.error, true);
         if (refuse)
