@@ -763,6 +763,7 @@ void typeCell(QTableWidget *grid, int row, int column, const QString &text, Qt::
     line->selectAll();
     QTest::keyClicks(line, text);
     QTest::keyClick(line, end);
+    QCoreApplication::processEvents(); // Enter commits through a queued call
 }
 
 } // namespace

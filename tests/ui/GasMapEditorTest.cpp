@@ -634,6 +634,7 @@ TEST_F(GasMapEditorTest, NumberGridTypesPastesAndUndoesEachChange)
         line->selectAll();
         QTest::keyClicks(line, text);
         QTest::keyClick(line, Qt::Key_Return);
+        QCoreApplication::processEvents(); // Enter commits through a queued call
     };
     QList<QVector<double>> states{editor->working()};
     type(2, u"1,5"_s);
@@ -672,6 +673,7 @@ TEST_F(GasMapEditorTest, NumberGridTypesPastesAndUndoesEachChange)
     }
     EXPECT_EQ(editor->working(), states.back());
 
+    ASSERT_TRUE(activate()); // the message box had it
     for (int i = int(states.size()) - 2; i >= 0; --i) {
         key(Qt::Key_Z);
         EXPECT_EQ(editor->working(), states[i]) << "undo to state " << i;

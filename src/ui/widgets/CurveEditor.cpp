@@ -304,10 +304,8 @@ void CurveEditor::setCurrentIsoline(int k, bool selectRow)
                 item->setFont(f);
             }
     }
-    if (selectRow) {
-        const QSignalBlocker block(m_tableGrid);
-        m_tableGrid->selectRow(k);
-    }
+    if (selectRow && m_tableGrid->columnCount() > 0)
+        selectCells({k, 0, k, m_tableGrid->columnCount() - 1});
 }
 
 void CurveEditor::setMarkedGraph(QCPGraph *graph) { m_marks->graph = graph; }
