@@ -131,6 +131,7 @@ CurveEditor::CurveEditor(QWidget *parent) : QWidget(parent)
     m_pointGrid->setColumnCount(1);
     m_pointGrid->horizontalHeader()->setStretchLastSection(true);
     m_pointGrid->setFixedWidth(170);
+    m_pointGrid->horizontalHeader()->setTextElideMode(Qt::ElideRight);
     m_tableGrid = makeGrid();
     m_tableGrid->setObjectName(names::fw::sgHeat);
     // Every column in view at once; the header stays while the rows scroll.
@@ -184,7 +185,6 @@ CurveEditor::CurveEditor(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_tableGrid, 2, 0, 1, 2);
     layout->addLayout(ops, 3, 0, 1, 2);
     layout->setRowStretch(0, 3);
-    layout->setRowStretch(2, 2);
     layout->setColumnStretch(0, 1);
 }
 
@@ -217,6 +217,9 @@ void CurveEditor::setShape(const Shape &shape)
     m_values = NumberGrid(isolines, points, std::nan(""));
     m_pointGrid->setVisible(!isTable());
     m_tableGrid->setVisible(isTable());
+    // The table grid's row takes no room while a curve is shown.
+    if (auto *grid = qobject_cast<QGridLayout *>(layout()))
+        grid->setRowStretch(2, isTable() ? 2 : 0);
     QTableWidget *g = grid();
     m_filling = true;
     g->clearContents();
@@ -228,6 +231,7 @@ void CurveEditor::setShape(const Shape &shape)
     } else {
         g->setRowCount(points);
         g->setHorizontalHeaderLabels({shape.valueCaption.isEmpty() ? u"Значення"_s : shape.valueCaption});
+        g->horizontalHeaderItem(0)->setToolTip(shape.valueCaption);
         QStringList rows = shape.pointLabels;
         for (QString &r : rows)
             r.replace(u'\n', u' ');
