@@ -15,8 +15,12 @@
 #include "ui/firmware/FirmwareTypeDialog.h"
 #include "ui/firmware/ParameterEditDialog.h"
 #include "ui/firmware/TableEditorDialog.h"
+#include "ui/widgets/CurveEditor.h"
+#include "core/text/NumberGrid.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -745,3 +749,170 @@ TEST_F(FirmwareEditorTest, ShutdownQuestionNoLeavesTheFile)
 }
 
 } // namespace
+
+namespace {
+
+// Types `text` into cell (row, column) of `grid` the way a person does:
+// the cell's editor opened, the text typed, then Enter or Esc.
+void typeCell(QTableWidget *grid, int row, int column, const QString &text, Qt::Key end)
+{
+    grid->setCurrentCell(row, column);
+    grid->editItem(grid->item(row, column));
+    auto *line = qobject_cast<QLineEdit *>(grid->indexWidget(grid->model()->index(row, column)));
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QTest::keyClicks(line, text);
+    QTest::keyClick(line, end);
+    QCoreApplication::processEvents(); // Enter commits through a queued call
+}
+
+} // namespace
+
+TEST_F(FirmwareEditorTest, TableGridShowsTheValuesAndEditsThemAsOneStepEach)
+{
+    openSample();
+    const CatalogueEntry e = entry(u"T_START_FUEL"_s); // divisor 10
+    TableEditorDialog *t = openTable(u"T_START_FUEL"_s);
+    CurveEditor *c = t->curveEditor();
+    QTableWidget *grid = c->pointGrid();
+    ASSERT_TRUE(grid->isVisible());
+    ASSERT_EQ(grid->rowCount(), e.points);
+    const QVector<double> start = t->workingValues();
+    // Every point's value on the chart and in the grid, with the decimal comma.
+    const QStringList marks = c->valueMarkTexts();
+    ASSERT_EQ(marks.size(), e.points);
+    for (int p = 0; p < e.points; ++p) {
+        EXPECT_EQ(marks[p], shownNumber(start[p], 1, u',')) << p;
+        EXPECT_EQ(grid->item(p, 0)->text(), marks[p]) << p;
+        EXPECT_EQ(grid->verticalHeaderItem(p)->text(), pointLabel(e.xStart, e.xStep, p));
+    }
+
+    // Enter stores a typed value (either decimal point), Esc drops it.
+    typeCell(grid, 2, 0, u"12.3"_s, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(t->workingValues()[2], 12.3);
+    EXPECT_EQ(grid->item(2, 0)->text(), u"12,3"_s);
+    EXPECT_EQ(c->valueMarkTexts()[2], u"12,3"_s);
+    typeCell(grid, 2, 0, u"45,6"_s, Qt::Key_Escape);
+    EXPECT_DOUBLE_EQ(t->workingValues()[2], 12.3);
+    // Beyond what 16 bits hold at divisor 10: held to 3276,7 and said why.
+    typeCell(grid, 3, 0, u"5000"_s, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(t->workingValues()[3], 3276.7);
+    EXPECT_TRUE(c->notice().contains(u"обмежено до 3276,7"_s)) << c->notice().toStdString();
+    // Not a number: refused, nothing changes.
+    const QVector<double> typed = t->workingValues();
+    typeCell(grid, 4, 0, u"1 000"_s, Qt::Key_Return);
+    EXPECT_EQ(t->workingValues(), typed);
+    EXPECT_FALSE(c->notice().isEmpty());
+
+    // Each typed value is one undo step.
+    keys(t->chart(), Qt::Key_Z);
+    EXPECT_DOUBLE_EQ(t->workingValues()[3], start[3]);
+    keys(t->chart(), Qt::Key_Z);
+    EXPECT_EQ(t->workingValues(), start);
+    EXPECT_EQ(grid->item(2, 0)->text(), shownNumber(start[2], 1, u','));
+
+    // The operations on points 1..4, each undone by one Ctrl+Z.
+    struct OpCase {
+        QString button;
+        double operand;
+        std::function<double(int p)> expected;
+    };
+    const QList<OpCase> ops = {
+        {names::curve::btnSet, 2.5, [](int) { return 2.5; }},
+        {names::curve::btnAdd, 0.5, [&](int p) { return start[p] + 0.5; }},
+        {names::curve::btnMultiply, 2, [&](int p) { return start[p] * 2; }},
+        {names::curve::btnInterpolate, 0,
+         [&](int p) {
+             const double v = start[1] + (start[4] - start[1]) * (p - 1) / 3.0;
+             return std::trunc(std::round(v * 10 * 1e6) / 1e6) / 10; // what the table holds
+         }},
+        {names::curve::btnSmooth, 0,
+         [&](int p) {
+             if (p == 1 || p == 4)
+                 return start[p];
+             const double v = (start[p - 1] + 2 * start[p] + start[p + 1]) / 4;
+             return std::trunc(std::round(v * 10 * 1e6) / 1e6) / 10;
+         }},
+    };
+    for (const OpCase &op : ops) {
+        c->selectCells({1, 0, 4, 0});
+        c->operandBox()->setValue(op.operand);
+        click(t, op.button);
+        const QVector<double> after = t->workingValues();
+        for (int p = 0; p < e.points; ++p)
+            EXPECT_NEAR(after[p], p >= 1 && p <= 4 ? op.expected(p) : start[p], 1e-9)
+                << op.button.toStdString() << " point " << p;
+        keys(t->chart(), Qt::Key_Z);
+        EXPECT_EQ(t->workingValues(), start) << op.button.toStdString();
+    }
+
+    // Ctrl+C: the selected values as tab-separated text with the decimal comma.
+    c->selectCells({0, 0, 2, 0});
+    keys(grid, Qt::Key_C);
+    EXPECT_EQ(QApplication::clipboard()->text(), shownNumber(start[0], 1, u',') + u'\n'
+                                                       + shownNumber(start[1], 1, u',') + u'\n'
+                                                       + shownNumber(start[2], 1, u',') + u'\n');
+    // Ctrl+V of three values into three selected points, "," and "." alike.
+    QApplication::clipboard()->setText(u"1,5\n2.5\r\n3\n"_s);
+    c->selectCells({5, 0, 7, 0});
+    keys(grid, Qt::Key_V);
+    QVector<double> pasted = start;
+    pasted[5] = 1.5;
+    pasted[6] = 2.5;
+    pasted[7] = 3;
+    EXPECT_EQ(t->workingValues(), pasted);
+    // The wrong shape is refused with a message; nothing changes.
+    messages.clear();
+    c->selectCells({0, 0, 1, 0});
+    keys(grid, Qt::Key_V);
+    EXPECT_EQ(t->workingValues(), pasted);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(u"Вставка не виконана"_s)) << messages.first().toStdString();
+    keys(t->chart(), Qt::Key_Z);
+    EXPECT_EQ(t->workingValues(), start);
+    keys(t->chart(), Qt::Key_Y);
+    EXPECT_EQ(t->workingValues(), pasted);
+
+    click(t, n::BitBtn1);
+    const QList<qint16> stored = readTableRaw(fw().image(), e.address, e.points);
+    EXPECT_EQ(stored[5], 15);
+    EXPECT_EQ(stored[6], 25);
+}
+
+TEST_F(FirmwareEditorTest, TableGridOfA3DTablePastesABlockAndFitsTheWindow)
+{
+    openSample();
+    const CatalogueEntry e = entry(u"T_UOZ"_s);
+    const int isolines = editor->catalogue().isolineCount(e);
+    TableEditorDialog *t = openTable(u"T_UOZ"_s);
+    CurveEditor *c = t->curveEditor();
+    QTableWidget *grid = c->tableGrid();
+    ASSERT_TRUE(grid->isVisible());
+    EXPECT_FALSE(c->pointGrid()->isVisible());
+    // At the window's own size every point's column is in view.
+    QCoreApplication::processEvents();
+    const int lastRight = grid->horizontalHeader()->sectionViewportPosition(e.points - 1)
+        + grid->horizontalHeader()->sectionSize(e.points - 1);
+    EXPECT_LE(lastRight, grid->viewport()->width());
+    EXPECT_GE(grid->horizontalHeader()->sectionSize(0), 30);
+
+    // A 2 × 2 block from a spreadsheet into isolines 3..4, points 5..6.
+    QApplication::clipboard()->setText(u"1\t2\n3\t4,25\n"_s);
+    c->selectCells({3, 5, 4, 6});
+    keys(grid, Qt::Key_V);
+    EXPECT_DOUBLE_EQ(t->workingValues(3)[5], 1);
+    EXPECT_DOUBLE_EQ(t->workingValues(3)[6], 2);
+    EXPECT_DOUBLE_EQ(t->workingValues(4)[5], 3);
+    EXPECT_DOUBLE_EQ(t->workingValues(4)[6], std::trunc(4.25 * e.divisor) / e.divisor);
+    // Interpolating a row runs along the points of that isoline.
+    c->selectCells({0, 0, 0, e.points - 1});
+    click(t, names::curve::btnInterpolate);
+    const QVector<double> row0 = t->workingValues(0);
+    EXPECT_NEAR(row0[1] - row0[0], (row0[e.points - 1] - row0[0]) / (e.points - 1), 1.0 / e.divisor);
+    ASSERT_GE(isolines, 5);
+    keys(t->chart(), Qt::Key_Z);
+    keys(t->chart(), Qt::Key_Z);
+    t->selectIsoline(3);
+    EXPECT_EQ(t->workingValues(3), t->imageValues());
+    click(t, n::BitBtn2);
+}

@@ -15,6 +15,8 @@
 #include "ui/gas/GasMapEditorWindow.h"
 #include "ui/gas/GasSession.h"
 #include "ui/gas/AutoCorrectionDialog.h"
+#include "ui/widgets/CurveEditor.h"
+#include "core/text/NumberGrid.h"
 #include "core/gas/GasLink.h"
 #include "core/maps/AutoCorrection.h"
 
@@ -26,6 +28,9 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
@@ -598,3 +603,91 @@ TEST_F(GasMapEditorTest, AutoCorrectionAgainstTheSimulatorsBringsKlzToItsTarget)
 }
 
 } // namespace
+
+// The number grid beside the chart: the working curve's values, a typed
+// value held to the map's limits, the operations, the clipboard and a
+// refused paste, each change one step of Ctrl+Z; a drag shows its value
+// under the chart.
+TEST_F(GasMapEditorTest, NumberGridTypesPastesAndUndoesEachChange)
+{
+    main->menuAction(names::mmnGrafTgaz)->trigger(); // gasTempMap: 0..2
+    QVector<double> start(16);
+    for (int k = 0; k < 16; ++k)
+        start[k] = 1 + 0.05 * k;
+    const QString path = tmp.filePath(u"TGaz.TXT"_s);
+    ASSERT_TRUE(saveMapFile(path, GasMap::gasTempMap, start, nullptr));
+    ASSERT_TRUE(editor->loadFrom(path, false));
+    start = editor->working(); // as the file's 1/1024 steps hold them
+    CurveEditor *c = editor->curveEditor();
+    QTableWidget *grid = c->pointGrid();
+    ASSERT_TRUE(grid->isVisible());
+    ASSERT_EQ(grid->rowCount(), 16);
+    EXPECT_EQ(grid->item(3, 0)->text(), shownNumber(start[3], 3, u','));
+    EXPECT_EQ(c->valueMarkTexts()[3], grid->item(3, 0)->text());
+    EXPECT_EQ(grid->verticalHeaderItem(3)->text(), u"-10"_s);
+
+    auto type = [&](int row, const QString &text) {
+        grid->setCurrentCell(row, 0);
+        grid->editItem(grid->item(row, 0));
+        auto *line = qobject_cast<QLineEdit *>(grid->indexWidget(grid->model()->index(row, 0)));
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Return);
+        QCoreApplication::processEvents(); // Enter commits through a queued call
+    };
+    QList<QVector<double>> states{editor->working()};
+    type(2, u"1,5"_s);
+    states.append(editor->working());
+    EXPECT_EQ(states.back()[2], 1.5);
+    type(4, u"2.5"_s); // above the map's 2
+    states.append(editor->working());
+    EXPECT_EQ(states.back()[4], 2);
+    EXPECT_TRUE(c->notice().contains(u"обмежено до 2"_s)) << c->notice().toStdString();
+    c->selectCells({0, 0, 5, 0});
+    c->applyToSelection(GridOp::Interpolate);
+    states.append(editor->working());
+    for (int k = 0; k <= 5; ++k)
+        EXPECT_DOUBLE_EQ(states.back()[k], states[2][0] + (states[2][5] - states[2][0]) * k / 5) << k;
+    c->applyToSelection(GridOp::Add, -1.2); // held to 0 where it would go below
+    states.append(editor->working());
+    EXPECT_EQ(states.back()[0], 0);
+    EXPECT_NEAR(states.back()[5], states[3][5] - 1.2, 1e-12);
+
+    ASSERT_TRUE(activate());
+    c->selectCells({8, 0, 9, 0});
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), tsvNumber(start[8], u',') + u'\n' + tsvNumber(start[9], u',') + u'\n');
+    c->selectCells({10, 0, 11, 0});
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    states.append(editor->working());
+    EXPECT_EQ(states.back()[10], start[8]);
+    EXPECT_EQ(states.back()[11], start[9]);
+    {
+        ModalAnswerer ok;
+        c->selectCells({0, 0, 2, 0});
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(ok.texts().size(), 1);
+        EXPECT_TRUE(ok.texts().first().contains(u"Вставка не виконана"_s)) << ok.texts().first().toStdString();
+    }
+    EXPECT_EQ(editor->working(), states.back());
+
+    ASSERT_TRUE(activate()); // the message box had it
+    for (int i = int(states.size()) - 2; i >= 0; --i) {
+        key(Qt::Key_Z);
+        EXPECT_EQ(editor->working(), states[i]) << "undo to state " << i;
+        EXPECT_EQ(grid->item(4, 0)->text(), shownNumber(states[i][4], 3, u',')) << i;
+    }
+
+    // A drag tells its point and value under the chart while it runs.
+    editor->chart()->replot();
+    const QPoint from = editor->pointPixel(6);
+    mouse(QEvent::MouseButtonPress, from);
+    mouse(QEvent::MouseMove, QPoint(from.x(), from.y() - 30));
+    const QString during = c->readout()->text();
+    EXPECT_TRUE(during.startsWith(u"Точка 20: "_s + shownNumber(editor->working()[6], 3, u','))) << during.toStdString();
+    EXPECT_TRUE(during.contains(u"перетягується"_s));
+    mouse(QEvent::MouseButtonRelease, QPoint(from.x(), from.y() - 30));
+    EXPECT_GT(editor->working()[6], start[6]);
+}

@@ -2,9 +2,11 @@
 
 #include "core/files/AtomicFile.h"
 #include "core/files/RegularFile.h"
+#include "core/firmware/CalibrationText.h"
 #include "core/firmware/FirmwareCatalogueFiles.h"
 #include "core/firmware/FirmwareImage.h"
 #include "core/firmware/FirmwareValues.h"
+#include "core/text/TextCodec.h"
 
 #include <QFile>
 
@@ -18,6 +20,7 @@ struct FwOptions {
     FirmwareType type = FirmwareType::Mikas113;
     int mode = 1;
     int group = 0;
+    std::optional<QString> set; // fw table --set TSV
     QStringList positional;
 };
 
@@ -26,7 +29,13 @@ bool parseFwOptions(QStringList args, FwOptions &o, Io &io)
 {
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
-        if (a == u"--type"_s || a == u"--mode"_s || a == u"--group"_s) {
+        if (a == u"--set"_s) {
+            if (args.isEmpty()) {
+                io.err << "fw: --set needs a file (- for standard input)\n";
+                return false;
+            }
+            o.set = args.takeFirst();
+        } else if (a == u"--type"_s || a == u"--mode"_s || a == u"--group"_s) {
             if (args.isEmpty()) {
                 io.err << "fw: " << a << " needs a value\n";
                 return false;
@@ -82,6 +91,24 @@ bool loadCatalogue(const QString &configDir, FirmwareCatalogueFiles &files, Io &
     return files.catalogueRead;
 }
 
+// The calibration NAME of the catalogue, when the program can edit it.
+std::optional<CatalogueEntry> findCalibration(const QString &configDir, const QString &name,
+                                              FirmwareCatalogueFiles &files, Io &io)
+{
+    if (!loadCatalogue(configDir, files, io))
+        return std::nullopt;
+    const auto entry = files.find(name);
+    if (!entry) {
+        io.err << "Калібрування «" << name << "» немає в каталозі.\n";
+        return std::nullopt;
+    }
+    if (!entry->supported) {
+        io.err << "В даній версії програми ще не реалізовано\n";
+        return std::nullopt;
+    }
+    return entry;
+}
+
 QString tableDifference(const QByteArray &a, const QByteArray &b, const CatalogueEntry &e, int isolines)
 {
     const int n = e.kind == CalibrationKind::Table3D ? isolines * e.points : e.points;
@@ -95,7 +122,7 @@ QString tableDifference(const QByteArray &a, const QByteArray &b, const Catalogu
 
 int usage(Io &io)
 {
-    io.err << "usage: ventrak-cli fw list|diff|export|import ... (ventrak-cli fw --help)\n";
+    io.err << "usage: ventrak-cli fw list|diff|export|import|table|get|set ... (ventrak-cli fw --help)\n";
     return 2;
 }
 
@@ -148,17 +175,9 @@ int runFirmware(const QStringList &argsIn, Io &io)
         if (p.size() != 3)
             return usage(io);
         const auto image = openWindow(p[0], o, io);
-        if (!image || !loadCatalogue(configDir, files, io))
+        const auto entry = image ? findCalibration(configDir, p[1], files, io) : std::nullopt;
+        if (!entry)
             return 1;
-        const auto entry = files.find(p[1]);
-        if (!entry) {
-            io.err << "Калібрування «" << p[1] << "» немає в каталозі.\n";
-            return 1;
-        }
-        if (!entry->supported) {
-            io.err << "В даній версії програми ще не реалізовано\n";
-            return 1;
-        }
         const int isolines = files.isolineCount(*entry);
         QString error;
         if (verb == u"export"_s) {
@@ -181,6 +200,78 @@ int runFirmware(const QStringList &argsIn, Io &io)
         if (!importCalibration(window, *entry, isolines, *calibration, &error)) {
             io.err << error << '\n';
             return 1;
+        }
+        if (!saveFirmwareWindow(p[0], *firmwareWindowOffset(o.type, o.mode), window, &error)) {
+            io.err << kFirmwareSaveError << ' ' << error << '\n';
+            return 1;
+        }
+        io.out << "Збережено!\n";
+        return 0;
+    }
+    if (verb == u"table"_s || verb == u"get"_s || verb == u"set"_s) {
+        const qsizetype wanted = verb == u"set"_s ? 3 : 2;
+        if (p.size() != wanted || (o.set && verb != u"table"_s))
+            return usage(io);
+        const auto image = openWindow(p[0], o, io);
+        const auto entry = image ? findCalibration(configDir, p[1], files, io) : std::nullopt;
+        if (!entry)
+            return 1;
+        const IsolineList *list = nullptr;
+        if (entry->kind == CalibrationKind::Table3D && entry->isolineList >= 0
+            && entry->isolineList < files.isolines.size() && files.isolines[entry->isolineList])
+            list = &*files.isolines[entry->isolineList];
+        QString error;
+        if (verb == u"table"_s && !o.set) {
+            const auto text = calibrationTableText(*image, *entry, list, &error);
+            if (!text) {
+                io.err << error << '\n';
+                return 1;
+            }
+            io.out << *text;
+            return 0;
+        }
+        if (verb == u"get"_s) {
+            const auto text = calibrationScalarText(*image, *entry, &error);
+            if (!text) {
+                io.err << error << '\n';
+                return 1;
+            }
+            io.out << *text << '\n';
+            return 0;
+        }
+        QByteArray window = *image;
+        if (verb == u"set"_s) {
+            if (!setCalibrationScalarText(window, *entry, p[2], &error)) {
+                io.err << error << '\n';
+                return 1;
+            }
+        } else {
+            // A table of 16 × 16 points is a few kilobytes of text.
+            constexpr qint64 kTableTextLimit = 4 * 1024 * 1024;
+            std::optional<QByteArray> bytes;
+            if (*o.set == u"-"_s) {
+                QFile in;
+                if (in.open(stdin, QIODevice::ReadOnly))
+                    bytes = in.read(kTableTextLimit + 1);
+                if (bytes && bytes->size() > kTableTextLimit) {
+                    io.err << "Текст таблиці завеликий.\n";
+                    return 1;
+                }
+            } else {
+                bytes = readRegularFile(*o.set, kTableTextLimit, &error);
+            }
+            if (!bytes) {
+                io.err << error << '\n';
+                return 1;
+            }
+            if (!setCalibrationTableText(window, *entry, list, decodeText(*bytes), &error)) {
+                io.err << error << '\n';
+                return 1;
+            }
+        }
+        if (window == *image) {
+            io.out << "Без змін.\n";
+            return 0;
         }
         if (!saveFirmwareWindow(p[0], *firmwareWindowOffset(o.type, o.mode), window, &error)) {
             io.err << kFirmwareSaveError << ' ' << error << '\n';

@@ -81,13 +81,22 @@ const Command kCommands[] = {
      "  --from A, --to B  first and last record (default: the whole log)\n"
      "  --data-dir DIR    folder of Ventrak.ini (injection settings), CONFIG and ARR\n"
      "A log that shrinks while it is read stops the command with a message and exit status 1.\n"},
-    {u"fw", runFirmware, u"fw list|diff|export|import ... [--type 10.3|11] [--mode 1|2] [--data-dir DIR]",
+    {u"fw", runFirmware, u"fw list|diff|export|import|table|get|set ... [--type 10.3|11] [--mode 1|2] [--data-dir DIR]",
      u"Reads the calibrations of engine-ECU firmware files by the catalogue CONFIG/EKSPL103.cfg.\n"
      "  fw list FILE [--group N]   one line per calibration: name, value\n"
      "  fw diff A B [--group N]    only the calibrations that differ, with both values;\n"
      "                             exit status 1 when there are any\n"
      "  fw export FILE NAME OUT    one calibration into a calibration file\n"
      "  fw import FILE NAME IN     a calibration file into FILE (written atomically)\n"
+     "  fw table FILE NAME         a table or curve as tab-separated text in the editor's units:\n"
+     "                             header row the point-axis caption and the isoline labels,\n"
+     "                             then one row a point: its label and its values\n"
+     "  fw table FILE NAME --set TSV\n"
+     "                             such text (a file, - for standard input) back into FILE, written\n"
+     "                             atomically; only that table's bytes change; a value that is not\n"
+     "                             a number or out of range is refused naming the cell (exit 1)\n"
+     "  fw get FILE NAME           an option (1 or 0) or a constant (its number, '.' as the point)\n"
+     "  fw set FILE NAME VALUE     the same back into FILE, written atomically\n"
      "  --type 10.3|11             firmware type (default 11: Мікас 11.3 (10.3+), 11.4)\n"
      "  --mode 1|2                 mode whose calibration window is read (default 1)\n"
      "  --group N                  only tree group N (0: all)\n"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/NumberGrid.h"
+
 #include <QString>
 
 namespace ventrak {
@@ -23,5 +25,12 @@ double heatFraction(double value, double min, double max);
 
 // Whether isolines × points raw values fit the 3D table work buffer.
 bool fitsTableWorkBuffer(int isolines, int points);
+
+// Digits after the decimal point that show raw / divisor: 0 for 1, 1 for 10,
+// 2 for 4 or 100, at most 6.
+int divisorDecimals(int divisor);
+
+// What a table point can hold: the signed 16-bit raw range over the divisor.
+CellLimits tableValueLimits(int divisor);
 
 } // namespace ventrak

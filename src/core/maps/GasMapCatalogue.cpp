@@ -136,6 +136,22 @@ double snapDraggedValue(GasMap map, double c)
     return y;
 }
 
+CellLimits gasMapValueLimits(GasMap map)
+{
+    const GasMapView &v = gasMapView(map);
+    if (v.hasDragLimits)
+        return {v.dragMin, v.dragMax};
+    return {0.0, 65535.0 / 1024.0};
+}
+
+int stepDecimals(int mapStep)
+{
+    int decimals = 0;
+    for (int s = 1; s < mapStep && decimals < 6; s *= 10)
+        ++decimals;
+    return decimals;
+}
+
 QVector<double> turnAboutOne(const QVector<double> &controller, int dragged, double value)
 {
     if (dragged < 0 || dragged >= controller.size())

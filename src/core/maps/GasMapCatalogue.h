@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/gas/GasMemoryLayout.h"
+#include "core/text/NumberGrid.h"
 
 #include <QLocale>
 #include <QString>
@@ -63,6 +64,12 @@ QVector<double> turnAboutOne(const QVector<double> &controller, int dragged, dou
 // "Лінійний графік": points strictly between a and b on the line through
 // them; whole numbers (halves to even) when `whole`.
 QVector<double> straighten(QVector<double> working, int a, int b, bool whole);
+
+// What a typed, pasted or computed point may hold: the drag limits where
+// the map has them, else what its 16-bit point (value × 1024) can store.
+CellLimits gasMapValueLimits(GasMap map);
+// Digits after the decimal point that show a value on 1 / mapStep steps.
+int stepDecimals(int mapStep);
 
 enum class MapOperation { Add, Subtract, Multiply };
 // "+", "-", "x": every point, no snapping, no limits.

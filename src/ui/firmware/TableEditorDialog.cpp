@@ -4,6 +4,7 @@
 #include "core/firmware/FirmwareImage.h"
 #include "core/firmware/FirmwareModel.h"
 #include "ui/ObjectNames.h"
+#include "ui/widgets/CurveEditor.h"
 #include "ui/widgets/TypedSpinBox.h"
 
 #include <QCheckBox>
@@ -13,12 +14,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
-#include <QSplitter>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
@@ -32,7 +30,6 @@ namespace ventrak {
 
 namespace {
 constexpr int kHistoryDepth = 100;
-constexpr double kGrabPixels = 10.0;
 
 QVector<double> indexes(int n)
 {
@@ -65,24 +62,13 @@ TableEditorDialog::TableEditorDialog(const FirmwareModel &firmware, QWidget *par
     chartBar->addStretch();
     top->addLayout(chartBar);
 
-    auto *split = new QSplitter(Qt::Horizontal, this);
-    m_chart = new QCustomPlot(split);
+    m_curve = new CurveEditor(this);
+    m_chart = m_curve->chart();
     m_chart->setObjectName(names::fw::Chart1);
-    m_chart->setMinimumSize(420, 360);
+    m_chart->setMinimumSize(420, 260);
     // A click on the chart takes the focus, so Ctrl+Z after a drag undoes the drag.
     m_chart->setFocusPolicy(Qt::ClickFocus);
-    m_heat = new QTableWidget(split);
-    m_heat->setObjectName(names::fw::sgHeat);
-    m_heat->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_heat->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_heat->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_heat->horizontalHeader()->setDefaultSectionSize(46);
-    m_heat->verticalHeader()->setDefaultSectionSize(18);
-    split->addWidget(m_chart);
-    split->addWidget(m_heat);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    top->addWidget(split, 1);
+    top->addWidget(m_curve, 1);
 
     m_panel = new QWidget(this);
     m_panel->setObjectName(names::fw::Panel1);
@@ -172,8 +158,16 @@ TableEditorDialog::TableEditorDialog(const FirmwareModel &firmware, QWidget *par
             help(m_entry.name);
     });
     connect(rangeButton, &QToolButton::toggled, this, &TableEditorDialog::setRangeSelectMode);
-    connect(m_isolineBox, &QComboBox::currentIndexChanged, this, [this] { redraw(); });
-    connect(m_heat, &QTableWidget::cellClicked, this, [this](int r, int) { selectIsoline(r); });
+    connect(m_isolineBox, &QComboBox::currentIndexChanged, this, [this](int k) {
+        // A click in the grid keeps the cells the technician selected there.
+        m_curve->setCurrentIsoline(k, !m_isolineFromGrid);
+        redraw();
+    });
+    connect(m_curve, &CurveEditor::isolineClicked, this, [this](int k) {
+        m_isolineFromGrid = true;
+        selectIsoline(k);
+        m_isolineFromGrid = false;
+    });
     connect(m_start, &QSlider::valueChanged, this, [this](int v) {
         const PointRange r = moveRangeStart(m_range, v);
         setRange(r.start, r.end);
@@ -188,7 +182,16 @@ TableEditorDialog::TableEditorDialog(const FirmwareModel &firmware, QWidget *par
     redoKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(undoKey, &QShortcut::activated, this, &TableEditorDialog::undo);
     connect(redoKey, &QShortcut::activated, this, &TableEditorDialog::redo);
-    connect(this, &TrackedDialog::closed, this, [this] { m_dragged = -1; });
+    connect(this, &TrackedDialog::closed, m_curve, &CurveEditor::cancelDrag);
+    m_curve->dragStarted = [this](int) { m_dragStart = snapshot(); };
+    m_curve->dragTo = [this](int point, double value) { return dragTo(point, value); };
+    m_curve->dragEnded = [this](int) {
+        if (m_dragStart.values != m_values || m_dragStart.work != m_work)
+            record(m_dragStart);
+    };
+    m_curve->quantize = [this](double v) { return tableValue(tableRawFromValue(v, m_divisor), m_divisor); };
+    m_curve->commit = [this](const NumberGrid &after) { setWorkingTable(after); };
+    m_curve->refuse = [this](const QString &text) { inform(text); };
     inform = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
 }
 
@@ -218,7 +221,8 @@ void TableEditorDialog::buildChart()
     // The chart pans vertically; zooming stays off.
     m_chart->setInteraction(QCP::iRangeDrag, true);
     m_chart->axisRect()->setRangeDrag(Qt::Vertical);
-    m_chart->installEventFilter(this);
+    m_curve->setGrabGraphs({m_workGraph, m_imageGraph, m_compareGraph});
+    m_curve->setMarkedGraph(m_workGraph);
 }
 
 bool TableEditorDialog::prepare(const CatalogueEntry &entry, const IsolineList *isolineList, QString *error)
@@ -253,7 +257,7 @@ bool TableEditorDialog::prepare(const CatalogueEntry &entry, const IsolineList *
     m_divisor = entry.divisor == 0 ? 1 : entry.divisor;
     m_undo.clear();
     m_redo.clear();
-    m_dragged = -1;
+    m_curve->cancelDrag();
     m_online->setChecked(false);
     m_online->setEnabled(entry.online);
     m_all->setChecked(false);
@@ -279,7 +283,6 @@ bool TableEditorDialog::prepare(const CatalogueEntry &entry, const IsolineList *
     m_isolineLabel->setVisible(m_3d);
     m_isolineBox->setVisible(m_3d);
     m_all->setVisible(m_3d);
-    m_heat->setVisible(m_3d);
     {
         const QSignalBlocker block(m_isolineBox);
         m_isolineBox->clear();
@@ -289,16 +292,18 @@ bool TableEditorDialog::prepare(const CatalogueEntry &entry, const IsolineList *
             m_isolineBox->setCurrentIndex(0);
         }
     }
-    if (m_3d) {
-        m_heat->clear();
-        m_heat->setRowCount(m_isolines);
-        m_heat->setColumnCount(entry.points);
-        QStringList columns;
-        for (int p = 0; p < entry.points; ++p)
-            columns.append(pointLabel(entry.xStart, entry.xStep, p));
-        m_heat->setHorizontalHeaderLabels(columns);
-        m_heat->setVerticalHeaderLabels(isolineList->labels);
-    }
+    CurveEditor::Shape shape;
+    for (int p = 0; p < entry.points; ++p)
+        shape.pointLabels.append(pointLabel(entry.xStart, entry.xStep, p));
+    if (m_3d)
+        shape.isolineLabels = isolineList->labels;
+    shape.valueCaption = entry.yCaption;
+    shape.decimals = divisorDecimals(m_divisor);
+    shape.limits = tableValueLimits(m_divisor);
+    shape.heatMin = entry.yMin;
+    shape.heatMax = entry.yMax;
+    m_curve->setShape(shape);
+    m_curve->setCurrentIsoline(0, true);
     {
         const QSignalBlocker b1(m_start), b2(m_end);
         m_start->setRange(0, entry.points - 1);
@@ -311,7 +316,7 @@ bool TableEditorDialog::prepare(const CatalogueEntry &entry, const IsolineList *
 
 void TableEditorDialog::opening()
 {
-    m_dragged = -1;
+    m_curve->cancelDrag();
     m_operand->setFocus();
 }
 
@@ -362,31 +367,14 @@ void TableEditorDialog::redraw()
     m_compareGraph->setData(compare.isEmpty() ? QVector<double>() : x, compare, true);
     m_imageGraph->setData(x, imageValues(), true);
     m_workGraph->setData(x, workingValues(selectedIsoline()), true);
-    if (m_3d)
-        fillHeatMap();
-    m_chart->replot();
-}
-
-void TableEditorDialog::fillHeatMap()
-{
-    const QLocale locale;
+    NumberGrid all(m_isolines, m_entry.points);
     for (int k = 0; k < m_isolines; ++k) {
         const QVector<double> v = workingValues(k);
-        for (int p = 0; p < v.size(); ++p) {
-            auto *item = m_heat->item(k, p);
-            if (!item) {
-                item = new QTableWidgetItem;
-                item->setTextAlignment(Qt::AlignCenter);
-                m_heat->setItem(k, p, item);
-            }
-            item->setText(locale.toString(v[p], 'g', 6));
-            // Blue for the axis minimum through green to red for its maximum.
-            const double f = heatFraction(v[p], m_entry.yMin, m_entry.yMax);
-            item->setBackground(QColor::fromHsvF(float((1.0 - f) * 0.66), 0.45f, 1.0f));
-        }
+        for (int p = 0; p < v.size() && p < m_entry.points; ++p)
+            all.at(k, p) = v[p];
     }
-    const QSignalBlocker block(m_heat);
-    m_heat->selectRow(selectedIsoline());
+    m_curve->setValues(all);
+    m_chart->replot();
 }
 
 void TableEditorDialog::setRange(int start, int end)
@@ -501,70 +489,35 @@ QPoint TableEditorDialog::pointPixel(int p) const
     return QPoint(int(std::lround(m_chart->xAxis->coordToPixel(p))), int(std::lround(m_chart->yAxis->coordToPixel(w[p]))));
 }
 
-int TableEditorDialog::nearestPoint(const QPointF &pos) const
+double TableEditorDialog::dragTo(int point, double pointerValue)
 {
-    double best = kGrabPixels;
-    int found = -1;
-    for (const QVector<double> &curve : {workingValues(selectedIsoline()), imageValues(), compareValues()}) {
-        for (int p = 0; p < curve.size(); ++p) {
-            const double d = std::hypot(m_chart->xAxis->coordToPixel(p) - pos.x(),
-                                        m_chart->yAxis->coordToPixel(curve[p]) - pos.y());
-            if (d < best) {
-                best = d;
-                found = p;
-            }
-        }
-    }
-    return found;
-}
-
-void TableEditorDialog::dragTo(const QPointF &pos)
-{
-    const double value = snapToStep(m_chart->yAxis->pixelToCoord(pos.y()), m_divisor);
+    const double value = snapToStep(pointerValue, m_divisor);
     if (m_3d) {
-        const int at = (selectedIsoline() * m_entry.points + m_dragged) * 2;
+        const int at = (selectedIsoline() * m_entry.points + point) * 2;
         const quint16 raw = quint16(tableRawFromValue(value, m_divisor));
         m_work[at] = char(raw & 0xFF);
         m_work[at + 1] = char(raw >> 8);
-    } else if (m_dragged < m_values.size()) {
-        m_values[m_dragged] = value;
+    } else if (point < m_values.size()) {
+        m_values[point] = value;
     }
     redraw();
+    return value;
 }
 
-bool TableEditorDialog::eventFilter(QObject *watched, QEvent *event)
+void TableEditorDialog::setWorkingTable(const NumberGrid &after)
 {
-    if (watched == m_chart) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            auto *e = static_cast<QMouseEvent *>(event);
-            if (e->button() == Qt::LeftButton) {
-                m_dragged = nearestPoint(e->position());
-                m_dragStart = snapshot();
-                if (m_dragged >= 0)
-                    return true;
-            }
-            break;
-        }
-        case QEvent::MouseMove:
-            if (m_dragged >= 0) {
-                dragTo(static_cast<QMouseEvent *>(event)->position());
-                return true;
-            }
-            break;
-        case QEvent::MouseButtonRelease:
-            if (m_dragged >= 0) {
-                m_dragged = -1;
-                if (m_dragStart.values != m_values || m_dragStart.work != m_work)
-                    record(m_dragStart);
-                return true;
-            }
-            break;
-        default:
-            break;
-        }
+    const Working before = snapshot();
+    if (m_3d) {
+        QList<qint16> raw;
+        for (double v : after.values)
+            raw.append(tableRawFromValue(v, m_divisor));
+        writeTableRaw(m_work, 0, raw);
+    } else {
+        m_values = after.values;
     }
-    return TrackedDialog::eventFilter(watched, event);
+    if (before.values != m_values || before.work != m_work)
+        record(before);
+    redraw();
 }
 
 } // namespace ventrak

@@ -3,6 +3,7 @@
 #include "core/firmware/FirmwareCatalogue.h"
 #include "core/firmware/FirmwareValues.h"
 #include "core/firmware/TableEditorMath.h"
+#include "core/text/NumberGrid.h"
 #include "ui/widgets/TrackedDialog.h"
 
 #include <QVector>
@@ -17,12 +18,12 @@ class QCustomPlot;
 class QDoubleSpinBox;
 class QLabel;
 class QSlider;
-class QTableWidget;
 class QToolButton;
 class QWidget;
 
 namespace ventrak {
 
+class CurveEditor;
 class FirmwareModel;
 
 // `fmEditGrafik2D`: one 2D table (a curve) or 3D table (one curve per
@@ -67,8 +68,9 @@ public slots:
     void undo();
     void redo();
 
+    CurveEditor *curveEditor() const { return m_curve; }
+
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void opening() override;
 
 private:
@@ -78,13 +80,12 @@ private:
     };
     void buildChart();
     void redraw();
-    void fillHeatMap();
     void record(const Working &before);
     Working snapshot() const { return {m_values, m_work}; }
     void restore(const Working &w);
     QVector<double> imageCurve(const QByteArray &image, int isoline) const;
-    int nearestPoint(const QPointF &pos) const;
-    void dragTo(const QPointF &pos);
+    double dragTo(int point, double pointerValue);
+    void setWorkingTable(const NumberGrid &after);
     void showRange();
 
     const FirmwareModel &m_firmware;
@@ -94,7 +95,6 @@ private:
     int m_divisor = 1; // tableDivisor
     QVector<double> m_values;
     QByteArray m_work;
-    int m_dragged = -1; // draggedPoint
     Working m_dragStart;
     PointRange m_range;
     bool m_rangeMode = false; // rangeSelectMode
@@ -106,7 +106,8 @@ private:
     QCPGraph *m_imageGraph = nullptr;
     QCPGraph *m_workGraph = nullptr;
     QCPItemRect *m_rangeRect = nullptr;
-    QTableWidget *m_heat = nullptr;
+    CurveEditor *m_curve = nullptr;
+    bool m_isolineFromGrid = false;
     QWidget *m_panel = nullptr;
     QLabel *m_isolineLabel = nullptr;
     QComboBox *m_isolineBox = nullptr;

@@ -7,6 +7,7 @@
 #include "core/settings/Ini.h"
 #include "core/maps/MapTextFile.h"
 #include "ui/ObjectNames.h"
+#include "ui/widgets/CurveEditor.h"
 #include "ui/widgets/TypedSpinBox.h"
 #include "ui/gas/AutoCorrectionDialog.h"
 #include "ui/gas/GasExchangeStrip.h"
@@ -98,10 +99,11 @@ GasMapEditorWindow::GasMapEditorWindow(Workbench &bench, QWidget *parent)
     auto *top = new QVBoxLayout(this);
     m_strip = new GasExchangeStrip(this);
     top->addWidget(m_strip);
-    m_chart = new QCustomPlot(this);
+    m_curve = new CurveEditor(this);
+    m_chart = m_curve->chart();
     m_chart->setObjectName(names::Chart1);
-    m_chart->setMinimumHeight(380);
-    top->addWidget(m_chart, 1);
+    m_chart->setMinimumHeight(330);
+    top->addWidget(m_curve, 1);
     m_live = new QLabel(this);
     m_live->setObjectName(names::Label1);
     m_autoState = new QLabel(this);
@@ -234,7 +236,7 @@ GasMapEditorWindow::GasMapEditorWindow(Workbench &bench, QWidget *parent)
         stopAutoCorrection();
         arrayOverlayOff();
         m_mass->setVisible(false);
-        m_dragged = -1;
+        m_curve->cancelDrag();
         if (m_bench.gasImages().openMap == m_map)
             m_bench.gasImages().openMap.reset();
     });
@@ -265,7 +267,13 @@ void GasMapEditorWindow::buildChart()
     m_overlay->setVisible(false);
     m_chart->plotLayout()->insertRow(0);
     m_chart->plotLayout()->addElement(0, 0, new QCPTextElement(m_chart, QString(), QFont(font().family(), 11, QFont::Bold)));
-    m_chart->installEventFilter(this);
+    m_curve->setGrabGraphs({m_working, m_controller, m_reference});
+    m_curve->setMarkedGraph(m_working);
+    m_curve->dragStarted = [this](int) { m_dragStart = working(); };
+    m_curve->dragTo = [this](int point, double value) { return dragTo(point, value); };
+    m_curve->dragEnded = [this](int point) { release(point); };
+    m_curve->commit = [this](const NumberGrid &after) { setWorking(after.values, true); };
+    m_curve->refuse = [this](const QString &text) { QMessageBox::warning(this, windowTitle(), text); };
     m_tickPoints = m_chart->xAxis->tickLabelFont().pointSizeF();
     // Laid out first, so the axis has its width for this size of the window.
     connect(m_chart, &QCustomPlot::afterLayout, this, &GasMapEditorWindow::fitPointLabels);
@@ -330,7 +338,7 @@ void GasMapEditorWindow::openMap(GasMap map)
     m_round->setEnabled(view.roundLastIndex >= 0);
     m_loadButton->setEnabled(gasMapLoadable(map));
     m_compareButton->setEnabled(gasMapLoadable(map));
-    m_dragged = -1;
+    m_curve->cancelDrag();
     m_history.clear();
 
     setWindowTitle(view.windowCaption);
@@ -354,6 +362,13 @@ void GasMapEditorWindow::openMap(GasMap map)
     m_chart->xAxis2->setTickLabels(true);
     m_chart->xAxis2->setTickLabelColor(Qt::red);
     m_marker->setVisible(false);
+    CurveEditor::Shape shape;
+    for (int k = 0; k < n; ++k)
+        shape.pointLabels.append(label(MapCurve::Working, k));
+    shape.valueCaption = view.valueAxisCaption;
+    shape.decimals = stepDecimals(view.mapStep);
+    shape.limits = gasMapValueLimits(map);
+    m_curve->setShape(shape);
 
     images.resetMap(map, view.initialValue);
     m_live->clear();
@@ -397,7 +412,7 @@ void GasMapEditorWindow::queue(bool write, int point)
     m_transferSent = false;
     m_strip->setPending();
     m_chart->setEnabled(false);
-    m_dragged = -1;
+    m_curve->cancelDrag();
     m_bench.queueGasCommand(c);
 }
 
@@ -496,6 +511,9 @@ void GasMapEditorWindow::redraw()
             cy.append(c.working[i]);
         }
     m_changed->setData(cx, cy, true);
+    NumberGrid grid(1, int(c.working.size()));
+    grid.values = c.working;
+    m_curve->setValues(grid);
     m_chart->replot();
 }
 
@@ -516,34 +534,6 @@ void GasMapEditorWindow::redo()
     setWorking(m_history.redo(now), false);
 }
 
-bool GasMapEditorWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_chart && m_chart->isEnabled()) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-                pressAt(static_cast<QMouseEvent *>(event)->position());
-                return m_dragged >= 0;
-            }
-            break;
-        case QEvent::MouseMove:
-            if (m_dragged >= 0) {
-                moveTo(static_cast<QMouseEvent *>(event)->position());
-                return true;
-            }
-            break;
-        case QEvent::MouseButtonRelease:
-            if (m_dragged >= 0) {
-                release();
-                return true;
-            }
-            break;
-        default: break;
-        }
-    }
-    return TrackedDialog::eventFilter(watched, event);
-}
-
 void GasMapEditorWindow::keyPressEvent(QKeyEvent *event)
 {
     // Escape closes like the window's close button; Enter does nothing here.
@@ -552,48 +542,28 @@ void GasMapEditorWindow::keyPressEvent(QKeyEvent *event)
     TrackedDialog::keyPressEvent(event);
 }
 
-void GasMapEditorWindow::pressAt(const QPointF &pos)
-{
-    const auto &c = m_bench.gasImages().curves(m_map);
-    double best = 10.0; // pixels
-    int found = -1;
-    for (const QVector<double> *curve : {&c.working, &c.controller, &c.reference})
-        for (int k = 0; k < curve->size(); ++k) {
-            const double dx = m_chart->xAxis->coordToPixel(k) - pos.x();
-            const double dy = m_chart->yAxis->coordToPixel((*curve)[k]) - pos.y();
-            const double d = std::hypot(dx, dy);
-            if (d < best) {
-                best = d;
-                found = k;
-            }
-        }
-    m_dragged = found;
-    m_dragStart = c.working;
-}
-
-void GasMapEditorWindow::moveTo(const QPointF &pos)
+double GasMapEditorWindow::dragTo(int point, double pointerValue)
 {
     const GasMapView &view = gasMapView(m_map);
     const auto &c = m_bench.gasImages().curves(m_map);
     const int last = gasMapInfo(m_map).points - 1;
-    const double y = snapDraggedValue(m_map, m_chart->yAxis->pixelToCoord(pos.y()));
+    const double y = snapDraggedValue(m_map, pointerValue);
     QVector<double> w = c.working;
-    if (m_dragged < 0 || m_dragged >= w.size())
-        return;
-    w[m_dragged] = y;
-    const bool end = m_dragged == 0 || m_dragged == last;
+    if (point < 0 || point >= w.size())
+        return y;
+    w[point] = y;
+    const bool end = point == 0 || point == last;
     if (m_round->isChecked() && view.roundLastIndex >= 0 && end)
-        w = turnAboutOne(c.controller, m_dragged, y);
+        w = turnAboutOne(c.controller, point, y);
     if (m_linear->isChecked() && view.linearEnds && end)
         w = straighten(w, 0, last, view.linearWhole);
     setWorking(w, false);
+    return w[point];
 }
 
-void GasMapEditorWindow::release()
+void GasMapEditorWindow::release(int point)
 {
-    const int point = m_dragged;
     m_history.record(m_dragStart, working());
-    m_dragged = -1;
     if (m_online->isChecked() && m_map == GasMap::pressureMap && point >= 0)
         queue(true, point);
 }

@@ -23,6 +23,7 @@ namespace ventrak {
 
 class ArrayOverlayLayer;
 class AutoCorrectionDialog;
+class CurveEditor;
 class GasExchangeStrip;
 class Workbench;
 
@@ -84,8 +85,9 @@ public slots:
     bool saveTo(const QString &path);
     bool loadFrom(const QString &path, bool forComparison, QString *done = nullptr);
 
+    CurveEditor *curveEditor() const { return m_curve; }
+
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -97,9 +99,8 @@ private:
     void queue(bool write, int point);
     void setWorking(const QVector<double> &curve, bool record);
     void redraw();
-    void pressAt(const QPointF &pos);
-    void moveTo(const QPointF &pos);
-    void release();
+    double dragTo(int point, double pointerValue);
+    void release(int point);
     void saveDialog();
     void loadDialog(bool forComparison);
     void showOperatingPoint(const QByteArray &frame);
@@ -111,9 +112,9 @@ private:
 
     Workbench &m_bench;
     GasMap m_map = GasMap::pressureMap;
-    int m_dragged = -1; // draggedMapPoint
     QVector<double> m_dragStart;
     CurveHistory m_history;
+    CurveEditor *m_curve = nullptr;
     QCustomPlot *m_chart = nullptr;
     QCPGraph *m_reference = nullptr;
     QCPGraph *m_controller = nullptr;

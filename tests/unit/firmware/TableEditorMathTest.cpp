@@ -50,3 +50,22 @@ TEST(TableEditorMath, WorkBufferHoldsAtMost2052Bytes)
     EXPECT_FALSE(fitsTableWorkBuffer(0, 16));
     EXPECT_FALSE(fitsTableWorkBuffer(16, 0));
 }
+
+TEST(TableEditorMath, DecimalsAndLimitsOfADivisor)
+{
+    struct Case {
+        int divisor;
+        int decimals;
+        double min;
+        double max;
+    };
+    const Case cases[] = {{1, 0, -32768, 32767},    {0, 0, -32768, 32767},  {10, 1, -3276.8, 3276.7},
+                          {4, 2, -8192, 8191.75},   {100, 2, -327.68, 327.67}, {256, 4, -128, 32767 / 256.0},
+                          {-2, 2, -16383.5, 16384}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(divisorDecimals(c.divisor), c.decimals) << c.divisor;
+        const CellLimits l = tableValueLimits(c.divisor);
+        EXPECT_DOUBLE_EQ(l.minimum, c.min) << c.divisor;
+        EXPECT_DOUBLE_EQ(l.maximum, c.max) << c.divisor;
+    }
+}

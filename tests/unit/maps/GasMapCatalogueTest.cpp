@@ -159,3 +159,26 @@ TEST(GasMapCatalogue, ChangedSinceReadComparesStoredValues)
 }
 
 } // namespace
+
+TEST(GasMapCatalogue, LimitsAndDecimalsOfTheNumberGrid)
+{
+    struct Case {
+        ventrak::GasMap map;
+        double min;
+        double max;
+        int decimals;
+    };
+    using ventrak::GasMap;
+    const Case cases[] = {
+        {GasMap::pressureMap, 0, 2, 3},       {GasMap::pauseMap, 0, 10, 1},
+        {GasMap::pwmMap, 65, 254, 0},         {GasMap::transitionMap, 0, 65535, 0},
+        {GasMap::gasTempSensorMap, -40, 130, 0}, {GasMap::absMpxMap, 0, 65535 / 1024.0, 3},
+        {GasMap::absSiemensMap, 0, 65535 / 1024.0, 3},
+    };
+    for (const Case &c : cases) {
+        const ventrak::CellLimits l = ventrak::gasMapValueLimits(c.map);
+        EXPECT_DOUBLE_EQ(l.minimum, c.min) << int(c.map);
+        EXPECT_DOUBLE_EQ(l.maximum, c.max) << int(c.map);
+        EXPECT_EQ(ventrak::stepDecimals(ventrak::gasMapView(c.map).mapStep), c.decimals) << int(c.map);
+    }
+}
