@@ -25,7 +25,7 @@ namespace ventrak {
 namespace {
 
 const QString kFontFamily = u"DejaVu Sans"_s;
-// The text column of A4 portrait with 15 mm margins, in the document's units.
+// Chart pictures are drawn large and shown at the text column's width.
 constexpr int kChartWidth = 1800;
 constexpr int kChartHeight = 420;
 constexpr int kChartShownWidth = 640;
@@ -142,12 +142,13 @@ QImage chartImage(const ReportSeries &s)
     p.setPen(Qt::black);
     p.drawText(QRect(plot.left(), 4, plot.width(), 40), Qt::AlignLeft | Qt::AlignVCenter, s.title);
 
-    double lo = 0, hi = 1, tEnd = 1;
+    double lo = 0, hi = 1, tStart = 0, tEnd = 1;
     if (!s.values.isEmpty()) {
         const auto [mn, mx] = std::minmax_element(s.values.begin(), s.values.end());
         lo = *mn;
         hi = *mx;
-        tEnd = std::max(1.0, s.seconds.isEmpty() ? 1.0 : s.seconds.last());
+        tStart = s.positions.isEmpty() ? 0.0 : s.positions.first();
+        tEnd = std::max(tStart + 1.0, s.positions.isEmpty() ? 1.0 : s.positions.last());
     }
     if (hi - lo < 1e-9) {
         lo -= 1;
@@ -158,7 +159,7 @@ QImage chartImage(const ReportSeries &s)
     hi = std::ceil(hi / step) * step;
     const QLocale locale;
     const auto yPix = [&](double v) { return plot.bottom() - (v - lo) / (hi - lo) * plot.height(); };
-    const auto xPix = [&](double t) { return plot.left() + t / tEnd * plot.width(); };
+    const auto xPix = [&](double t) { return plot.left() + (t - tStart) / (tEnd - tStart) * plot.width(); };
 
     p.setPen(QPen(QColor(0xd0, 0xd0, 0xd0), 1));
     for (double v = lo; v <= hi + step / 2; v += step) {
@@ -171,17 +172,17 @@ QImage chartImage(const ReportSeries &s)
         p.drawText(QRectF(0, y - 16, plot.left() - 10, 32), Qt::AlignRight | Qt::AlignVCenter,
                    locale.toString(v, 'f', step < 1 ? 1 : 0));
     }
-    const double tStep = niceStep(tEnd);
-    for (double t = 0; t <= tEnd + tStep / 100; t += tStep) {
+    const double tStep = niceStep(tEnd - tStart);
+    for (double t = std::ceil(tStart / tStep) * tStep; t <= tEnd + tStep / 100; t += tStep) {
         const double x = xPix(t);
         p.drawText(QRectF(x - 60, plot.bottom() + 6, 120, 32), Qt::AlignHCenter | Qt::AlignTop,
-                   locale.toString(t, 'f', 0) + u" с"_s);
+                   locale.toString(t, 'f', 0) + u' ' + s.positionUnit);
     }
     p.drawRect(plot);
     if (!s.values.isEmpty()) {
         QPainterPath path;
-        for (qsizetype i = 0; i < s.values.size() && i < s.seconds.size(); ++i) {
-            const QPointF pt(xPix(s.seconds[i]), yPix(s.values[i]));
+        for (qsizetype i = 0; i < s.values.size() && i < s.positions.size(); ++i) {
+            const QPointF pt(xPix(s.positions[i]), yPix(s.values[i]));
             if (i == 0)
                 path.moveTo(pt);
             else
@@ -223,27 +224,6 @@ QString errorsSection(const Visit &visit)
 }
 
 } // namespace
-
-QList<ReportSeries> visitCharts(const Visit &visit, int seconds)
-{
-    const QList<ChartSample> samples = visit.chartSamples(seconds);
-    QList<ReportSeries> out;
-    if (samples.isEmpty())
-        return out;
-    ReportSeries rpm{u"Оберти двигуна (об/хв)"_s, {}, {}};
-    ReportSeries angle{u"Кут запалювання (град.)"_s, {}, {}};
-    ReportSeries valve{u"Регулятор ХХ (крок)"_s, {}, {}};
-    const qint64 t0 = samples.first().msecs;
-    for (const ChartSample &s : samples) {
-        const double t = double(s.msecs - t0) / 1000.0;
-        for (ReportSeries *r : {&rpm, &angle, &valve})
-            r->seconds.append(t);
-        rpm.values.append(s.rpm);
-        angle.values.append(s.ignitionAngle);
-        valve.values.append(s.idleValve);
-    }
-    return {rpm, angle, valve};
-}
 
 std::unique_ptr<QTextDocument> buildReportDocument(const ReportInput &in)
 {
@@ -370,7 +350,9 @@ bool writeReportPdf(const ReportInput &input, const QString &path, QString *erro
         QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageOrientation(QPageLayout::Portrait);
-        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        // The document keeps its own margin of 2 cm around the text when it
+        // is printed; the page adds none of its own.
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         writer.setTitle(u"Звіт про діагностику"_s);
         writer.setCreator(u"Ventrak"_s);
         writer.setResolution(300);
