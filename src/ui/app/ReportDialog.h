@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <limits>
 
 class QLabel;
 class QLineEdit;
@@ -57,7 +58,7 @@ private:
     QLineEdit *m_logPath = nullptr;
     QLabel *m_saved = nullptr;
     int m_logFirst = 0;
-    int m_logLast = -1;
+    int m_logLast = std::numeric_limits<int>::max(); // the whole log
     std::function<void(QDialog *)> m_previewHook;
 };
 
