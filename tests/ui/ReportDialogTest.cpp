@@ -1,5 +1,6 @@
 // The visit the workbench keeps while the windows work the ECU (errors
 // before and after a clearing, a snapshot) and the report dialog over it.
+#include "support/LogBuilder.h"
 #include "support/SimWorkbenchTest.h"
 #include "support/UiTestSupport.h"
 #include "ui/ObjectNames.h"
@@ -11,6 +12,7 @@
 #include "ui/app/MainWindow.h"
 #include "ui/app/ReportDialog.h"
 #include "ui/engine/StoredErrorsWindow.h"
+#include "ui/logs/LogExplorerWindow.h"
 
 #include <QAction>
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -131,7 +134,7 @@ TEST_F(ReportDialogTest, SavesThePdfUnderTheDateAndASafeRegistrationAndRemembers
     const QString path = d->savePdf();
     ASSERT_FALSE(path.isEmpty());
     EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(workbench->paths().reportDir()).absolutePath());
-    EXPECT_TRUE(QFileInfo(path).fileName().endsWith(u"_АА_12_34.pdf"_s)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(path).fileName().endsWith(u"_АА_1234.pdf"_s)) << path.toStdString();
     EXPECT_GT(QFileInfo(path).size(), 1000);
     EXPECT_TRUE(child<QLabel>(d, names::lbReportSaved)->text().contains(QDir::toNativeSeparators(path)));
 
@@ -172,4 +175,36 @@ TEST_F(ReportDialogTest, AVisitWithNothingReadSaysSo)
     EXPECT_TRUE(text.contains(u"нічого не прочитано"_s)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"Прочитані помилки"_s));
     EXPECT_FALSE(text.contains(u"Знімок о"_s));
+}
+
+TEST_F(ReportDialogTest, TheLogExplorerMakesAReportOfTheOpenLog)
+{
+    LogBuilder b(u".LOG2"_s);
+    for (int r = 0; r < 40; ++r) {
+        b.addRecord(r == 12);
+        b.setWord(r, 13, 900 + r);
+    }
+    QDir().mkpath(workbench->paths().logDir());
+    const QString log = b.write(workbench->paths().logDir());
+    auto *explorer = windowAs<LogExplorerWindow>(*main, names::fmLogExplorer);
+    explorer->show();
+    ASSERT_TRUE(explorer->openLog(log));
+    auto *item = explorer->findChild<QAction *>(names::mmnLogReport);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ReportDialog *d = dialog();
+    ASSERT_TRUE(d->isVisible());
+    EXPECT_TRUE(child<QRadioButton>(d, names::rbChartsLog)->isChecked());
+    QString error;
+    const ReportInput in = d->reportInput(&error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_FALSE(in.charts.isEmpty());
+    EXPECT_EQ(in.charts.first().values.size(), 40) << "no export range chosen: the whole log";
+    ASSERT_EQ(in.marks.size(), 1);
+    EXPECT_EQ(in.marks.first().label, u"Мітка: запис 12"_s);
+    const QString text = buildReportDocument(in)->toPlainText();
+    EXPECT_TRUE(text.contains(u"Мітка: запис 12"_s));
+    EXPECT_TRUE(text.contains(u"912"_s));
+    d->close();
+    explorer->close();
 }

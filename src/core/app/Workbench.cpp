@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace ventrak {
@@ -226,6 +228,12 @@ VisitSnapshot Workbench::takeSnapshot()
     s.engine = gridValues(m_engineDiagnostics.liveModel(), 0);
     if (m_gasActive)
         s.gas = gridValues(m_gasDiagnostics.model(), 0);
+    // Grids that show no value yet (no answer came) make no snapshot.
+    const auto anyValue = [](const QList<VisitValue> &rows) {
+        return std::any_of(rows.begin(), rows.end(), [](const VisitValue &v) { return !v.value.isEmpty(); });
+    };
+    if (!anyValue(s.engine) && !anyValue(s.gas))
+        return {};
     m_visit.begin(s.time);
     m_visit.addSnapshot(s);
     emit visitChanged();

@@ -284,10 +284,10 @@ void MainWindow::buildMenu()
     // The grids as they show now, kept for the visit's report.
     m_handlers.insert(names::mmnSnapshot, [this] {
         const VisitSnapshot snap = m_bench.takeSnapshot();
-        const qsizetype rows = snap.engine.size() + snap.gas.size();
-        const QString time = snap.time.toString(u"HH:mm:ss"_s);
-        m_indicatorRow->showMarkerNote(rows > 0 ? u"Знімок параметрів о %1 збережено для звіту"_s.arg(time)
-                                                : u"Знімок о %1: таблиці параметрів порожні"_s.arg(time));
+        const QString time = QTime::currentTime().toString(u"HH:mm:ss"_s);
+        m_indicatorRow->showMarkerNote(snap.time.isValid()
+                                           ? u"Знімок параметрів о %1 збережено для звіту"_s.arg(time)
+                                           : u"Знімок не знято: таблиці параметрів ще не мають значень"_s);
     });
     m_handlers.insert(names::mmnExit, [this] { close(); });
     m_handlers.insert(names::N69, [] {});
