@@ -137,6 +137,7 @@ ReportDialog::ReportDialog(Workbench &bench, QWidget *parent) : QDialog(parent),
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     connect(&m_bench, &Workbench::visitChanged, this, [this] { m_summary->setText(visitSummary(m_bench.visit())); });
+    m_summary->setText(visitSummary(m_bench.visit()));
     resize(520, 560);
 }
 
