@@ -32,6 +32,24 @@ inline const QString fmGBOEditKoef = QStringLiteral("fmGBOEditKoef");
 inline const QString fmGBOError = QStringLiteral("fmGBOError");
 inline const QString fmAuto = QStringLiteral("fmAuto");
 inline const QString fmLogExport = QStringLiteral("fmLogExport");
+// The diagnostic report dialog and its controls.
+inline const QString fmReport = QStringLiteral("fmReport");
+inline const QString edRegistration = QStringLiteral("edRegistration");
+inline const QString edVin = QStringLiteral("edVin");
+inline const QString edMileage = QStringLiteral("edMileage");
+inline const QString mmConclusion = QStringLiteral("mmConclusion");
+inline const QString seChartMinutes = QStringLiteral("seChartMinutes");
+inline const QString rbChartsVisit = QStringLiteral("rbChartsVisit");
+inline const QString rbChartsLog = QStringLiteral("rbChartsLog");
+inline const QString edChartLog = QStringLiteral("edChartLog");
+inline const QString btPreview = QStringLiteral("btPreview");
+inline const QString btSavePdf = QStringLiteral("btSavePdf");
+inline const QString btNewVisit = QStringLiteral("btNewVisit");
+inline const QString lbReportSummary = QStringLiteral("lbReportSummary");
+inline const QString lbReportSaved = QStringLiteral("lbReportSaved");
+// The report's section of the settings dialog.
+inline const QString edWorkshop = QStringLiteral("edWorkshop");
+inline const QString edTechnician = QStringLiteral("edTechnician");
 
 // Menus of the main window.
 inline const QString mnMikas = QStringLiteral("mnMikas");
@@ -117,6 +135,9 @@ inline const QString mmnChipExplorer = QStringLiteral("mmnChipExplorer");
 inline const QString mmnChipLoader = QStringLiteral("mmnChipLoader");
 inline const QString mmnProperty = QStringLiteral("mmnProperty");
 inline const QString mmnExit = QStringLiteral("mmnExit");
+inline const QString mmnSnapshot = QStringLiteral("mmnSnapshot");
+inline const QString mmnReport = QStringLiteral("mmnReport");
+inline const QString mmnLogReport = QStringLiteral("mmnLogReport");
 
 
 // Controls of the gas controller's settings and control windows.

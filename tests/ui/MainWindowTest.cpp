@@ -256,7 +256,9 @@ TEST_F(MainWindowTest, EveryWindowRegisteredOnceUnderItsNameAndHiddenButTheMainO
 {
     auto f = start();
     const auto &entries = f->windows().entries();
-    EXPECT_EQ(entries.size(), 25);
+    // The 25 windows of the start-up table and the diagnostic report.
+    EXPECT_EQ(entries.size(), 26);
+    EXPECT_NE(f->window(names::fmReport), nullptr);
     QSet<QString> seen;
     for (const WindowRegistry::Entry &e : entries) {
         EXPECT_FALSE(seen.contains(e.name)) << e.name.toStdString();

@@ -93,7 +93,7 @@ TEST_F(SettingsDialogTest, CaptionsRangesListsAndHints)
     auto d = dialog();
     EXPECT_EQ(d->windowTitle(), u"Налагодження"_s);
     auto *tabs = control<QTabWidget>(*d, u"pcNastr");
-    ASSERT_EQ(tabs->count(), 2);
+    ASSERT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(0), u"Мікас"_s);
     EXPECT_EQ(tabs->tabText(1), u"Газоблок"_s);
     EXPECT_EQ(control<QPushButton>(*d, u"btnSave")->text(), u"Зберегти"_s);
@@ -391,4 +391,21 @@ TEST_F(SettingsDialogTest, ReopensOnTheTabLastShown)
         d->execFromFile();
     }
     EXPECT_EQ(tabsAtOpening, (QList<int>{0, 1, 0}));
+}
+
+TEST_F(SettingsDialogTest, TheReportTabKeepsTheWorkshopAndTheTechnician)
+{
+    {
+        Ini file(ini());
+        write(file, keys::ReportWorkshop, u"СТО «Дельта»"_s);
+    }
+    auto d = dialog();
+    auto *tabs = control<QTabWidget>(*d, u"pcNastr");
+    EXPECT_EQ(tabs->tabText(2), u"Звіт"_s);
+    EXPECT_EQ(control<QLineEdit>(*d, u"edWorkshop")->text(), u"СТО «Дельта»"_s);
+    control<QLineEdit>(*d, u"edTechnician")->setText(u"  Іван   Петренко "_s);
+    ASSERT_TRUE(d->store());
+    const Ini file(ini());
+    EXPECT_EQ(read(file, keys::ReportTechnician), u"Іван Петренко"_s);
+    EXPECT_EQ(read(file, keys::ReportWorkshop), u"СТО «Дельта»"_s);
 }

@@ -34,6 +34,7 @@ int runRecord(const QStringList &args, Io &io);
 int runLog(const QStringList &args, Io &io);
 int runFirmware(const QStringList &args, Io &io);
 int runMap(const QStringList &args, Io &io);
+int runReport(const QStringList &args, Io &io);
 
 // The CONFIG folder the commands read: --data-dir DIR (removed from args)
 // chooses DIR's own CONFIG when present, else the shipped one.

@@ -1,11 +1,14 @@
 #include "Commands.h"
 
 #include "core/files/FileErrors.h"
+#include "report/ReportDocument.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <iterator>
 #include <pthread.h>
 
@@ -53,6 +56,20 @@ const Command kCommands[] = {
      "                    none         no log at all\n"
      "                  a log of a link that does not run is refused (exit status 2)\n"
      "  --seconds S     stop after S seconds (0 to 604800, a week)\n"},
+    {u"report", runReport,
+     u"report --data-dir DIR [--engine] [--gas] [--seconds S] --pdf FILE [--clear-errors] [vehicle options]",
+     u"Connects as \"record\" does, reads the passports and the stored errors, runs S seconds for the\n"
+     "charts, takes one snapshot of the live grids and writes the diagnostic report (the one the window's\n"
+     "\"Звіт про діагностику\" makes) as a PDF. Nothing is logged.\n"
+     "Exit status 1 when a link failed or the report could not be written, 2 for bad options.\n"
+     "  --data-dir DIR        folder of Ventrak.ini (ports; section REPORT: workshop, technician)\n"
+     "  --engine, --gas       the links to run\n"
+     "  --seconds S           how long to run for the charts, 1 to 3600 (default 10)\n"
+     "  --pdf FILE            the report to write\n"
+     "  --clear-errors        read the stored errors, clear them (after keeping them in LOG), read again\n"
+     "  --registration TEXT, --vin TEXT, --mileage TEXT\n"
+     "                        the vehicle; remembered for the passport read (without them: as last typed)\n"
+     "  --conclusion TEXT     the conclusion\n"},
     {u"log", runLog, u"log info|csv|xlsx|arr|find|stats FILE [options]",
      u"Reads a diagnostic log (never writes it) with the log explorer's own decoding.\n"
      "  log info FILE                        kind code, record length, records and where records are\n"
@@ -148,12 +165,16 @@ int main(int argc, char **argv)
     // A file-size limit then fails the write with a message instead of
     // killing the run.
     ventrak::ignoreFileSizeSignal();
-    QCoreApplication app(argc, argv);
+    // A report lays out text and draws charts: that takes the GUI library
+    // (on the offscreen platform: no screen is needed); the rest stays light.
+    const bool report = argc > 1 && std::strcmp(argv[1], "report") == 0;
+    std::unique_ptr<QCoreApplication> app =
+        report ? ventrak::makeReportApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     Io io{out, err};
 
-    QStringList args = app.arguments().mid(1);
+    QStringList args = app->arguments().mid(1);
     if (args.isEmpty() || args.first() == u"--help"_s || args.first() == u"-h"_s) {
         printUsage(args.isEmpty() ? err : out);
         return args.isEmpty() ? 2 : 0;

@@ -1,14 +1,19 @@
 #include "core/app/Workbench.h"
 
 #include "core/app/StartupSettings.h"
+#include "core/engine/ControlCommands.h"
 #include "core/engine/EngineTableLoad.h"
+#include "core/gas/GasSettingsForms.h"
 #include "core/serial/QtSerialPort.h"
 #include "core/settings/Ini.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/tables/DescriptionTables.h"
+#include "core/tables/ParamTableModel.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +56,194 @@ Workbench::Workbench(AppPaths paths, PortFactory ports, QObject *parent)
 
     // A session that ended by itself needs no "Стоп" before the next "Старт".
     connect(gas, &GasLink::ended, this, [this] { m_gasActive = false; });
+    connectVisit();
+}
+
+// The visit listens to what the links already tell the windows; nothing of
+// it reaches the line.
+void Workbench::connectVisit()
+{
+    const auto now = [] { return QDateTime::currentDateTime(); };
+    const auto changed = [this] { emit visitChanged(); };
+    EngineLink *engine = m_engine->worker();
+    connect(engine, &EngineLink::tablesLoaded, this, [this](const EngineTables &t) {
+        m_currentErrorRows = t.currentErrors;
+        m_serviceRows = t.service;
+        m_serviceValues.clear();
+    });
+    connect(engine, &EngineLink::passportChanged, this, [this, changed](const QString &text) {
+        m_visit.setEnginePassport(text);
+        changed();
+    });
+    connect(engine, &EngineLink::storedErrorsDecoded, this, [this, now, changed](const StoredErrorsBatch &b) {
+        if (!b.read && !b.refused)
+            return;
+        ErrorsReading r;
+        r.unit = VisitUnit::Engine;
+        r.time = now();
+        r.refused = b.refused && !b.read;
+        for (qsizetype i = 0; i < b.codes.size(); ++i)
+            r.codes.append({b.codes.at(i), b.lines.value(i)});
+        m_visit.addErrors(r);
+        changed();
+    });
+    connect(engine, &EngineLink::troubleCodesClearAnswered, this, [this, now, changed](bool positive) {
+        m_visit.addClearing(VisitUnit::Engine, now(), !positive);
+        changed();
+    });
+    connect(engine, &EngineLink::currentErrorsDecoded, this, [this, now, changed](const CurrentErrorsBatch &b) {
+        ErrorsReading r;
+        r.unit = VisitUnit::EngineCurrent;
+        r.time = now();
+        for (qsizetype i = 0; i < b.values.size() && i < m_currentErrorRows.size(); ++i) {
+            if (b.values.at(i) == u"Так"_s)
+                r.codes.append({QString(), m_currentErrorRows.at(i).value(2).trimmed()});
+        }
+        const qsizetype before = m_visit.errors().size();
+        m_visit.addErrors(r);
+        if (m_visit.errors().size() != before)
+            changed();
+    });
+    connect(engine, &EngineLink::gridDecoded, this, [this, now, changed](const EngineGridBatch &b) {
+        if (b.kind != EngineGridBatch::Kind::Service)
+            return;
+        while (m_serviceValues.size() < b.values.size())
+            m_serviceValues.append(QString());
+        for (qsizetype i = 0; i < b.values.size(); ++i) {
+            if (!b.values.at(i).isNull())
+                m_serviceValues[i] = b.values.at(i);
+        }
+        ServiceReading r;
+        r.time = now();
+        for (qsizetype i = 0; i < m_serviceRows.size(); ++i) {
+            const QStringList &row = m_serviceRows.at(i);
+            if (row.value(0).trimmed().isEmpty() && row.value(3).trimmed().isEmpty())
+                continue;
+            r.rows.append({row.value(0).trimmed(), m_serviceValues.value(i), row.value(2).trimmed(),
+                           row.value(3).trimmed()});
+        }
+        const qsizetype before = m_visit.service().size();
+        m_visit.addService(r);
+        if (m_visit.service().size() != before)
+            changed();
+    });
+    connect(engine, &EngineLink::controlAnswered, this, [this, now, changed](const ControlAnswerBatch &b) {
+        const ControlCommand *c = controlCommandByType(b.type);
+        if (!c)
+            return;
+        QString value;
+        if (b.valueText)
+            value = *b.valueText;
+        else if (b.onOffState)
+            value = *b.onOffState == 1 ? u"Увімкнено"_s : u"Вимкнено"_s;
+        m_visit.addActuatorValue(c->caption, value, now());
+        changed();
+    });
+    connect(engine, &EngineLink::adaptationClearAnswered, this, [this, now, changed](bool positive) {
+        m_visit.addActuatorValue(u"Очищення таблиць адаптації"_s, positive ? u"виконано"_s : u"відхилено"_s,
+                                 now());
+        changed();
+    });
+    connect(engine, &EngineLink::calibrationUpdated, this, [this, now, changed](const CalibrationBatch &b) {
+        if (!b.instruction)
+            return;
+        m_visit.addActuatorValue(u"Калібрування ДПДЗ"_s, *b.instruction, now());
+        changed();
+    });
+    connect(engine, &EngineLink::diagnosticsDecoded, this, [this](const EngineDiagBatch &b) {
+        m_visit.addChartSample({QDateTime::currentMSecsSinceEpoch(), b.points.rpm, b.points.ignitionAngle,
+                                b.points.idleValve});
+    });
+
+    GasLink *gas = m_gas->worker();
+    connect(gas, &GasLink::passportReceived, this, [this, changed](const GasPassport &p) {
+        m_visit.setGasPassport(p.statusText().trimmed());
+        changed();
+    });
+    connect(&m_gasImages, &GasMemoryImages::errorsAnswered, this, [this, now, changed] {
+        ErrorsReading r;
+        r.unit = VisitUnit::Gas;
+        r.time = now();
+        const GasErrorBits &bits = m_gasImages.errors();
+        for (int i = 0; i < kGasErrorBits; ++i) {
+            if (bits[std::size_t(i)])
+                r.codes.append({QString(), QString::fromUtf16(gasErrorCaptions()[std::size_t(i)])});
+        }
+        // The answer to "Очистити помилки" carries the byte as written.
+        if (m_lastGasCommand.command == gascmd::Errors && m_lastGasCommand.write)
+            m_visit.addClearing(VisitUnit::Gas, r.time, false);
+        m_visit.addErrors(r);
+        changed();
+    });
+    connect(&m_gasImages, &GasMemoryImages::injectorAnswered, this, [this, now, changed](const GasOutputAnswer &a) {
+        QString value;
+        if (a.state >= 0)
+            value = a.state != 0 ? u"Увімкнено"_s : u"Вимкнено"_s;
+        m_visit.addActuatorValue(u"Керування форсункою №%1"_s.arg(a.channel), value, now());
+        changed();
+    });
+    connect(&m_gasImages, &GasMemoryImages::valveAnswered, this, [this, now, changed](std::optional<bool> on) {
+        m_visit.addActuatorValue(u"Керування газовим клапаном"_s,
+                                 on ? (*on ? u"Відкрито"_s : u"Закрито"_s) : QString(), now());
+        changed();
+    });
+    connect(&m_gasImages, &GasMemoryImages::coefficientAnswered, this,
+            [this, now, changed](const GasCoefficientAnswer &a) {
+                QString name;
+                switch (a.service) {
+                case 0x61: name = u"Керування коефіцієнтом по тиску"_s; break;
+                case 0x71: name = u"Керування коефіцієнтом по температурі"_s; break;
+                case 0x81: name = u"Керування коефіцієнтом по абсолютному тиску"_s; break;
+                default: name = u"Керування коефіцієнтом по обертам"_s; break;
+                }
+                m_visit.addActuatorValue(name, QLocale().toString(a.coefficient, 'f', 3), now());
+                changed();
+            });
+}
+
+namespace {
+
+QList<VisitValue> gridValues(const ParamTableModel *model, int firstRow)
+{
+    QList<VisitValue> out;
+    if (!model)
+        return out;
+    for (int r = firstRow; r < model->rowCount(); ++r) {
+        const QString name = model->cell(r, 0).trimmed();
+        const QString title = model->cell(r, 3).trimmed();
+        // A table whose heading line became a row shows it as a header.
+        if ((name.isEmpty() && title.isEmpty()) || name == u"Парам."_s)
+            continue;
+        out.append({name, model->cell(r, ParamTableModel::kValueColumn).trimmed(), model->cell(r, 2).trimmed(), title});
+    }
+    return out;
+}
+
+} // namespace
+
+VisitSnapshot Workbench::takeSnapshot()
+{
+    VisitSnapshot s;
+    s.time = QDateTime::currentDateTime();
+    s.engine = gridValues(m_engineDiagnostics.liveModel(), 0);
+    if (m_gasActive)
+        s.gas = gridValues(m_gasDiagnostics.model(), 0);
+    // Grids that show no value yet (no answer came) make no snapshot.
+    const auto anyValue = [](const QList<VisitValue> &rows) {
+        return std::any_of(rows.begin(), rows.end(), [](const VisitValue &v) { return !v.value.isEmpty(); });
+    };
+    if (!anyValue(s.engine) && !anyValue(s.gas))
+        return {};
+    m_visit.begin(s.time);
+    m_visit.addSnapshot(s);
+    emit visitChanged();
+    return s;
+}
+
+void Workbench::newVisit()
+{
+    m_visit.clear();
+    emit visitChanged();
 }
 
 Workbench::~Workbench()
@@ -207,6 +400,7 @@ bool Workbench::loadLiveTable()
 
 void Workbench::startEngine()
 {
+    m_visit.begin(QDateTime::currentDateTime());
     if (m_engine)
         m_engine->post([](EngineLink &l) { l.start(); });
 }
@@ -236,6 +430,7 @@ QString Workbench::startGas()
     if (!m_gas)
         return {};
     m_gasActive = true;
+    m_visit.begin(QDateTime::currentDateTime());
     m_gasDiagnostics.resetCharts();
 
     // The diagnostics table of the chosen kind.

@@ -10,6 +10,7 @@
 #include "core/gas/GasLink.h"
 #include "core/gas/GasMemoryImages.h"
 #include "core/logs/DiagnosticLogs.h"
+#include "core/report/Visit.h"
 #include "core/settings/AppPaths.h"
 #include "core/tables/TableCheck.h"
 
@@ -117,6 +118,14 @@ public:
     // The last command queued (gasCommand).
     const GasCommand &lastGasCommand() const { return m_lastGasCommand; }
 
+    // --- the visit ---------------------------------------------------------------
+    // What the links read since the first "Старт", for the report.
+    const Visit &visit() const { return m_visit; }
+    // "Зняти знімок": the live grids as they show now, kept in the visit.
+    VisitSnapshot takeSnapshot();
+    // A new visit: everything kept is forgotten.
+    void newVisit();
+
     // --- shutdown, in the order the main window runs it ----------------------------
     void closePorts();
     void releaseDiagnosticLogs();
@@ -129,11 +138,13 @@ signals:
     void gasStartFailed(const QString &reason);
     void settingsFileNoticeChanged();
     void tableFaultsChanged();
+    void visitChanged();
 
 private:
     std::unique_ptr<SerialPort> makePort(Link link) const;
     void checkSettingsFile();
     void noteSettings(const QString &note);
+    void connectVisit();
 
     const AppPaths m_paths;
     const PortFactory m_ports;
@@ -157,6 +168,12 @@ private:
     QStringList m_settingsNotes;
     QSet<QString> m_settingsNoteSet;
     QList<TableFault> m_tableFaults;
+
+    Visit m_visit;
+    // Names of the current-errors and service rows of this connection.
+    QList<QStringList> m_currentErrorRows;
+    QList<QStringList> m_serviceRows;
+    QStringList m_serviceValues;
 };
 
 } // namespace ventrak

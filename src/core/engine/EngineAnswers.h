@@ -30,6 +30,7 @@ struct EngineDiagBatch {
     // null string leaves the cell as it is.
     QStringList liveValues;
     std::optional<ChartPoints> charts; // when drawCharts is on
+    ChartPoints points;                // the same values, whatever drawCharts says
     QString fuelText;                  // Panel5
     IndicatorBits indicators{};
     std::optional<double> klav;
@@ -53,9 +54,13 @@ struct CurrentErrorsBatch {
     QStringList values;
 };
 
-// Stored trouble codes: the memo text.
+// Stored trouble codes: the memo text, and what it says as data.
 struct StoredErrorsBatch {
     QString memoText;
+    bool read = false;    // the ECU gave its codes
+    bool refused = false; // the ECU refused to give them
+    QStringList codes;    // "P0130", in the order of the answer
+    QStringList lines;    // the catalogue line of each code; empty when none
 };
 
 // Throttle calibration dialog.

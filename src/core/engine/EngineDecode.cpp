@@ -131,12 +131,14 @@ EngineDiagBatch decodeDiagnostics(const EngineTables &tables, const QByteArray &
         }
     }
 
-    if (st.drawCharts) {
+    {
         ChartPoints c;
         c.rpm = n;
         c.ignitionAngle = number(rx, fp.angle, 2, 1, 0).value_or(0);
         c.idleValve = rawValue(rx, fp.valve, fp.valveCount).value_or(0);
-        b.charts = c;
+        b.points = c;
+        if (st.drawCharts)
+            b.charts = c;
     }
     b.fuelText = s > 0 ? RozhidS(n, s, st.injectorFlow, st.injectionType, t) + u" л/100 км "_s
                        : RozhidG(n, st.injectionType, st.injectorFlow, t) + u" л/год "_s;
@@ -241,6 +243,7 @@ StoredErrorsBatch decodeStoredErrors(const QStringList &catalogue, const QByteAr
     QStringList lines;
     const auto at = [&](int pos) { return pos >= 1 && pos <= rx.size() ? int(static_cast<unsigned char>(rx.at(pos - 1))) : -1; };
     if (at(12) == 0x58) {
+        b.read = true;
         const int c = std::max(0, at(13));
         if (c > 0) {
             const QString separator(99, u'=');
@@ -251,6 +254,8 @@ StoredErrorsBatch decodeStoredErrors(const QStringList &catalogue, const QByteAr
                 if (hi < 0 || lo < 0)
                     break; // a count larger than the answer: show what it holds
                 const QString line = lookupTroubleCode(catalogue, quint8(hi), quint8(lo));
+                b.codes << troubleCodeText(quint8(hi), quint8(lo));
+                b.lines << line;
                 if (!line.isEmpty())
                     lines << line;
             }
@@ -259,8 +264,10 @@ StoredErrorsBatch decodeStoredErrors(const QStringList &catalogue, const QByteAr
             lines << u"Помилки ЕСКД, відсутні."_s;
         }
     }
-    if (at(12) == 0x7F)
+    if (at(12) == 0x7F) {
+        b.refused = true;
         lines << u"Блок керування відхилив запит на отримання помилок ЕСКД!"_s;
+    }
     b.memoText = lines.join(u'\n');
     return b;
 }

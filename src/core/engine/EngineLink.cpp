@@ -744,6 +744,9 @@ void EngineLink::receive()
             if (m_request == kline::readTroubleCodes() || m_request == kline::calibrationStart()
                 || m_request == kline::calibrationAccept() || m_request == kline::clearAdaptation())
                 handleAnswer(m_request, frame);
+            // The refusal changes nothing on the line; the visit notes it.
+            if (m_request == kline::clearTroubleCodes())
+                emit troubleCodesClearAnswered(false);
             return;
         }
         if (!checksumOk) {
@@ -799,6 +802,7 @@ void EngineLink::handleAnswer(const QByteArray &request, const QByteArray &frame
         // the rotation pauses meanwhile without blocking the worker.
         m_poll.readyNotBefore = m_clock.nowMs() + m_timings.clearPauseMs;
         m_queue.setErrorsPending();
+        emit troubleCodesClearAnswered(true);
         return;
     }
     if (request == kline::calibrationStart() || request == kline::calibrationAccept()) {

@@ -128,6 +128,8 @@ signals:
     void storedErrorsDecoded(const ventrak::StoredErrorsBatch &batch);
     void calibrationUpdated(const ventrak::CalibrationBatch &batch);
     void controlAnswered(const ventrak::ControlAnswerBatch &batch);
+    // The ECU answered "Стерти помилки": positive or refused.
+    void troubleCodesClearAnswered(bool positive);
     // The ECU answered "Очищення таблиць адаптації": positive or refused.
     void adaptationClearAnswered(bool positive);
     // Every request written (tests and benchmarks watch the rotation).

@@ -128,6 +128,11 @@ QString AppPaths::logDir() const
     return QDir(m_base).filePath(u"LOG"_s);
 }
 
+QString AppPaths::reportDir() const
+{
+    return QDir(m_base).filePath(u"REPORT"_s);
+}
+
 QString AppPaths::arrDir() const
 {
     return QDir(m_base).filePath(u"ARR"_s);

@@ -41,6 +41,8 @@ public:
     const QString &helpDir() const { return m_help; }
     QString iniPath() const;
     QString logDir() const;
+    // Diagnostic reports saved as PDF, beside LOG; made when the first is saved.
+    QString reportDir() const;
     QString arrDir() const;
     QString txtDir() const;
     QString flashDir() const;

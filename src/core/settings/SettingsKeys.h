@@ -186,6 +186,15 @@ inline constexpr IntKey RecordGasLog{u"RECORD", u"GasLog", 0, 0, 1};
 inline constexpr IntKey RecordEngineTechLog{u"RECORD", u"EngineTechLog", 0, 0, 1};
 inline constexpr IntKey RecordGasTechLog{u"RECORD", u"GasTechLog", 0, 0, 1};
 
+// --- REPORT: who makes the diagnostic report --------------------------------
+inline constexpr StringKey ReportWorkshop{u"REPORT", u"Workshop", u""};
+inline constexpr StringKey ReportTechnician{u"REPORT", u"Technician", u""};
+// --- VEHICLE_<passport key>: the vehicle fields last typed in the report for
+// the units of one passport (reportPassportKey) --------------------------------
+inline constexpr StringKey VehicleRegistration{u"VEHICLE_", u"Registration", u""};
+inline constexpr StringKey VehicleVin{u"VEHICLE_", u"Vin", u""};
+inline constexpr StringKey VehicleMileage{u"VEHICLE_", u"Mileage", u""};
+
 // --- AUTO: automatic map correction ------------------------------------------
 inline constexpr BoolKey AutoKlz{u"AUTO", u"Klz", true};
 inline constexpr BoolKey AutoAlam{u"AUTO", u"Alam", false};

@@ -191,6 +191,8 @@ void MainWindow::buildMenu()
     diag->addSeparator();
     addItem(diag, names::mmnWinDiagG, u"Вікно діагностики (ГБО)"_s, u"Ctrl+D"_s);
     addItem(diag, names::mmnErorG, u"Помилки (ГБО)"_s, u"Ctrl+G"_s);
+    diag->addSeparator();
+    addItem(diag, names::mmnSnapshot, u"Зняти знімок"_s, u"Ctrl+Shift+S"_s);
 
     QMenu *control = bar->addMenu(u"Керування"_s);
     control->setObjectName(names::mnKer);
@@ -255,6 +257,7 @@ void MainWindow::buildMenu()
     addItem(tools, names::N69, u"Дослідник логів ГБО"_s)->setVisible(false);
     addItem(tools, names::mmnChipExplorer, u"Редактор прошивок"_s);
     addItem(tools, names::mmnChipLoader, u"Завантажувач прошивок"_s)->setEnabled(false);
+    addItem(tools, names::mmnReport, u"Звіт про діагностику"_s);
     tools->addSeparator();
     addItem(tools, names::mmnProperty, u"Налагодження програми"_s, u"Ctrl+N"_s);
 
@@ -278,6 +281,14 @@ void MainWindow::buildMenu()
         write(ini, keys::MalGraf, on);
     });
     m_handlers.insert(names::mmnProperty, [this] { openSettings(); });
+    // The grids as they show now, kept for the visit's report.
+    m_handlers.insert(names::mmnSnapshot, [this] {
+        const VisitSnapshot snap = m_bench.takeSnapshot();
+        const QString time = QTime::currentTime().toString(u"HH:mm:ss"_s);
+        m_indicatorRow->showMarkerNote(snap.time.isValid()
+                                           ? u"Знімок параметрів о %1 збережено для звіту"_s.arg(time)
+                                           : u"Знімок не знято: таблиці параметрів ще не мають значень"_s);
+    });
     m_handlers.insert(names::mmnExit, [this] { close(); });
     m_handlers.insert(names::N69, [] {});
 }

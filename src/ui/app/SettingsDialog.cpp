@@ -23,6 +23,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QSpinBox>
+#include <QFormLayout>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -117,8 +118,12 @@ SettingsDialog::SettingsDialog(SharedState &state, QString iniPath, QWidget *par
     gas->setObjectName(u"tsGas"_s);
     buildMikasTab(mikas);
     buildGasTab(gas);
+    auto *report = new QWidget(m_tabs);
+    report->setObjectName(u"tsReport"_s);
+    buildReportTab(report);
     m_tabs->addTab(mikas, u"Мікас"_s);
     m_tabs->addTab(gas, u"Газоблок"_s);
+    m_tabs->addTab(report, u"Звіт"_s);
     layout->addWidget(m_tabs);
 
     auto *buttons = new QDialogButtonBox(this);
@@ -224,6 +229,19 @@ void SettingsDialog::buildGasTab(QWidget *page)
     right->addStretch();
 }
 
+void SettingsDialog::buildReportTab(QWidget *page)
+{
+    auto *form = new QFormLayout(page);
+    m_workshop = new QLineEdit(page);
+    m_workshop->setObjectName(names::edWorkshop);
+    m_workshop->setToolTip(u"Назва сервісу у звіті про діагностику"_s);
+    m_technician = new QLineEdit(page);
+    m_technician->setObjectName(names::edTechnician);
+    m_technician->setToolTip(u"Ім`я майстра у звіті про діагностику"_s);
+    form->addRow(u"Назва сервісу"_s, m_workshop);
+    form->addRow(u"Майстер"_s, m_technician);
+}
+
 void SettingsDialog::setPortSource(PortSource source)
 {
     m_portSource = std::move(source);
@@ -303,6 +321,8 @@ void SettingsDialog::loadFromFile()
     m_outWindow->setChecked(read(ini, keys::OutWindow));
     m_tiniL->setText(QString::number(read(ini, keys::TiniL)));
     m_twup->setText(QString::number(read(ini, keys::TWuP)));
+    m_workshop->setText(read(ini, keys::ReportWorkshop));
+    m_technician->setText(read(ini, keys::ReportTechnician));
     m_storeError.clear();
 }
 
@@ -344,7 +364,9 @@ bool SettingsDialog::store()
                     entry(keys::TimeOut, m_timeOut->value()),
                     entry(keys::VZ, m_vz->value()),
                     entry(keys::TimeOut2, m_timeOut2->value()),
-                    entry(keys::VZ2, m_vz2->value())}, &m_movedAside)) {
+                    entry(keys::VZ2, m_vz2->value()),
+                    entry(keys::ReportWorkshop, m_workshop->text().simplified()),
+                    entry(keys::ReportTechnician, m_technician->text().simplified())}, &m_movedAside)) {
         fail(ini.lastError());
         return false;
     }

@@ -63,6 +63,7 @@ private:
     void accept() override;
     void buildMikasTab(QWidget *page);
     void buildGasTab(QWidget *page);
+    void buildReportTab(QWidget *page);
     void fail(const QString &text);
     void tell(const QString &text);
     void fillPorts(QComboBox *combo, const QString &text);
@@ -99,6 +100,8 @@ private:
     RadioGroup *m_potik2 = nullptr;
     RadioGroup *m_typDiagnG = nullptr;
     QCheckBox *m_outWindow = nullptr;
+    QLineEdit *m_workshop = nullptr;
+    QLineEdit *m_technician = nullptr;
 };
 
 } // namespace ventrak

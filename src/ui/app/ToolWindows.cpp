@@ -3,6 +3,7 @@
 #include "core/app/Workbench.h"
 #include "ui/ObjectNames.h"
 #include "ui/app/MainWindow.h"
+#include "ui/app/ReportDialog.h"
 #include "ui/app/SettingsDialog.h"
 #include "core/logs/LogExplorerModel.h"
 #include "ui/engine/EngineGridWindow.h"
@@ -37,6 +38,19 @@ SettingsDialog *createToolWindows(MainWindow &main)
         explorer->show();
         explorer->raise();
     });
+
+    auto *report = windows.add(new ReportDialog(bench, &main), names::fmReport, u"Звіт про діагностику"_s);
+    main.setMenuHandler(names::mmnReport, [report] {
+        report->refresh();
+        report->show();
+        report->raise();
+    });
+    explorer->makeReport = [report](const QString &path, int first, int last) {
+        report->refresh();
+        report->setLogSource(path, first, last);
+        report->show();
+        report->raise();
+    };
 
     createFirmwareWindows(main);
     return settings;

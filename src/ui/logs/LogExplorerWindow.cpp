@@ -230,6 +230,23 @@ LogExplorerWindow::LogExplorerWindow(LogExplorerModel *model, std::function<Engi
     m_exportDialog = new LogExportDialog(this);
     m_exportDialog->setObjectName(names::fmLogExport);
 
+    // A report of the open log: its charts over the export range, the marks.
+    m_popup->addSeparator();
+    QAction *report = m_popup->addAction(u"Звіт про діагностику з логу…"_s);
+    report->setObjectName(names::mmnLogReport);
+    connect(report, &QAction::triggered, this, [this] {
+        if (!makeReport || !m_model->hasLog())
+            return;
+        const int last = m_model->last();
+        int first = m_exportDialog->begin();
+        int end = m_exportDialog->end();
+        if (first < 0 || end <= first || end > last) {
+            first = 0;
+            end = last;
+        }
+        makeReport(m_model->log().path(), first, end);
+    });
+
     chooseLog = [this] {
         return QFileDialog::getOpenFileName(this, windowTitle(), m_folders.log, u"Всі логи (*.log* *.logs*)"_s);
     };

@@ -69,6 +69,9 @@ public:
     std::function<void(const QString &text)> inform;
     // False when no program on this computer opens the workbook.
     std::function<bool(const QString &path)> openWorkbook;
+    // "Звіт про діагностику з логу": the open log, over the export range
+    // (the whole log when the range does not fit it). Unset: no such item.
+    std::function<void(const QString &path, int first, int last)> makeReport;
     // The room of a folder the workbook export writes to; empty for the real
     // file system's.
     FolderSpaceLookup folderSpace;
