@@ -335,4 +335,17 @@ inline const QString CheckBox2 = QStringLiteral("CheckBox2");
 inline const QString sgHeat = QStringLiteral("sgHeat");
 } // namespace fw
 
+// The curve editor shared by the map editor and the table editor.
+namespace curve {
+inline const QString lbReadout = QStringLiteral("lbCurveReadout");
+inline const QString sgPoints = QStringLiteral("sgCurvePoints");
+inline const QString lbNotice = QStringLiteral("lbCurveNotice");
+inline const QString edOperand = QStringLiteral("edCellOperand");
+inline const QString btnSet = QStringLiteral("btnCellSet");
+inline const QString btnAdd = QStringLiteral("btnCellAdd");
+inline const QString btnMultiply = QStringLiteral("btnCellMultiply");
+inline const QString btnInterpolate = QStringLiteral("btnCellInterpolate");
+inline const QString btnSmooth = QStringLiteral("btnCellSmooth");
+} // namespace curve
+
 } // namespace ventrak::names

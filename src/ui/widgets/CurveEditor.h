@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ObjectNames.h"
+
 #include "core/text/NumberGrid.h"
 
 #include <QList>
@@ -13,21 +15,6 @@ class QCustomPlot;
 class QDoubleSpinBox;
 class QLabel;
 class QTableWidget;
-
-// The objectNames of the curve editor's own controls. They belong to this
-// one widget, shared by the map editor and the table editor, so they are
-// spelled here beside it rather than among the windows' names.
-namespace ventrak::names::curve {
-inline const QString lbReadout = QStringLiteral("lbCurveReadout");
-inline const QString sgPoints = QStringLiteral("sgCurvePoints");
-inline const QString lbNotice = QStringLiteral("lbCurveNotice");
-inline const QString edOperand = QStringLiteral("edCellOperand");
-inline const QString btnSet = QStringLiteral("btnCellSet");
-inline const QString btnAdd = QStringLiteral("btnCellAdd");
-inline const QString btnMultiply = QStringLiteral("btnCellMultiply");
-inline const QString btnInterpolate = QStringLiteral("btnCellInterpolate");
-inline const QString btnSmooth = QStringLiteral("btnCellSmooth");
-} // namespace ventrak::names::curve
 
 namespace ventrak {
 
