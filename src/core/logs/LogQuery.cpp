@@ -92,6 +92,16 @@ private:
         m_query.m_program.push_back(op);
     }
 
+    // Parentheses and "!" nest by recursion: a bound keeps a pathological
+    // text (thousands of "(") from exhausting the stack.
+    static constexpr int kMaxNesting = 64;
+    bool enter()
+    {
+        if (++m_nesting > kMaxNesting)
+            return fail(m_pos, u"Забагато вкладених дужок або «!» (найбільше %1)"_s.arg(kMaxNesting));
+        return true;
+    }
+
     bool parseOr()
     {
         if (!parseAnd())
@@ -124,9 +134,12 @@ private:
     {
         skipSpace();
         if (m_pos < m_text.size() && m_text.at(m_pos) == u'!' && !QStringView(m_text).mid(m_pos).startsWith(u"!=")) {
+            if (!enter())
+                return false;
             ++m_pos;
             if (!parseNot())
                 return false;
+            --m_nesting;
             push(Op::Not);
             return true;
         }
@@ -181,9 +194,12 @@ private:
             return fail(m_pos, u"Вираз обривається: бракує числа або назви параметра"_s);
         const QChar c = m_text.at(m_pos);
         if (c == u'(') {
+            if (!enter())
+                return false;
             const qsizetype open = m_pos++;
             if (!parseOr())
                 return false;
+            --m_nesting;
             skipSpace();
             if (m_pos >= m_text.size() || m_text.at(m_pos) != u')')
                 return fail(m_pos >= m_text.size() ? open : m_pos, u"Дужку не закрито"_s);
@@ -299,6 +315,7 @@ private:
     const QList<LogRow> &m_rows;
     LogQuery &m_query;
     qsizetype m_pos = 0;
+    int m_nesting = 0;
 };
 
 std::optional<LogQuery> LogQuery::parse(const QString &text, const QList<LogRow> &rows, QueryError *error)

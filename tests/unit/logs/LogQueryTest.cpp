@@ -161,6 +161,16 @@ TEST(LogQuery, BadExpressionsAreRefusedWithThePlaceOfTheFault)
         EXPECT_TRUE(error.message.contains(QString::fromUtf16(c.message)))
             << expr.toStdString() << ": " << error.message.toStdString();
     }
+    // Nesting is bounded: thousands of "(" or "!" are refused, not recursed into.
+    for (const QString &deep : {QString(3500, u'(') + u"N > 1"_s + QString(3500, u')'), QString(3500, u'!') + u"GAZ"_s}) {
+        QueryError error;
+        EXPECT_FALSE(LogQuery::parse(deep, six.rows, &error));
+        EXPECT_EQ(error.position, 64);
+        EXPECT_TRUE(error.message.contains(u"Забагато вкладених"_s)) << error.message.toStdString();
+    }
+    EXPECT_TRUE(LogQuery::parse(QString(64, u'(') + u"N > 1"_s + QString(64, u')'), six.rows));
+    EXPECT_TRUE(LogQuery::parse(QString(64, u'!') + u"GAZ"_s, six.rows));
+
     // The console form puts a caret under the fault.
     QueryError error;
     ASSERT_FALSE(LogQuery::parse(u"N > 3 && Foo"_s, six.rows, &error));
