@@ -293,7 +293,9 @@ TEST_F(EngineWindowsTest, StoredErrorsWindowQueuesReadsClearsAndFollowing)
     EXPECT_EQ(child<QPushButton>(eror, u"BitBtn1"_s)->toolTip(), u"Повторно прочитати помилки з пам`ті ЕБК"_s);
     EXPECT_EQ(child<QPushButton>(eror, u"BitBtn2"_s)->toolTip(), u"Стерти помилки з пам`яті ЕБК"_s);
 
-    windows->onStoredErrors(StoredErrorsBatch{.memoText = u"Помилки ЕСКД, відсутні."_s});
+    StoredErrorsBatch none;
+    none.memoText = u"Помилки ЕСКД, відсутні."_s;
+    windows->onStoredErrors(none);
     EXPECT_EQ(eror->memoText(), u"Помилки ЕСКД, відсутні."_s);
 }
 
