@@ -127,12 +127,14 @@ int runReport(const QStringList &argsIn, Io &io)
 
     // --- engine: connect, read the codes, clear them when asked ------------
     bool engineRunning = false;
+    // The counters live as long as the connections that count into them
+    // (those end with `context`, at the end of the command).
+    int answers = 0;
+    int readings = 0;
+    int clearAnswers = 0;
+    QString memo;
     if (engine) {
         EngineLink *link = bench.engineLink();
-        int answers = 0;
-        int readings = 0;
-        int clearAnswers = 0;
-        QString memo;
         QObject::connect(link, &EngineLink::ended, &context, [&](bool failed, const QString &reason) {
             if (failed) {
                 print(u"engine error: "_s + reason);
@@ -191,10 +193,10 @@ int runReport(const QStringList &argsIn, Io &io)
 
     // --- gas controller: passport, EEPROM errors ----------------------------
     bool gasRunning = false;
+    int diag = 0;
+    int errorAnswers = 0;
     if (gas) {
         GasLink *link = bench.gasLink();
-        int diag = 0;
-        int errorAnswers = 0;
         QObject::connect(link, &GasLink::ended, &context, [&](const QString &reason) {
             print(u"gas error: "_s + reason);
             status = 1;
