@@ -34,6 +34,7 @@ inline const QString fmAuto = QStringLiteral("fmAuto");
 inline const QString fmLogExport = QStringLiteral("fmLogExport");
 // The diagnostic report dialog and its controls.
 inline const QString fmReport = QStringLiteral("fmReport");
+inline const QString fmReportPreview = QStringLiteral("fmReportPreview");
 inline const QString edRegistration = QStringLiteral("edRegistration");
 inline const QString edVin = QStringLiteral("edVin");
 inline const QString edMileage = QStringLiteral("edMileage");

@@ -235,7 +235,7 @@ QDialog *ReportDialog::makePreview()
     printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     printer->setDocName(u"Звіт про діагностику"_s);
     auto *dialog = new QPrintPreviewDialog(printer, this);
-    dialog->setObjectName(u"fmReportPreview"_s);
+    dialog->setObjectName(names::fmReportPreview);
     dialog->setWindowTitle(u"Звіт про діагностику — перегляд"_s);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QObject::destroyed, this, [printer] { delete printer; });
