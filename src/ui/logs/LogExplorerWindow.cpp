@@ -567,19 +567,14 @@ void LogExplorerWindow::onCompareChanged()
         m_compareLabel->setText(u"2: "_s + m_model->compareLog().baseName() + u" "_s + m_model->compareStatusText());
         m_compareLabel->setToolTip(QDir::toNativeSeparators(m_model->compareLog().path()));
     }
-    // The second log's values beside the first's.
-    for (QTableView *view : {m_grid, m_frozen}) {
-        if (view == m_frozen)
-            continue;
-        QHeaderView *header = view->horizontalHeader();
-        const int column = LogExplorerModel::kCompareColumn;
-        if (column >= m_model->grid()->columnCount())
-            continue;
-        if (header->visualIndex(column) != 2)
-            header->moveSection(header->visualIndex(column), 2);
-        view->setColumnWidth(column, 70);
-        view->setColumnHidden(column, !on);
-    }
+    // The second log's values beside the first's (the frozen name column
+    // shows the names alone).
+    const int column = LogExplorerModel::kCompareColumn;
+    QHeaderView *header = m_grid->horizontalHeader();
+    if (header->visualIndex(column) != 2)
+        header->moveSection(header->visualIndex(column), 2);
+    m_grid->setColumnWidth(column, 70);
+    m_grid->setColumnHidden(column, !on);
     refreshCharts();
     if (!on) {
         for (QCustomPlot *plot : m_charts) {

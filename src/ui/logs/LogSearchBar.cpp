@@ -65,12 +65,7 @@ LogSearchBar::LogSearchBar(LogExplorerModel *model, QWidget *parent) : QWidget(p
     m_row->addWidget(m_stop);
 
     connect(m_prev, &QToolButton::clicked, this, &LogSearchBar::previous);
-    connect(m_next, &QToolButton::clicked, this, [this] {
-        if (m_edit->text().trimmed() != m_model->matchExpression().trimmed() || m_model->matchExpression().isEmpty())
-            search();
-        else
-            next();
-    });
+    connect(m_next, &QToolButton::clicked, this, &LogSearchBar::searchOrNext);
     connect(m_stop, &QPushButton::clicked, this, &LogSearchBar::cancel);
     connect(m_model, &LogExplorerModel::matchesChanged, this, &LogSearchBar::showCount);
     connect(m_model, &LogExplorerModel::logClosed, this, &LogSearchBar::cancel);
@@ -89,11 +84,8 @@ bool LogSearchBar::eventFilter(QObject *watched, QEvent *event)
             // Enter never reaches the dialog's default button from here.
             if (key->modifiers() & Qt::ShiftModifier)
                 previous();
-            else if (m_edit->text().trimmed() != m_model->matchExpression().trimmed() ||
-                     m_model->matchExpression().isEmpty())
-                search();
             else
-                next();
+                searchOrNext();
             return true;
         }
         if (key->key() == Qt::Key_Escape) {
@@ -110,6 +102,15 @@ bool LogSearchBar::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void LogSearchBar::searchOrNext()
+{
+    // A new expression is searched for; the one already searched steps on.
+    if (m_edit->text().trimmed() != m_model->matchExpression().trimmed() || m_model->matchExpression().isEmpty())
+        search();
+    else
+        next();
 }
 
 bool LogSearchBar::search()

@@ -41,6 +41,8 @@ public:
     // the count's place) when there is none that way.
     bool next();
     bool previous();
+    // Enter and the next button: search for a changed expression, else next.
+    void searchOrNext();
 
 signals:
     // A search ended: its matches (−1 when it failed or was stopped).
