@@ -190,9 +190,8 @@ int LineServer::run(int stopFd, const std::function<void(const Endpoint &)> &onL
                 if (t && (!next || *t < *next))
                     next = t;
         }
-        // Waking at least once a second bounds how long a signal can wait: a
-        // sanitizer's runtime holds a signal that comes between two of its
-        // calls back until the next one, and an idle line makes none.
+        // The stop descriptor wakes us at once; the one-second bound only keeps
+        // an idle server looking at its lines now and then.
         int timeoutMs = kLongestWaitMs;
         if (next)
             timeoutMs = int(std::clamp<Micros>((*next - now + 999) / 1000, 0, kLongestWaitMs));

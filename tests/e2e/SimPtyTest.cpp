@@ -83,7 +83,7 @@ TEST(SimPtyTest, EngineWakesSwitchesTo57600AndDeliversExtendedDiagnostics)
     EXPECT_EQ(quint8(answer.at(10)), 0x61);
     EXPECT_TRUE(checksumOk(answer.mid(6)));
     port.close();
-    EXPECT_TRUE(sim.stop());
+    EXPECT_TRUE(sim.stop()) << sim.stopReport();
 }
 
 TEST(SimPtyTest, GasNegotiates38400AndDeliversExtendedDiagnostics)
@@ -108,7 +108,7 @@ TEST(SimPtyTest, GasNegotiates38400AndDeliversExtendedDiagnostics)
     EXPECT_EQ(quint8(diag.at(0)), 0xA9);
     EXPECT_EQ(quint8(diag.at(3)), 0x21);
     EXPECT_TRUE(checksumOk(diag));
-    EXPECT_TRUE(sim.stop());
+    EXPECT_TRUE(sim.stop()) << sim.stopReport();
 }
 
 TEST(SimPtyTest, LostPortIsReportedOnceWithItsName)
@@ -138,7 +138,7 @@ TEST(SimPtyTest, LostPortIsReportedOnceWithItsName)
     EXPECT_EQ(errors.at(0).first, SerialPort::Error::Lost);
     EXPECT_TRUE(errors.at(0).second.contains(sim.engine));
     EXPECT_FALSE(port.isOpen());
-    EXPECT_TRUE(sim.stop());
+    EXPECT_TRUE(sim.stop()) << sim.stopReport();
 }
 
 TEST(SimPtyTest, ExitsCleanlyOnInterruptAndTerminate)
@@ -147,7 +147,7 @@ TEST(SimPtyTest, ExitsCleanlyOnInterruptAndTerminate)
         SimProcess sim({u"--engine"_s, u"7.6"_s, u"--gas"_s});
         ASSERT_FALSE(sim.engine.isEmpty());
         ASSERT_FALSE(sim.gas.isEmpty());
-        EXPECT_TRUE(sim.stop(signal)) << signal;
+        EXPECT_TRUE(sim.stop(signal)) << signal << ": " << sim.stopReport();
     }
 }
 
@@ -183,5 +183,5 @@ TEST(SimPtyTest, FaultOptionsShowOnThePseudoTerminal)
     ASSERT_EQ(answer.size(), 6);
     EXPECT_EQ(quint8(answer.at(4)), 0xF0);
     EXPECT_FALSE(checksumOk(answer));
-    EXPECT_TRUE(sim.stop());
+    EXPECT_TRUE(sim.stop()) << sim.stopReport();
 }

@@ -58,17 +58,29 @@ public:
     SimProcess &operator=(const SimProcess &) = delete;
 
     // SIGTERM (or another signal); true when it ended by itself with status 0.
+    // Otherwise stopReport() says how it ended and what it wrote to stderr.
     bool stop(int signal = SIGTERM)
     {
         ::kill(pid_t(m_process.processId()), signal);
-        return m_process.waitForFinished(ventrak::testing::scaledMs(3000)) && m_process.exitStatus() == QProcess::NormalExit
-            && m_process.exitCode() == 0;
+        QElapsedTimer t;
+        t.start();
+        const bool finished = m_process.waitForFinished(ventrak::testing::scaledMs(3000));
+        const bool ok = finished && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+        if (!ok) {
+            m_stopReport = !finished ? QStringLiteral("still running after %1 ms").arg(t.elapsed())
+                : m_process.exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed")
+                                                                : QStringLiteral("exit code %1").arg(m_process.exitCode());
+            m_stopReport += QStringLiteral("; stderr: ") + QString::fromLocal8Bit(m_process.readAllStandardError().right(4000));
+        }
+        return ok;
     }
+    std::string stopReport() const { return m_stopReport.toStdString(); }
     QString engine;
     QString gas;
 
 private:
     QProcess m_process;
+    QString m_stopReport;
 };
 
 // One run of a program of the build (ventrak, ventrak-cli, ventrak-sim) to

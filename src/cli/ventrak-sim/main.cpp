@@ -12,20 +12,13 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace ventrak::sim;
 
 namespace {
-
-int g_stopPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_stopPipe[1], &c, 1);
-}
 
 // Wrong usage ends with status 2, a failure to serve with 1.
 constexpr int kUsage = 2;
@@ -154,13 +147,18 @@ int main(int argc, char **argv)
     if (parser.isSet(sentLogOpt) && !server.setSentLog(parser.value(sentLogOpt), &why))
         return fail(u"--sent-log: %1"_s.arg(why), kFailure);
 
-    if (::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return fail(u"pipe"_s, kFailure);
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    ::sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::sigaction(SIGTERM, &sa, nullptr);
+    // SIGINT and SIGTERM are blocked and read from a descriptor the serving
+    // loop polls: no handler runs at an arbitrary point, and a signal that
+    // comes before the loop waits, pending, until the loop looks.
+    sigset_t stopSignals;
+    ::sigemptyset(&stopSignals);
+    ::sigaddset(&stopSignals, SIGINT);
+    ::sigaddset(&stopSignals, SIGTERM);
+    if (::sigprocmask(SIG_BLOCK, &stopSignals, nullptr) != 0)
+        return fail(u"sigprocmask"_s, kFailure);
+    const int stopFd = ::signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (stopFd < 0)
+        return fail(u"signalfd"_s, kFailure);
     ::signal(SIGPIPE, SIG_IGN);
 
     {
@@ -169,7 +167,7 @@ int main(int argc, char **argv)
             out << e->label << ": " << e->path << Qt::endl; // endl flushes: a test waits for these lines
     }
     const int result = server.run(
-        g_stopPipe[0],
+        stopFd,
         [](const LineServer::Endpoint &e) {
             QTextStream(stderr) << e.label << ": port " << e.path << " closed (lost-port fault)" << Qt::endl;
         },
