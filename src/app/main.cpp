@@ -115,6 +115,7 @@ int main(int argc, char **argv)
         };
     }
     Workbench bench(AppPaths::get(), ports);
+    bench.listPortsAhead();
     if (parser.isSet(resetSettings)) {
         QString error;
         const QString aside = bench.resetSettings(&error);

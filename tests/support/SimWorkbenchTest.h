@@ -55,7 +55,7 @@ protected:
         if (!main)
             return;
         for (const WindowRegistry::Entry &e : main->windows().entries())
-            if (e.window != main.get() && e.window->isVisible())
+            if (e.window && e.window != main.get() && e.window->isVisible())
                 e.window->close();
         workbench->closePorts();
         main.reset();

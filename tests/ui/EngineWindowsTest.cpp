@@ -75,7 +75,7 @@ protected:
     void TearDown() override
     {
         for (const WindowRegistry::Entry &e : main->windows().entries())
-            if (e.window != main.get())
+            if (e.window && e.window != main.get())
                 e.window->close();
         main.reset();
         bench.reset();

@@ -252,6 +252,33 @@ TEST_F(MainWindowTest, FoldersAreCreatedAndExistingOnesLeftAlone)
 
 // --- the 25 windows ---------------------------------------------------------------------
 
+TEST_F(MainWindowTest, FileWindowsAreBuiltWhenFirstOpenedAndOnlyOnce)
+{
+    auto f = start();
+    const QStringList later = {names::fmLogExplorer, names::fmLogExport, names::fmReport, names::fmExplorer,
+                               names::fmProshivka, names::fmEditParam, names::fmEditGrafik2D};
+    for (const QString &name : later)
+        EXPECT_EQ(f->windows().built(name), nullptr) << name.toStdString();
+
+    f->menuAction(names::mmnLogExplorer)->trigger();
+    QWidget *explorer = f->windows().built(names::fmLogExplorer);
+    ASSERT_NE(explorer, nullptr);
+    EXPECT_TRUE(explorer->isVisible());
+    // Its export dialog came with it; the firmware editor did not.
+    EXPECT_NE(f->windows().built(names::fmLogExport), nullptr);
+    EXPECT_EQ(f->windows().built(names::fmExplorer), nullptr);
+    f->menuAction(names::mmnLogExplorer)->trigger();
+    EXPECT_EQ(f->window(names::fmLogExplorer), explorer);
+    EXPECT_EQ(f->findChildren<QWidget *>(names::fmLogExplorer).size(), 1);
+
+    // Asking by name builds a group, every window of it at once.
+    QWidget *dialog = f->window(names::fmEditParam);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(f->windows().built(names::fmExplorer), nullptr);
+    EXPECT_EQ(f->window(names::fmEditParam), dialog);
+    explorer->close();
+}
+
 TEST_F(MainWindowTest, EveryWindowRegisteredOnceUnderItsNameAndHiddenButTheMainOne)
 {
     auto f = start();

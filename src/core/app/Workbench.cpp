@@ -14,6 +14,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <future>
+#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -375,13 +377,34 @@ void Workbench::checkTables()
     emit tableFaultsChanged();
 }
 
+struct Workbench::PortsAhead {
+    std::future<QList<PortDescription>> list;
+};
+
+void Workbench::listPortsAhead()
+{
+    if (m_portList || m_portsAhead)
+        return;
+    try {
+        auto ahead = std::make_unique<PortsAhead>();
+        ahead->list = std::async(std::launch::async, [] { return presentPorts(); });
+        m_portsAhead = std::move(ahead);
+    } catch (const std::system_error &) {
+        // No thread to spare: start-up lists the ports itself.
+    }
+}
+
 void Workbench::settingsChanged()
 {
     checkSettingsFile();
     const Ini ini(m_paths.iniPath());
     applyLinkSettings(ini, m_state);
     // The status texts name the port even before the first "Старт".
-    const LinkPorts ports = configuredLinkPorts(ini, m_portList);
+    PortListSource present = m_portList;
+    if (!present && m_portsAhead)
+        present = [this] { return m_portsAhead->list.get(); };
+    const LinkPorts ports = configuredLinkPorts(ini, present);
+    m_portsAhead.reset();
     const QString enginePort = ports.engine;
     m_gasPortName = ports.gas;
     if (EngineLink *l = engineLink())

@@ -63,6 +63,11 @@ public:
     void setPortListSource(PortListSource source) { m_portList = std::move(source); }
     // The ports the links use now (configuredLinkPorts).
     LinkPorts linkPorts() const;
+    // Starts listing the system's ports in a thread of its own while the
+    // windows are built: the system takes a while to list them, and start-up
+    // names the links' ports from that list when Ventrak.ini names none. Only
+    // start-up's look uses it; every later one lists the ports again.
+    void listPortsAhead();
 
     // --- start-up -------------------------------------------------------------
     // Folders for logs, arrays, map texts and firmware; the gas-pressure axis
@@ -149,6 +154,8 @@ private:
     const AppPaths m_paths;
     const PortFactory m_ports;
     PortListSource m_portList;
+    struct PortsAhead;
+    std::unique_ptr<PortsAhead> m_portsAhead;
     SharedState m_state;
     DiagnosticLogs m_logs;
     ControlQueue m_controlQueue;

@@ -742,9 +742,9 @@ void MainWindow::shutdown()
     if (!m_actions.value(names::mmnStartGaz)->isEnabled())
         m_bench.stopGasPoll();
     // 7. Unsaved firmware: asked before step 1 (confirmExit).
-    // The other windows go with the main one.
+    // The other windows go with the main one (those never built need nothing).
     for (const WindowRegistry::Entry &e : m_windows.entries()) {
-        if (e.window != this)
+        if (e.window && e.window != this)
             e.window->close();
     }
 }

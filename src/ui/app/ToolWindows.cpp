@@ -23,34 +23,42 @@ SettingsDialog *createToolWindows(MainWindow &main)
                                  u"Налагодження"_s);
     QObject::connect(settings, &SettingsDialog::stored, &bench, &Workbench::settingsChanged);
 
-    // The log explorer works on files only: its model lives beside it.
-    const AppPaths &paths = bench.paths();
-    auto *logModel = new LogExplorerModel(paths.configDir(), bench.iniPath(), &main);
-    auto *explorer = windows.add(
-        new LogExplorerWindow(
-            logModel,
-            [&main] { return qobject_cast<EngineGridWindow *>(main.windows().find(names::fmFlagss)); },
-            {paths.logDir(), paths.arrDir(), paths.arrDir()}, &main),
-        names::fmLogExplorer, u"Дослідник логів"_s);
-    windows.add(explorer->exportDialog(), names::fmLogExport, u"Експорт логфайлу"_s);
-    main.setMenuHandler(names::mmnLogExplorer, [explorer] {
+    // The log explorer and the report work on files and on what the visit
+    // kept: they are built when first opened or asked for by name.
+    windows.addLater({names::fmLogExplorer, names::fmLogExport}, [&main] {
+        const AppPaths &paths = main.bench().paths();
+        auto *logModel = new LogExplorerModel(paths.configDir(), main.bench().iniPath(), &main);
+        auto *explorer = main.windows().add(
+            new LogExplorerWindow(
+                logModel,
+                [&main] { return qobject_cast<EngineGridWindow *>(main.windows().find(names::fmFlagss)); },
+                {paths.logDir(), paths.arrDir(), paths.arrDir()}, &main),
+            names::fmLogExplorer, u"Дослідник логів"_s);
+        main.windows().add(explorer->exportDialog(), names::fmLogExport, u"Експорт логфайлу"_s);
+        explorer->makeReport = [&main](const QString &path, int first, int last) {
+            auto *report = qobject_cast<ReportDialog *>(main.windows().find(names::fmReport));
+            report->refresh();
+            report->setLogSource(path, first, last);
+            report->show();
+            report->raise();
+        };
+    });
+    main.setMenuHandler(names::mmnLogExplorer, [&main] {
+        QWidget *explorer = main.windows().find(names::fmLogExplorer);
         explorer->setWindowTitle(u"Дослідник логів"_s);
         explorer->show();
         explorer->raise();
     });
 
-    auto *report = windows.add(new ReportDialog(bench, &main), names::fmReport, u"Звіт про діагностику"_s);
-    main.setMenuHandler(names::mmnReport, [report] {
+    windows.addLater({names::fmReport}, [&main] {
+        main.windows().add(new ReportDialog(main.bench(), &main), names::fmReport, u"Звіт про діагностику"_s);
+    });
+    main.setMenuHandler(names::mmnReport, [&main] {
+        auto *report = qobject_cast<ReportDialog *>(main.windows().find(names::fmReport));
         report->refresh();
         report->show();
         report->raise();
     });
-    explorer->makeReport = [report](const QString &path, int first, int last) {
-        report->refresh();
-        report->setLogSource(path, first, last);
-        report->show();
-        report->raise();
-    };
 
     createFirmwareWindows(main);
     return settings;

@@ -14,28 +14,38 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
-FirmwareEditorWindow *createFirmwareWindows(MainWindow &main)
+void createFirmwareWindows(MainWindow &main)
 {
-    WindowRegistry &windows = main.windows();
-    Workbench &bench = main.bench();
-    const AppPaths &paths = bench.paths();
-    // The editor works on files only: its model lives beside it for the whole run.
-    auto *firmware = new FirmwareModel(&main);
-    auto *editor = windows.add(
-        new FirmwareEditorWindow(firmware, {paths.configDir(), paths.helpDir(), paths.flashDir(), bench.iniPath()},
-                                 &main),
-        names::fmExplorer, u"Редактор прошивок"_s);
-    windows.add(editor->typeDialog(), names::fmProshivka, u"Вибір типу прошивки"_s);
-    windows.add(editor->parameterDialog(), names::fmEditParam, u"Редагування значення параметру"_s);
-    windows.add(editor->tableDialog(), names::fmEditGrafik2D, u"Редагування 2D таблиці"_s);
-    main.setMenuHandler(names::mmnChipExplorer, [editor] {
-        editor->show();
-        editor->raise();
-        editor->activateWindow();
+    // The editor works on files only: it and its model are built when first
+    // opened or asked for by name, and live for the rest of the run.
+    main.windows().addLater({names::fmExplorer, names::fmProshivka, names::fmEditParam, names::fmEditGrafik2D}, [&main] {
+        WindowRegistry &windows = main.windows();
+        const AppPaths &paths = main.bench().paths();
+        auto *firmware = new FirmwareModel(&main);
+        auto *editor = windows.add(
+            new FirmwareEditorWindow(firmware,
+                                     {paths.configDir(), paths.helpDir(), paths.flashDir(), main.bench().iniPath()},
+                                     &main),
+            names::fmExplorer, u"Редактор прошивок"_s);
+        windows.add(editor->typeDialog(), names::fmProshivka, u"Вибір типу прошивки"_s);
+        windows.add(editor->parameterDialog(), names::fmEditParam, u"Редагування значення параметру"_s);
+        windows.add(editor->tableDialog(), names::fmEditGrafik2D, u"Редагування 2D таблиці"_s);
     });
-    // Answering Yes at shutdown saves without asking a second time.
-    main.setFirmwareGuard([firmware] { return firmware->isModified(); }, [editor] { return editor->save(); });
-    return editor;
+    auto editor = [&main] { return qobject_cast<FirmwareEditorWindow *>(main.windows().find(names::fmExplorer)); };
+    main.setMenuHandler(names::mmnChipExplorer, [editor] {
+        FirmwareEditorWindow *w = editor();
+        w->show();
+        w->raise();
+        w->activateWindow();
+    });
+    // Answering Yes at shutdown saves without asking a second time. An editor
+    // never opened has nothing to save.
+    main.setFirmwareGuard(
+        [&main] {
+            auto *w = qobject_cast<FirmwareEditorWindow *>(main.windows().built(names::fmExplorer));
+            return w && w->firmware()->isModified();
+        },
+        [editor] { return editor()->save(); });
 }
 
 } // namespace ventrak

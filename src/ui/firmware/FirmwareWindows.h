@@ -2,12 +2,11 @@
 
 namespace ventrak {
 
-class FirmwareEditorWindow;
 class MainWindow;
 
-// The firmware editor and its three dialogs: creates the editor's model and
-// windows, registers them, connects "Редактор прошивок" and gives the main
-// window its question about unsaved firmware changes at shutdown.
-FirmwareEditorWindow *createFirmwareWindows(MainWindow &main);
+// The firmware editor and its three dialogs: registers them to be built with
+// the editor's model on first use, connects "Редактор прошивок" and gives the
+// main window its question about unsaved firmware changes at shutdown.
+void createFirmwareWindows(MainWindow &main);
 
 } // namespace ventrak

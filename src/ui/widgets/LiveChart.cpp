@@ -68,8 +68,9 @@ LiveChart::LiveChart(const QString &title, double axisMin, double axisMax, QWidg
 
     QVector<double> zeros(kPoints, 0.0);
     setValues(zeros);
-    replot();
-    m_dirty = false;
+    // Drawn when it is first shown (a resize draws a QCustomPlot), not here
+    // at a size it will never have.
+    m_dirty = true;
 }
 
 void LiveChart::setTitle(const QString &title)

@@ -218,4 +218,24 @@ TEST_F(WorkbenchSettings, ANewSettingsFileTakesThePresentPortsUsbFirst)
     EXPECT_EQ(bench.gasPortName(), u"/dev/ttyUSB0"_s);
 }
 
+// Listed ahead in a thread at start-up: the same ports as a listing of the
+// moment, once; a later look lists again (a port unplugged since is gone).
+TEST_F(WorkbenchSettings, PortsListedAheadNameTheSamePortsAsAListingOfTheMoment)
+{
+    Workbench bench(paths());
+    bench.listPortsAhead();
+    bench.startUp();
+    const LinkPorts now = defaultLinkPorts(presentPorts());
+    EXPECT_EQ(bench.gasPortName(), now.gas);
+    EXPECT_EQ(bench.linkPorts().engine, now.engine);
+    // A list the tests give is never overtaken by one listed ahead.
+    Workbench given(paths());
+    given.setPortListSource([] { return QList<PortDescription>{{u"/dev/ttyUSB7"_s, {}, {}, {}}}; });
+    given.listPortsAhead();
+    given.startUp();
+    EXPECT_EQ(given.gasPortName(), u"/dev/ttyUSB7"_s);
+    given.settingsChanged();
+    EXPECT_EQ(given.gasPortName(), u"/dev/ttyUSB7"_s);
+}
+
 } // namespace
