@@ -91,8 +91,9 @@ TEST_F(MainWindowFeedbackTest, StatusPanelsStandSideBySideAtTheirWidths)
         SCOPED_TRACE(i);
         auto *panel = bar->findChild<QLabel *>(u"StatusPanel%1"_s.arg(i));
         ASSERT_NE(panel, nullptr);
-        if (i < 3)
+        if (i < 3) {
             EXPECT_EQ(panel->width(), widths[i]);
+        }
         // Each panel begins where the one before it ends: none is drawn
         // over another.
         EXPECT_GE(panel->x(), right);
