@@ -5,6 +5,7 @@
 #include "core/engine/EngineTableLoad.h"
 #include "core/gas/GasSettingsForms.h"
 #include "core/serial/QtSerialPort.h"
+#include "core/files/AtomicFile.h"
 #include "core/settings/Ini.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/tables/DescriptionTables.h"
@@ -334,7 +335,7 @@ QString Workbench::resetSettings(QString *error)
     const QString path = m_paths.iniPath();
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         return {};
-    const QString aside = Ini::moveAside(path, error);
+    const QString aside = moveFileAside(path, error);
     if (aside.isEmpty())
         return {};
     m_settingsResetNotice = u"Налаштування скинуто до типових; попередній файл налаштувань збережено як %1."_s.arg(

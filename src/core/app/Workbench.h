@@ -89,7 +89,7 @@ public:
     // as the technology logs have it.
     QStringList settingsNotes() const;
     // Moves an existing Ventrak.ini aside, byte for byte, under a name with
-    // the date and time (Ini::moveAside), so everything starts from its
+    // the date and time (moveFileAside), so everything starts from its
     // default. Returns the new name of the old file; empty when there was no
     // file or it could not be moved (`error` says why).
     QString resetSettings(QString *error = nullptr);

@@ -1,7 +1,9 @@
 #include "core/files/AtomicFile.h"
 
 #include "core/files/FileErrors.h"
+#include "core/tables/TextHelpers.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -240,6 +242,34 @@ bool writeFileAtomically(const QString &path, QByteArrayView bytes, const QStrin
     if (!ok && error)
         *error = out.errorString();
     return ok;
+}
+
+QString moveFileAside(const QString &path, QString *error)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        if (error)
+            *error = u"Файлу %1 немає"_s.arg(QDir::toNativeSeparators(path));
+        return {};
+    }
+    const QString stem = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : u"."_s + info.suffix();
+    const QString stamp = IND2(QDateTime::currentDateTime());
+    QString target;
+    for (int n = 0; n < 100; ++n) {
+        const QString name = stem + u"-"_s + stamp + (n ? u"-"_s + QString::number(n) : QString()) + suffix;
+        target = info.dir().filePath(name);
+        if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink())
+            break;
+        target.clear();
+    }
+    // rename() keeps the bytes, the mode and the owner: nothing is rewritten.
+    if (target.isEmpty() || !QDir().rename(path, target)) {
+        if (error)
+            *error = u"Не вдалося перейменувати %1"_s.arg(QDir::toNativeSeparators(path));
+        return {};
+    }
+    return target;
 }
 
 } // namespace ventrak

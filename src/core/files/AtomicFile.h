@@ -70,4 +70,10 @@ private:
 bool writeFileAtomically(const QString &path, QByteArrayView bytes, const QStringList &inputs = {},
                          QString *error = nullptr);
 
+// Renames an existing file (or folder) at `path` to a name beside it with the
+// local date and time, e.g. Ventrak-2026-12-16-00-31-02.ini: its bytes and
+// mode stay as they are. Returns the new path; empty with `error` set when it
+// could not be renamed, or when nothing is there.
+QString moveFileAside(const QString &path, QString *error = nullptr);
+
 } // namespace ventrak

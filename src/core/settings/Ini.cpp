@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QDateTime>
 
 #include <utility>
 
@@ -161,34 +160,6 @@ bool Ini::writeReplacingBroken(const QList<Entry> &entries, QString *movedTo)
     return writeLocked(entries, true, movedTo);
 }
 
-QString Ini::moveAside(const QString &path, QString *error)
-{
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) {
-        if (error)
-            *error = u"Файлу %1 немає"_s.arg(QDir::toNativeSeparators(path));
-        return {};
-    }
-    const QString stem = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : u"."_s + info.suffix();
-    const QString stamp = IND2(QDateTime::currentDateTime());
-    QString target;
-    for (int n = 0; n < 100; ++n) {
-        const QString name = stem + u"-"_s + stamp + (n ? u"-"_s + QString::number(n) : QString()) + suffix;
-        target = info.dir().filePath(name);
-        if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink())
-            break;
-        target.clear();
-    }
-    // rename() keeps the bytes, the mode and the owner: nothing is rewritten.
-    if (target.isEmpty() || !QDir().rename(path, target)) {
-        if (error)
-            *error = u"Не вдалося перейменувати %1"_s.arg(QDir::toNativeSeparators(path));
-        return {};
-    }
-    return target;
-}
-
 bool Ini::writeLocked(const QList<Entry> &entries, bool replaceBroken, QString *movedTo)
 {
     QMutexLocker locker(&fileLock());
@@ -207,7 +178,7 @@ bool Ini::writeLocked(const QList<Entry> &entries, bool replaceBroken, QString *
             return false;
         }
         QString error;
-        const QString aside = moveAside(m_path, &error);
+        const QString aside = moveFileAside(m_path, &error);
         if (aside.isEmpty()) {
             m_lastError = error;
             return false;

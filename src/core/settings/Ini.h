@@ -58,16 +58,10 @@ public:
     // could not be read) is never written over: false, with lastError().
     bool write(const QList<Entry> &entries);
     // The user's own "save": a file that did not parse is first moved aside
-    // (moveAside), and the new one starts from the lines of it that did.
+    // (moveFileAside), and the new one starts from the lines of it that did.
     // `movedTo` receives the new name of the old file, empty when nothing
     // was moved.
     bool writeReplacingBroken(const QList<Entry> &entries, QString *movedTo);
-
-    // Renames an existing file (or folder) at `path` to a name beside it
-    // with the local date and time, e.g. Ventrak-2026-12-16-00-31-02.ini:
-    // its bytes and mode stay as they are. Returns the new path; empty with
-    // `error` set when it could not be renamed, or when nothing is there.
-    static QString moveAside(const QString &path, QString *error = nullptr);
 
     // Why the last write failed, in Ukrainian, for the window to show.
     const QString &lastError() const { return m_lastError; }

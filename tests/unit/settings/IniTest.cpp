@@ -1,3 +1,4 @@
+#include "core/files/AtomicFile.h"
 #include "core/settings/Ini.h"
 #include "core/settings/IniDocument.h"
 #include "core/text/TextCodec.h"
@@ -436,7 +437,7 @@ TEST(IniBroken, TwoMovesInOneSecondGetTwoNames)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray::number(i));
         f.close();
-        names.append(Ini::moveAside(path));
+        names.append(moveFileAside(path));
     }
     names.removeDuplicates();
     EXPECT_EQ(names.size(), 3);
@@ -446,7 +447,7 @@ TEST(IniBroken, TwoMovesInOneSecondGetTwoNames)
         EXPECT_EQ(f.readAll(), QByteArray::number(i));
     }
     EXPECT_FALSE(QFileInfo::exists(path));
-    EXPECT_TRUE(Ini::moveAside(path).isEmpty());
+    EXPECT_TRUE(moveFileAside(path).isEmpty());
 }
 
 TEST(IniModes, AWriteKeepsTheFileMode)
