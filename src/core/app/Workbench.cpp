@@ -388,7 +388,7 @@ void Workbench::listPortsAhead()
         return;
     try {
         auto ahead = std::make_unique<PortsAhead>();
-        ahead->list = std::async(std::launch::async, [] { return presentPorts(); });
+        ahead->list = std::async(std::launch::async, presentPorts);
         m_portsAhead = std::move(ahead);
     } catch (const std::system_error &) {
         // No thread to spare: start-up lists the ports itself.

@@ -2,14 +2,21 @@
 
 namespace ventrak {
 
+qsizetype WindowRegistry::indexOf(const QString &name) const
+{
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (m_entries.at(i).name == name)
+            return i;
+    return -1;
+}
+
 void WindowRegistry::record(const QString &name, QWidget *window)
 {
-    for (Entry &e : m_entries) {
-        if (e.name == name && !e.window) {
-            e.window = window;
-            e.build.reset();
-            return;
-        }
+    const qsizetype i = indexOf(name);
+    if (i >= 0 && !m_entries.at(i).window) {
+        m_entries[i].window = window;
+        m_entries[i].build.reset();
+        return;
     }
     m_entries.append({name, window, {}});
 }
@@ -23,29 +30,24 @@ void WindowRegistry::addLater(std::initializer_list<QString> names, std::functio
 
 QWidget *WindowRegistry::find(const QString &name) const
 {
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (m_entries.at(i).name != name)
-            continue;
-        if (!m_entries.at(i).window && m_entries.at(i).build) {
-            // Taken off every entry of the group first: building runs once,
-            // also when the build itself asks for one of its own names.
-            const std::shared_ptr<std::function<void()>> build = m_entries.at(i).build;
-            for (Entry &e : m_entries)
-                if (e.build == build)
-                    e.build.reset();
-            (*build)();
-        }
-        return m_entries.at(i).window;
+    const qsizetype i = indexOf(name);
+    if (i < 0)
+        return nullptr;
+    if (const std::shared_ptr<std::function<void()>> build = m_entries.at(i).build) {
+        // Taken off every entry of the group first: building runs once,
+        // also when the build itself asks for one of its own names.
+        for (Entry &e : m_entries)
+            if (e.build == build)
+                e.build.reset();
+        (*build)();
     }
-    return nullptr;
+    return m_entries.at(i).window;
 }
 
 QWidget *WindowRegistry::built(const QString &name) const
 {
-    for (const Entry &e : m_entries)
-        if (e.name == name)
-            return e.window;
-    return nullptr;
+    const qsizetype i = indexOf(name);
+    return i < 0 ? nullptr : m_entries.at(i).window;
 }
 
 } // namespace ventrak

@@ -59,6 +59,7 @@ public:
     QWidget *built(const QString &name) const;
 
 private:
+    qsizetype indexOf(const QString &name) const;
     void record(const QString &name, QWidget *window);
 
     // Building a window on first use is not a change anyone asking by name sees.
