@@ -19,7 +19,7 @@ Micros steadyMicros()
 
 // ---- the bench's thread ----
 
-SimHost::SimHost()
+SimHost::SimHost(Micros latencyTimerUs) : m_latencyTimerUs(std::max<Micros>(latencyTimerUs, 0))
 {
     // The host is moved to the bench's thread after construction: its timer
     // must go with it, or pump() would arm a timer owned by another thread.
@@ -104,7 +104,10 @@ void SimHost::pump()
             if (t && (!next || *t < *next))
                 next = t;
         };
-        consider(c.line->nextArrival());
+        std::optional<Micros> arrival = c.line->nextArrival();
+        if (arrival && m_latencyTimerUs > 0)
+            arrival = (*arrival + m_latencyTimerUs - 1) / m_latencyTimerUs * m_latencyTimerUs;
+        consider(arrival);
         consider(lostNow ? c.line->returnsAt() : c.line->lostAt());
         ++it;
     }

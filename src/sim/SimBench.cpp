@@ -24,7 +24,7 @@ SimBench::SimBench(const Options &options)
 {
     m_thread = new QThread;
     m_thread->setObjectName(u"ventrak-sim-bench"_s);
-    m_host = new SimHost;
+    m_host = new SimHost(Micros(options.latencyTimerMs) * 1000);
     m_host->moveToThread(m_thread);
     QObject::connect(m_thread, &QThread::finished, m_host, &QObject::deleteLater);
     m_thread->start();
@@ -96,7 +96,11 @@ std::shared_ptr<SimBench> demoBench()
     QMutexLocker lock(&mutex);
     auto b = bench.lock();
     if (!b) {
-        b = SimBench::create();
+        // Adapters as they come, at their factory latency timer: bytes handed over
+        // in batches, not one wake-up of both ends per byte.
+        SimBench::Options options;
+        options.latencyTimerMs = kDemoLatencyTimerMs;
+        b = SimBench::create(options);
         bench = b;
     }
     return b;

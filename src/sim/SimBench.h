@@ -27,6 +27,9 @@ public:
         Scenario scenario = Scenario::Drive;
         quint32 seed = 7;
         double ambientC = 15;
+        // The adapters' latency timer: bytes reach a port in batches this far
+        // apart (0: each within the millisecond it arrives).
+        int latencyTimerMs = 0;
     };
     static std::shared_ptr<SimBench> create();
     static std::shared_ptr<SimBench> create(const Options &options);
@@ -66,6 +69,8 @@ private:
 // What `ventrak --demo` connects its two links to: one shared simulated car
 // (kept while either port lives) with an ECU of the chosen model (ecuType
 // numbering: 0 = 7.6, 1 = 10.3, 2 = 11.3, 3 = 11.4) and a gas controller.
+// Its adapters hand bytes over every kDemoLatencyTimerMs.
+inline constexpr int kDemoLatencyTimerMs = 16;
 std::unique_ptr<SerialPort> makeDemoEnginePort(int ecuType = 2);
 std::unique_ptr<SerialPort> makeDemoGasPort();
 

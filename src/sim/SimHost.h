@@ -42,7 +42,10 @@ struct SimChannel {
 // Lives in the bench's thread: runs the devices and paces their bytes.
 class SimHost : public QObject {
 public:
-    SimHost();
+    // latencyTimerUs > 0: bytes that arrived are handed to the port only at
+    // multiples of it, as a USB adapter's latency timer hands them over; 0:
+    // each within the millisecond it arrives (an adapter in low-latency mode).
+    explicit SimHost(Micros latencyTimerUs = 0);
     void add(const std::shared_ptr<SimChannel> &channel);
     void clientBytes(const std::shared_ptr<SimChannel> &channel, const QByteArray &bytes, qint32 baud, Micros t);
     void opened(const std::shared_ptr<SimChannel> &channel, Micros t);
@@ -52,6 +55,7 @@ public:
 
 private:
     QTimer m_timer;
+    Micros m_latencyTimerUs = 0;
     std::vector<std::shared_ptr<SimChannel>> m_channels;
 };
 

@@ -18,6 +18,7 @@ struct ReadsCase {
     const char *name;
     int speedCode; // CONNECT/SpeedEBK
     int baud;
+    int latencyTimerMs = 0; // the adapter's: bytes handed over in batches this far apart
 };
 
 class EngineLinkReads : public ::testing::TestWithParam<ReadsCase> {};
@@ -35,7 +36,9 @@ TEST_P(EngineLinkReads, AFewReadsTakeAnExchange)
     QTemporaryDir tmp;
     DiagnosticLogs logs(tmp.path());
     ControlQueue queue;
-    const std::shared_ptr<sim::SimBench> bench = sim::SimBench::create();
+    sim::SimBench::Options options;
+    options.latencyTimerMs = c.latencyTimerMs;
+    const std::shared_ptr<sim::SimBench> bench = sim::SimBench::create(options);
     std::atomic<CountingPort *> port{nullptr};
     std::atomic<int> answers{0};
     LinkThread<EngineLink> thread(
@@ -71,7 +74,10 @@ TEST_P(EngineLinkReads, AFewReadsTakeAnExchange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, EngineLinkReads,
-                         ::testing::Values(ReadsCase{"at10400", 0, 10400}, ReadsCase{"at57600", 2, 57600}),
+                         ::testing::Values(ReadsCase{"at10400", 0, 10400}, ReadsCase{"at57600", 2, 57600},
+                                           // An adapter at its factory latency timer (as the demo's) and one at 4 ms.
+                                           ReadsCase{"at10400Batched16ms", 0, 10400, 16},
+                                           ReadsCase{"at57600Batched4ms", 2, 57600, 4}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

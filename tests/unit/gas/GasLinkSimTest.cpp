@@ -21,12 +21,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct SimRig {
-    explicit SimRig(SimFaults faults = {}, bool extended = true)
+    explicit SimRig(SimFaults faults = {}, bool extended = true, int latencyTimerMs = 0)
     {
         shared.gasDiagType = extended ? 1 : 0;
         shared.gasVzMs = 10;
         shared.gasTimeoutMs = 300;
-        bench = SimBench::create();
+        SimBench::Options options;
+        options.latencyTimerMs = latencyTimerMs;
+        bench = SimBench::create(options);
         link = std::make_unique<ventrak::testing::GasLinkDriver>(
             [this, b = bench, faults] {
                 auto p = std::make_unique<CountingPort>(b->gasPort(faults, u"SIM2"_s));
@@ -96,21 +98,27 @@ TEST(GasLinkSim, ParameterPageReadIntoTheImages)
 
 // The controller's answers come byte by byte at the line's pace; the frame's
 // format byte tells how many follow, so the link takes each answer in a few
-// reads instead of one per byte.
+// reads instead of one per byte. Behind an adapter that hands bytes over in
+// batches (its latency timer: the factory 16 ms, as the demo's, and 4 ms) the link
+// negotiates and polls as well.
 TEST(GasLinkSim, AFewReadsTakeAnExchange)
 {
-    for (const int speedCode : {0, 2}) {
-        SimRig rig;
+    const struct {
+        int speedCode;
+        int latencyTimerMs;
+    } cases[] = {{0, 0}, {2, 0}, {0, 16}, {2, 4}};
+    for (const auto [speedCode, latencyTimerMs] : cases) {
+        SimRig rig({}, true, latencyTimerMs);
         rig.start(speedCode);
-        ASSERT_TRUE(waitFor([&] { return rig.frames.size() >= 2; })) << speedCode;
+        ASSERT_TRUE(waitFor([&] { return rig.frames.size() >= 2; })) << speedCode << " " << latencyTimerMs;
         rig.port.load()->resetCounts();
         const qsizetype first = rig.frames.size();
-        ASSERT_TRUE(waitFor([&] { return rig.frames.size() >= first + 12; })) << speedCode;
+        ASSERT_TRUE(waitFor([&] { return rig.frames.size() >= first + 12; })) << speedCode << " " << latencyTimerMs;
         const int exchanges = int(rig.frames.size() - first);
         const int reads = rig.port.load()->reads();
         rig.link.reset();
         EXPECT_LE(reads, 12 * exchanges) << reads << " reads for " << exchanges << " exchanges, speed code "
-                                         << speedCode;
+                                         << speedCode << ", latency timer " << latencyTimerMs << " ms";
     }
 }
 

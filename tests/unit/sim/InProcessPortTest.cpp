@@ -146,3 +146,37 @@ TEST(InProcessPortTest, DemoPortsShareOneCar)
     // Both devices read the same engine: the speeds agree.
     EXPECT_NEAR(wordAt(e, 13), wordAt(g, 14), 150);
 }
+
+// An adapter's latency timer: what arrived is handed over on its ticks, so a
+// 129-byte frame at 57600 baud (about 22 ms on the line, a byte every 0.17 ms)
+// comes in a few batches, not a wake-up per millisecond. A slow reader can
+// only merge batches, never split them.
+TEST(InProcessPortTest, ALatencyTimerHandsBytesOverOnItsTicks)
+{
+    SimBench::Options options;
+    options.latencyTimerMs = 20;
+    auto bench = SimBench::create(options);
+    std::unique_ptr<SerialPort> port = bench->enginePort(EcuModel::M113);
+    port->setBaudRate(10400);
+    ASSERT_TRUE(port->open());
+    port->write(hex("81 10 F1 81 03"));
+    ASSERT_EQ(readBytes(*port, 12).size(), 12);
+    port->write(hex("83 10 F1 10 81 39 4E"));
+    ASSERT_EQ(readBytes(*port, 13).size(), 13);
+    port->setBaudRate(57600);
+    port->write(hex("82 10 F1 21 E1 85"));
+
+    QByteArray frame;
+    int batches = 0;
+    QElapsedTimer t;
+    t.start();
+    while (frame.size() < 129 && t.elapsed() < scaledMs(3000)) {
+        if (port->waitForReadyRead(5)) {
+            frame += port->readAll();
+            ++batches;
+        }
+    }
+    ASSERT_EQ(frame.size(), 129);
+    EXPECT_TRUE(checksumOk(frame.mid(6)));
+    EXPECT_LE(batches, 5);
+}
