@@ -9,6 +9,7 @@
 #include "ui/app/SettingsDialog.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/PendingWindow.h"
+#include "ui/gas/GasSession.h"
 #include "core/serial/SerialPort.h"
 #include "core/settings/Ini.h"
 #include "core/settings/SettingsKeys.h"
@@ -252,11 +253,13 @@ TEST_F(MainWindowTest, FoldersAreCreatedAndExistingOnesLeftAlone)
 
 // --- the 25 windows ---------------------------------------------------------------------
 
-TEST_F(MainWindowTest, FileWindowsAreBuiltWhenFirstOpenedAndOnlyOnce)
+TEST_F(MainWindowTest, WindowsNotNeededAtStartAreBuiltWhenFirstOpenedAndOnlyOnce)
 {
     auto f = start();
     const QStringList later = {names::fmLogExplorer, names::fmLogExport, names::fmReport, names::fmExplorer,
-                               names::fmProshivka, names::fmEditParam, names::fmEditGrafik2D};
+                               names::fmProshivka, names::fmEditParam, names::fmEditGrafik2D, names::fmNastr,
+                               names::fmGBOKomplekt, names::fmGBOParam, names::fmGBOError, names::fmGBOKerForce1,
+                               names::fmGBOKerOnOff, names::fmGBOEditKoef, names::fmGBOEditGrafik, names::fmAuto};
     for (const QString &name : later)
         EXPECT_EQ(f->windows().built(name), nullptr) << name.toStdString();
 
@@ -277,6 +280,20 @@ TEST_F(MainWindowTest, FileWindowsAreBuiltWhenFirstOpenedAndOnlyOnce)
     EXPECT_NE(f->windows().built(names::fmExplorer), nullptr);
     EXPECT_EQ(f->window(names::fmEditParam), dialog);
     explorer->close();
+
+    // The gas session's groups likewise, each on its own.
+    QWidget *autoDialog = f->window(names::fmAuto);
+    ASSERT_NE(autoDialog, nullptr);
+    EXPECT_NE(f->windows().built(names::fmGBOEditGrafik), nullptr);
+    EXPECT_NE(f->gasSession().mapEditor(), nullptr);
+    EXPECT_EQ(f->findChildren<QWidget *>(names::fmGBOEditGrafik).size(), 1);
+    EXPECT_EQ(f->windows().built(names::fmGBOParam), nullptr);
+    EXPECT_EQ(f->windows().built(names::fmGBOKerForce1), nullptr);
+    EXPECT_NE(f->gasSession().parametersWindow(), nullptr);
+    EXPECT_NE(f->windows().built(names::fmGBOError), nullptr);
+    EXPECT_EQ(f->windows().built(names::fmGBOKerOnOff), nullptr);
+    EXPECT_EQ(&f->settingsDialog(), f->window(names::fmNastr));
+    EXPECT_EQ(f->findChildren<QWidget *>(names::fmNastr).size(), 1);
 }
 
 TEST_F(MainWindowTest, EveryWindowRegisteredOnceUnderItsNameAndHiddenButTheMainOne)

@@ -75,7 +75,7 @@ MainWindow::MainWindow(Workbench &bench, QWidget *parent) : QMainWindow(parent),
 
     // The subsystems create and register their windows.
     m_windows.add(this, names::fmMainForm, windowTitle());
-    m_settingsDialog = createToolWindows(*this);
+    createToolWindows(*this);
     m_engineSession = new EngineSession(*this, this);
     m_gasSession = new GasSession(*this, this);
 
@@ -465,7 +465,12 @@ QWidget *MainWindow::window(const QString &objectName) const
 
 void MainWindow::openSettings()
 {
-    m_settingsDialog->execFromFile();
+    settingsDialog().execFromFile();
+}
+
+SettingsDialog &MainWindow::settingsDialog() const
+{
+    return *qobject_cast<SettingsDialog *>(m_windows.find(names::fmNastr));
 }
 
 // --- indicator, status, fuel, charts ----------------------------------------------

@@ -53,7 +53,8 @@ public:
 
     EngineSession &engineSession() const { return *m_engineSession; }
     GasSession &gasSession() const { return *m_gasSession; }
-    SettingsDialog &settingsDialog() const { return *m_settingsDialog; }
+    // Built when first asked for.
+    SettingsDialog &settingsDialog() const;
 
     // Whether the firmware image holds unsaved changes, and the editor's save
     // for the answer Yes (false when the image could not be saved). Set by the
@@ -153,7 +154,6 @@ private:
     QHash<QString, QAction *> m_actions;
     QHash<QString, std::function<void()>> m_handlers;
     WindowRegistry m_windows;
-    SettingsDialog *m_settingsDialog = nullptr;
     EngineSession *m_engineSession = nullptr;
     GasSession *m_gasSession = nullptr;
 

@@ -15,13 +15,17 @@ using namespace Qt::StringLiterals;
 
 namespace ventrak {
 
-SettingsDialog *createToolWindows(MainWindow &main)
+void createToolWindows(MainWindow &main)
 {
     WindowRegistry &windows = main.windows();
-    Workbench &bench = main.bench();
-    auto *settings = windows.add(new SettingsDialog(bench.state(), bench.iniPath(), &main), names::fmNastr,
-                                 u"Налагодження"_s);
-    QObject::connect(settings, &SettingsDialog::stored, &bench, &Workbench::settingsChanged);
+    // The settings dialog reads the file each time it opens: built when
+    // first opened or asked for by name, like the windows below.
+    windows.addLater({names::fmNastr}, [&main] {
+        Workbench &bench = main.bench();
+        auto *settings = main.windows().add(new SettingsDialog(bench.state(), bench.iniPath(), &main),
+                                            names::fmNastr, u"Налагодження"_s);
+        QObject::connect(settings, &SettingsDialog::stored, &bench, &Workbench::settingsChanged);
+    });
 
     // The log explorer and the report work on files and on what the visit
     // kept: they are built when first opened or asked for by name.
@@ -61,7 +65,6 @@ SettingsDialog *createToolWindows(MainWindow &main)
     });
 
     createFirmwareWindows(main);
-    return settings;
 }
 
 } // namespace ventrak

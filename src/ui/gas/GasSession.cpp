@@ -103,7 +103,61 @@ void GasSession::tickWhileOpen(TrackedDialog *window, const QString &item)
     });
 }
 
+GasParametersWindow *GasSession::parametersWindow() const
+{
+    m_main.windows().find(names::fmGBOParam);
+    return m_params;
+}
+
+GasConfigurationWindow *GasSession::configurationWindow() const
+{
+    m_main.windows().find(names::fmGBOKomplekt);
+    return m_config;
+}
+
+GasErrorsWindow *GasSession::errorsWindow() const
+{
+    m_main.windows().find(names::fmGBOError);
+    return m_errors;
+}
+
+GasInjectorWindow *GasSession::injectorWindow() const
+{
+    m_main.windows().find(names::fmGBOKerForce1);
+    return m_injector;
+}
+
+GasValveWindow *GasSession::valveWindow() const
+{
+    m_main.windows().find(names::fmGBOKerOnOff);
+    return m_valve;
+}
+
+GasCoefficientWindow *GasSession::coefficientWindow() const
+{
+    m_main.windows().find(names::fmGBOEditKoef);
+    return m_coefficient;
+}
+
+GasMapEditorWindow *GasSession::mapEditor() const
+{
+    m_main.windows().find(names::fmGBOEditGrafik);
+    return m_mapEditor;
+}
+
+// The settings, control and map windows act only while open and read what
+// they show from the Workbench when opened: each group is built when one of
+// its windows is first opened or asked for by name.
 void GasSession::createSettingsWindows()
+{
+    m_main.windows().addLater({names::fmGBOKomplekt, names::fmGBOParam, names::fmGBOError},
+                              [this] { buildSettingsWindows(); });
+    m_main.setMenuHandler(names::mmnKomlG, [this] { configurationWindow()->openAndRead(); });
+    m_main.setMenuHandler(names::mmnParamG, [this] { parametersWindow()->openAndRead(); });
+    m_main.setMenuHandler(names::mmnErorG, [this] { errorsWindow()->openAndRead(); });
+}
+
+void GasSession::buildSettingsWindows()
 {
     Workbench &bench = m_main.bench();
     WindowRegistry &windows = m_main.windows();
@@ -113,18 +167,12 @@ void GasSession::createSettingsWindows()
     tickWhileOpen(m_config, names::mmnKomlG);
     tickWhileOpen(m_params, names::mmnParamG);
     tickWhileOpen(m_errors, names::mmnErorG);
-    m_main.setMenuHandler(names::mmnKomlG, [this] { m_config->openAndRead(); });
-    m_main.setMenuHandler(names::mmnParamG, [this] { m_params->openAndRead(); });
-    m_main.setMenuHandler(names::mmnErorG, [this] { m_errors->openAndRead(); });
 }
 
 void GasSession::createControlWindows()
 {
-    Workbench &bench = m_main.bench();
-    WindowRegistry &windows = m_main.windows();
-    m_injector = windows.add(new GasInjectorWindow(bench, &m_main), names::fmGBOKerForce1, u"Керування форсунками"_s);
-    m_valve = windows.add(new GasValveWindow(bench, &m_main), names::fmGBOKerOnOff, u"Керування"_s);
-    m_coefficient = windows.add(new GasCoefficientWindow(bench, &m_main), names::fmGBOEditKoef, u"-"_s);
+    m_main.windows().addLater({names::fmGBOKerForce1, names::fmGBOKerOnOff, names::fmGBOEditKoef},
+                              [this] { buildControlWindows(); });
 
     const QString *injectorItems[4] = {&names::mmnKerFors1, &names::mmnKerFors2, &names::mmnKerFors3,
                                        &names::mmnKerFors4};
@@ -136,14 +184,10 @@ void GasSession::createControlWindows()
                 a->setCheckable(true);
                 a->setChecked(true);
             }
-            m_injector->openFor(n);
+            injectorWindow()->openFor(n);
         });
     }
-    connect(m_injector, &TrackedDialog::closed, this, [this] {
-        if (QAction *a = m_main.menuAction(m_openItem))
-            a->setChecked(false);
-    });
-    m_main.setMenuHandler(names::mmnKerGazKl, [this] { m_valve->openAndQuery(); });
+    m_main.setMenuHandler(names::mmnKerGazKl, [this] { valveWindow()->openAndQuery(); });
 
     const struct {
         const QString &item;
@@ -154,8 +198,21 @@ void GasSession::createControlWindows()
                             {names::mmnKerFreq, gascmd::CoefRpm}};
     for (const auto &c : coefficientItems) {
         const int command = c.command;
-        m_main.setMenuHandler(c.item, [this, command] { m_coefficient->openFor(command); });
+        m_main.setMenuHandler(c.item, [this, command] { coefficientWindow()->openFor(command); });
     }
+}
+
+void GasSession::buildControlWindows()
+{
+    Workbench &bench = m_main.bench();
+    WindowRegistry &windows = m_main.windows();
+    m_injector = windows.add(new GasInjectorWindow(bench, &m_main), names::fmGBOKerForce1, u"Керування форсунками"_s);
+    m_valve = windows.add(new GasValveWindow(bench, &m_main), names::fmGBOKerOnOff, u"Керування"_s);
+    m_coefficient = windows.add(new GasCoefficientWindow(bench, &m_main), names::fmGBOEditKoef, u"-"_s);
+    connect(m_injector, &TrackedDialog::closed, this, [this] {
+        if (QAction *a = m_main.menuAction(m_openItem))
+            a->setChecked(false);
+    });
     for (TrackedDialog *w : {static_cast<TrackedDialog *>(m_injector), static_cast<TrackedDialog *>(m_valve),
                              static_cast<TrackedDialog *>(m_coefficient)})
         connect(w, &TrackedDialog::closed, this, &GasSession::controlWindowClosed);
@@ -163,10 +220,7 @@ void GasSession::createControlWindows()
 
 void GasSession::createMapEditor()
 {
-    m_mapEditor = m_main.windows().add(new GasMapEditorWindow(m_main.bench(), &m_main), names::fmGBOEditGrafik,
-                                       u"2D Поправка паливоподачі від тиску газу"_s);
-    m_mapEditor->setAutoCorrectionDialog(m_main.windows().add(new AutoCorrectionDialog(m_mapEditor), names::fmAuto,
-                                                              u"Параметри автокорегування"_s));
+    m_main.windows().addLater({names::fmGBOEditGrafik, names::fmAuto}, [this] { buildMapEditor(); });
     const struct {
         const QString &item;
         GasMap map;
@@ -186,11 +240,20 @@ void GasSession::createMapEditor()
                 a->setCheckable(true);
                 a->setChecked(true);
             }
-            m_mapEditor->openMap(map);
-            m_mapEditor->show();
-            m_mapEditor->raise();
+            GasMapEditorWindow *editor = mapEditor();
+            editor->openMap(map);
+            editor->show();
+            editor->raise();
         });
     }
+}
+
+void GasSession::buildMapEditor()
+{
+    m_mapEditor = m_main.windows().add(new GasMapEditorWindow(m_main.bench(), &m_main), names::fmGBOEditGrafik,
+                                       u"2D Поправка паливоподачі від тиску газу"_s);
+    m_mapEditor->setAutoCorrectionDialog(m_main.windows().add(new AutoCorrectionDialog(m_mapEditor), names::fmAuto,
+                                                              u"Параметри автокорегування"_s));
     connect(m_mapEditor, &TrackedDialog::closed, this, [this] {
         if (QAction *a = m_main.menuAction(m_mapItem))
             a->setChecked(false);
@@ -210,6 +273,8 @@ void GasSession::onLinkDown()
     QObject::disconnect(m_resumeWatch);
     if (!wasUp)
         return;
+    if (!m_injector)
+        return; // the control windows were never built, so none is open
     const QString text = linkDownText();
     m_injector->linkLost(text);
     m_valve->linkLost(text);
@@ -221,6 +286,8 @@ void GasSession::onLinkResumed()
     if (m_linkUp)
         return; // lost and back within one reopening: no window was cut off
     m_linkUp = true;
+    if (!m_injector)
+        return;
     bool waiting = false;
     for (bool w : {m_injector->linkResumed(), m_valve->linkResumed()})
         waiting = waiting || w;

@@ -26,13 +26,14 @@ public:
     ~GasSession() override;
 
     GasDiagnosticsWindow *window() const { return m_window; }
-    GasParametersWindow *parametersWindow() const { return m_params; }
-    GasConfigurationWindow *configurationWindow() const { return m_config; }
-    GasErrorsWindow *errorsWindow() const { return m_errors; }
-    GasInjectorWindow *injectorWindow() const { return m_injector; }
-    GasValveWindow *valveWindow() const { return m_valve; }
-    GasCoefficientWindow *coefficientWindow() const { return m_coefficient; }
-    GasMapEditorWindow *mapEditor() const { return m_mapEditor; }
+    // Built when first asked for (or opened from the menu).
+    GasParametersWindow *parametersWindow() const;
+    GasConfigurationWindow *configurationWindow() const;
+    GasErrorsWindow *errorsWindow() const;
+    GasInjectorWindow *injectorWindow() const;
+    GasValveWindow *valveWindow() const;
+    GasCoefficientWindow *coefficientWindow() const;
+    GasMapEditorWindow *mapEditor() const;
     // The controller answered since the last Start and the link has not
     // stopped or lost its port since.
     bool linkUp() const { return m_linkUp; }
@@ -46,8 +47,11 @@ private:
     void showError(const QString &text);
     void onSpeedConfirmed();
     void createSettingsWindows();
+    void buildSettingsWindows();
     void createControlWindows();
+    void buildControlWindows();
     void createMapEditor();
+    void buildMapEditor();
     // The menu item stays ticked while its window is open.
     void tickWhileOpen(TrackedDialog *window, const QString &item);
     void onLinkDown();
