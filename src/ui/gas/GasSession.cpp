@@ -103,46 +103,46 @@ void GasSession::tickWhileOpen(TrackedDialog *window, const QString &item)
     });
 }
 
+namespace {
+
+// A window of a group registered with addLater: asking the registry for it by
+// name builds the group the first time, which fills `window`.
+template <class W>
+W *builtOnRequest(const WindowRegistry &windows, const QString &name, W *const &window)
+{
+    windows.find(name);
+    return window;
+}
+
+} // namespace
+
 GasParametersWindow *GasSession::parametersWindow() const
 {
-    m_main.windows().find(names::fmGBOParam);
-    return m_params;
+    return builtOnRequest(m_main.windows(), names::fmGBOParam, m_params);
 }
-
 GasConfigurationWindow *GasSession::configurationWindow() const
 {
-    m_main.windows().find(names::fmGBOKomplekt);
-    return m_config;
+    return builtOnRequest(m_main.windows(), names::fmGBOKomplekt, m_config);
 }
-
 GasErrorsWindow *GasSession::errorsWindow() const
 {
-    m_main.windows().find(names::fmGBOError);
-    return m_errors;
+    return builtOnRequest(m_main.windows(), names::fmGBOError, m_errors);
 }
-
 GasInjectorWindow *GasSession::injectorWindow() const
 {
-    m_main.windows().find(names::fmGBOKerForce1);
-    return m_injector;
+    return builtOnRequest(m_main.windows(), names::fmGBOKerForce1, m_injector);
 }
-
 GasValveWindow *GasSession::valveWindow() const
 {
-    m_main.windows().find(names::fmGBOKerOnOff);
-    return m_valve;
+    return builtOnRequest(m_main.windows(), names::fmGBOKerOnOff, m_valve);
 }
-
 GasCoefficientWindow *GasSession::coefficientWindow() const
 {
-    m_main.windows().find(names::fmGBOEditKoef);
-    return m_coefficient;
+    return builtOnRequest(m_main.windows(), names::fmGBOEditKoef, m_coefficient);
 }
-
 GasMapEditorWindow *GasSession::mapEditor() const
 {
-    m_main.windows().find(names::fmGBOEditGrafik);
-    return m_mapEditor;
+    return builtOnRequest(m_main.windows(), names::fmGBOEditGrafik, m_mapEditor);
 }
 
 // The settings, control and map windows act only while open and read what
