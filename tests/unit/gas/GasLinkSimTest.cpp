@@ -82,14 +82,15 @@ TEST(GasLinkSim, ParameterPageReadIntoTheImages)
     SimRig rig;
     GasMemoryImages images(rig.shared);
     QObject::connect(rig.link->worker(), &GasLink::memoryReceived, &images, &GasMemoryImages::applyMemoryAnswer);
+    int pages = 0;
+    QObject::connect(&images, &GasMemoryImages::paramsAnswered, &images, [&] { ++pages; });
     images.paramsWindowOpen = true;
     rig.start(4);
     ASSERT_TRUE(waitFor([&] { return !rig.frames.isEmpty(); }));
     GasCommand c;
     c.command = gascmd::Params;
     rig.link->queueCommand(c);
-    ASSERT_TRUE(waitFor([&] { return !rig.memories.isEmpty(); }));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitFor([&] { return pages >= 1; }));
     const GasParamValues expected = decodeGasParamPage(GasControllerSim::defaultMemory().left(kGasParamPageSize));
     EXPECT_EQ(images.params(), expected);
     EXPECT_EQ(rig.shared.gasPressureAxisStart.load(),

@@ -231,6 +231,10 @@ TEST_P(GasLinkWriteCheck, MapWriteUpdatesTheWorkingCurveOnlyWhenTheAnswerMatches
     Rig rig(script);
     GasMemoryImages images(rig.shared);
     QObject::connect(rig.link->worker(), &GasLink::memoryReceived, &images, &GasMemoryImages::applyMemoryAnswer);
+    // Wait on the images' own answers: the rig's counter is a separate queued call and
+    // can run before the images have taken the same answer.
+    int mapAnswers = 0;
+    QObject::connect(&images, &GasMemoryImages::mapAnswered, &images, [&] { ++mapAnswers; });
     images.openMap = GasMap::pressureMap;
     rig.start(0);
     ASSERT_TRUE(waitFor([&] { return rig.diags.size() >= 1; }));
@@ -243,8 +247,7 @@ TEST_P(GasLinkWriteCheck, MapWriteUpdatesTheWorkingCurveOnlyWhenTheAnswerMatches
     c.write = true;
     c.mapValues = edited.working;
     rig.link->queueCommand(c);
-    ASSERT_TRUE(waitFor([&] { return !rig.memories.isEmpty(); }));
-    settle(20);
+    ASSERT_TRUE(waitFor([&] { return mapAnswers >= 1; }));
     const auto &curves = images.curves(GasMap::pressureMap);
     EXPECT_EQ(curves.reference, QVector<double>(32, 0.0));
     EXPECT_EQ(curves.working, QVector<double>(32, 1.5)); // as edited, either way
@@ -257,9 +260,9 @@ TEST_P(GasLinkWriteCheck, MapWriteUpdatesTheWorkingCurveOnlyWhenTheAnswerMatches
     // A read replaces all three unless a comparison file was loaded.
     images.mapCompareLoaded = true;
     c.write = false;
-    const int before = rig.memories.size();
+    const int before = mapAnswers;
     rig.link->queueCommand(c);
-    ASSERT_TRUE(waitFor([&] { return rig.memories.size() > before; }));
+    ASSERT_TRUE(waitFor([&] { return mapAnswers > before; }));
     EXPECT_EQ(images.curves(GasMap::pressureMap).reference, QVector<double>(32, 0.0));
     EXPECT_EQ(images.curves(GasMap::pressureMap).working, images.curves(GasMap::pressureMap).controller);
 }
