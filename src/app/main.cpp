@@ -1,4 +1,5 @@
 #include "core/app/Workbench.h"
+#include "core/common/EventLoops.h"
 #include "core/files/FileErrors.h"
 #include "sim/SimBench.h"
 #include "ui/app/MainWindow.h"
@@ -35,6 +36,7 @@ int main(int argc, char **argv)
     // A file-size limit (ulimit -f) must fail a save with a message, not kill
     // a window with unsaved edits.
     ignoreFileSizeSignal();
+    choosePlainEventLoops(true, argc, argv);
 
     // --version needs no window system: it works on a bare console.
     for (int i = 1; i < argc; ++i) {

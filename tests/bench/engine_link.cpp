@@ -2,6 +2,7 @@
 // moment a request is allowed to its write, exchanges per second against the
 // line's limit, and the reads the receiver makes per exchange. Runs the real EngineLink against the in-process simulated
 // ECU. Durations (seconds) can be shortened with VENTRAK_BENCH_SECONDS.
+#include "core/common/EventLoops.h"
 #include "core/common/LinkThread.h"
 #include "core/engine/EngineLink.h"
 #include "core/engine/EngineTableLoad.h"
@@ -40,6 +41,8 @@ QCoreApplication *app()
     static int argc = 1;
     static char name[] = "bench_engine_link";
     static char *argv[] = {name, nullptr};
+    // The link thread runs the event loop the programs give it.
+    choosePlainEventLoops(true);
     static QCoreApplication *a = new QCoreApplication(argc, argv);
     return a;
 }

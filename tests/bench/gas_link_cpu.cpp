@@ -4,6 +4,7 @@
 //
 //   bench_gas_link_cpu [--benchmark_filter=...]
 // Arguments: seconds measured, gasVzMs, speed code (0 = 9600 ... 4 = 115200).
+#include "core/common/EventLoops.h"
 #include "core/common/LinkThread.h"
 #include "core/gas/GasLink.h"
 #include "sim/SimBench.h"
@@ -105,6 +106,8 @@ BENCHMARK(BM_GasWorkerCpuWhilePolling)
 
 int main(int argc, char **argv)
 {
+    // The link threads run the event loop the programs give them.
+    ventrak::choosePlainEventLoops(true);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -4,6 +4,8 @@
 // environment names another platform.
 #include "support/QtAppEnvironment.h"
 
+#include "core/common/EventLoops.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -22,6 +24,8 @@ class QtAppEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
+        // The threads run the event loops the programs give them.
+        choosePlainEventLoops(factory() != nullptr);
         if (qgetenv("QT_QPA_PLATFORM").isEmpty())
             qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
         static int argc = 1;

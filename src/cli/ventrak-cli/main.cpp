@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "core/common/EventLoops.h"
 #include "core/files/FileErrors.h"
 #include "report/ReportDocument.h"
 
@@ -165,6 +166,7 @@ int main(int argc, char **argv)
     // A file-size limit then fails the write with a message instead of
     // killing the run.
     ventrak::ignoreFileSizeSignal();
+    ventrak::choosePlainEventLoops(false);
     // A report lays out text and draws charts: that takes the GUI library
     // (on the offscreen platform: no screen is needed); the rest stays light.
     const bool report = argc > 1 && std::strcmp(argv[1], "report") == 0;

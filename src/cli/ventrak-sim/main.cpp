@@ -1,5 +1,6 @@
 // ventrak-sim: the simulated engine ECU and gas controller on pseudo-terminals
 // or serial ports, for end-to-end tests and bench training.
+#include "core/common/EventLoops.h"
 #include "sim/EngineEcuSim.h"
 #include "sim/GasControllerSim.h"
 #include "sim/LineServer.h"
@@ -34,6 +35,7 @@ int fail(const QString &text, int status = kUsage)
 
 int main(int argc, char **argv)
 {
+    ventrak::choosePlainEventLoops(false);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"ventrak-sim"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(VENTRAK_VERSION));
