@@ -9,6 +9,14 @@
 
 namespace ventrak {
 
+namespace {
+
+// The variables choosePlainEventLoops set (they were empty before).
+bool g_setNoThreadedGlib = false;
+bool g_setNoGlib = false;
+
+} // namespace
+
 bool gtkThemeMayLoad(const char *platformTheme, const char *currentDesktop, bool gtkThemeInstalled,
                      bool themeOnCommandLine)
 {
@@ -26,7 +34,7 @@ bool gtkThemeMayLoad(const char *platformTheme, const char *currentDesktop, bool
 void choosePlainEventLoops(bool withWindows, int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_NO_THREADED_GLIB"))
-        qputenv("QT_NO_THREADED_GLIB", "1");
+        g_setNoThreadedGlib = qputenv("QT_NO_THREADED_GLIB", "1");
     if (!qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
         return;
     if (withWindows) {
@@ -39,7 +47,22 @@ void choosePlainEventLoops(bool withWindows, int argc, char **argv)
                             installed, named))
             return;
     }
-    qputenv("QT_NO_GLIB", "1");
+    g_setNoGlib = qputenv("QT_NO_GLIB", "1");
+}
+
+void asTheUserGaveEventLoops(const std::function<void()> &spawn)
+{
+    // Called from the main thread, which is also the only one that starts
+    // threads of ours: none starts while the variables are away.
+    if (g_setNoThreadedGlib)
+        qunsetenv("QT_NO_THREADED_GLIB");
+    if (g_setNoGlib)
+        qunsetenv("QT_NO_GLIB");
+    spawn();
+    if (g_setNoThreadedGlib)
+        qputenv("QT_NO_THREADED_GLIB", "1");
+    if (g_setNoGlib)
+        qputenv("QT_NO_GLIB", "1");
 }
 
 } // namespace ventrak

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace ventrak {
 
 // Which event loop Qt gives each thread; call first thing in main(), before
@@ -16,6 +18,11 @@ namespace ventrak {
 // with Qt's GTK theme installed) the main thread keeps GLib. A value the user
 // has set is left as it is.
 void choosePlainEventLoops(bool withWindows, int argc = 0, char **argv = nullptr);
+
+// Runs `spawn`, which starts another program (a file opened with the desktop's
+// application), with the event-loop variables as the user gave them: the
+// choice above is ours, and a program started from here makes its own.
+void asTheUserGaveEventLoops(const std::function<void()> &spawn);
 
 // The main thread's choice above, as a pure function of the environment
 // (for the tests): true when a GTK platform theme may be loaded.

@@ -9,11 +9,11 @@
 #include "core/settings/Ini.h"
 #include "core/settings/SettingsKeys.h"
 #include "ui/ObjectNames.h"
+#include "ui/app/DesktopOpen.h"
 #include "ui/firmware/FirmwareTypeDialog.h"
 #include "ui/firmware/ParameterEditDialog.h"
 #include "ui/firmware/TableEditorDialog.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -35,7 +35,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -293,7 +292,7 @@ FirmwareEditorWindow::FirmwareEditorWindow(FirmwareModel *firmware, Folders fold
         return QMessageBox::question(this, windowTitle(), q, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
     inform = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
-    openPage = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    openPage = [](const QString &path) { openWithDesktop(path); };
 
     updateCommands();
     paintTree();

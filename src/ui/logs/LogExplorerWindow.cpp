@@ -7,6 +7,7 @@
 #include "core/tables/ParamTableModel.h"
 #include "core/tables/TableCheck.h"
 #include "ui/ObjectNames.h"
+#include "ui/app/DesktopOpen.h"
 #include "ui/app/GridColorDelegate.h"
 #include "ui/engine/EngineGridWindow.h"
 #include "ui/logs/LogExportDialog.h"
@@ -18,7 +19,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -40,7 +40,6 @@
 #include <QThread>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -264,7 +263,7 @@ LogExplorerWindow::LogExplorerWindow(LogExplorerModel *model, std::function<Engi
         return QMessageBox::question(this, windowTitle(), q, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
     inform = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
-    openWorkbook = [](const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    openWorkbook = openWithDesktop;
 
     // The keys of the toolbar's navigation. A spin box with the focus keeps
     // its own arrows, Home and End (the shortcut gives way to it).

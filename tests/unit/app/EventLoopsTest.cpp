@@ -1,9 +1,11 @@
 #include "core/common/EventLoops.h"
 
 #include <QAbstractEventDispatcher>
+#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 using namespace ventrak;
@@ -54,6 +56,43 @@ TEST(EventLoops, LinkThreadsRunThePlainLoop)
     EXPECT_STREQ(d->metaObject()->className(), "QEventDispatcherUNIX");
     thread.quit();
     thread.wait();
+}
+
+// The environment this process was started with (setenv does not change it).
+std::optional<QByteArray> startedWith(const QByteArray &name)
+{
+    QFile f(QStringLiteral("/proc/self/environ"));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray &entry : f.readAll().split('\0'))
+        if (entry.startsWith(name + '='))
+            return entry.mid(name.size() + 1);
+    return std::nullopt;
+}
+
+std::optional<QByteArray> now(const char *name)
+{
+    return qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+}
+
+// A program the window starts (a workbook opened in the spreadsheet) gets the
+// user's event-loop variables, and ours are back afterwards.
+TEST(EventLoops, AProgramStartedFromHereGetsTheUsersSettings)
+{
+    ASSERT_TRUE(QFile::exists(QStringLiteral("/proc/self/environ")));
+    const char *names[] = {"QT_NO_GLIB", "QT_NO_THREADED_GLIB"};
+    ASSERT_EQ(now("QT_NO_THREADED_GLIB"), std::optional<QByteArray>("1")); // chosen at start
+    std::optional<QByteArray> before[2], during[2];
+    for (int i = 0; i < 2; ++i)
+        before[i] = now(names[i]);
+    asTheUserGaveEventLoops([&] {
+        for (int i = 0; i < 2; ++i)
+            during[i] = now(names[i]);
+    });
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(during[i], startedWith(names[i])) << names[i];
+        EXPECT_EQ(now(names[i]), before[i]) << names[i];
+    }
 }
 
 } // namespace
