@@ -11,7 +11,7 @@ def load(folder):
     runs = {}  # name -> {"time": seconds, "counters": {...}}
     missing = []
     for name in ("bench_log_files", "bench_log_analysis", "bench_ui_log_explorer", "bench_ui_startup", "bench_engine_link",
-                 "bench_gas_link_cpu", "bench_tables_decode"):
+                 "bench_gas_link_cpu", "bench_recorder_pty", "bench_tables_decode"):
         path = os.path.join(folder, name + ".json")
         if not os.path.exists(path):
             missing.append(name)
@@ -112,10 +112,18 @@ def main():
             label = "Gas link worker CPU (%s)" % name.split("/", 1)[1]
             absolute(label, v, "%.2f %%" % v if v is not None else "—", "≤ 0.3 % of a core",
                      v is not None and v <= 0.3)
-        if name.startswith("BM_ReadsPerExchange"):
+        if name.startswith("BM_WorkerCpuWhilePolling"):
             v = counter(name, "reads_per_exchange")
-            absolute("Engine line reads per exchange", v, "%.1f" % v if v is not None else "—", "≤ 12",
-                     v is not None and v <= 12)
+            absolute("Engine line reads per exchange (in-process line)", v, "%.1f" % v if v is not None else "—",
+                     "≤ 12", v is not None and v <= 12)
+        if name == "BM_RecorderOnPtys/gas:0":
+            v = counter(name, "reads_per_exchange")
+            absolute("Recorder read calls per engine exchange (pty)", v, "%.1f" % v if v is not None else "—",
+                     "≤ 12", v is not None and v <= 12)
+        if name == "BM_RecorderOnPtys/gas:1":
+            v = counter(name, "cpu_percent_of_core")
+            absolute("Recorder process CPU, both links at the limit (pty)", v,
+                     "%.2f %%" % v if v is not None else "—", "≤ 1 % of a core", v is not None and v <= 1)
 
     widths = [max(len(str(r[i])) for r in rows + [("Measure", "Baseline", "Ours", "Ratio", "Target", True)])
               for i in range(5)]

@@ -101,6 +101,66 @@ ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &ro
     const KeyLookup &columnOf = columnLookup();
     std::vector<double> sum(result.table.cells.size(), 0.0);
     std::vector<int> count(result.table.cells.size(), 0);
+    // Neighbouring records mostly fall in the same cell: its sum and count
+    // are kept at hand while they do (added in the same order as ever).
+    constexpr std::size_t kNoCell = ~std::size_t(0);
+    std::size_t cell = kNoCell;
+    double cellSum = 0;
+    int cellCount = 0, samples = 0;
+    const auto putCellBack = [&] {
+        if (cell != kNoCell) {
+            sum[cell] = cellSum;
+            count[cell] = cellCount;
+        }
+    };
+    // One record's share of the table, its fields given by `value(reader)`.
+    // False when the record's bytes were gone (the pass stops there).
+    const auto take = [&](const auto &value) {
+        const int f = int(value(rf));
+        if (f <= -400 || f >= 400)
+            return true;
+        if (int(value(r1)) != 0 || int(value(r2)) != 0 || int(value(r3)) != 0)
+            return true;
+        const double v = value(rv);
+        // Bytes that were there at the start and are gone now read 0: the
+        // averages would be wrong, so the pass stops.
+        if (cursor.lostBytes())
+            return false;
+        if (v == 1.0)
+            return true;
+        const int i = rowOf(int(value(rq)));
+        const int j = columnOf(int(value(rs)));
+        if (i < 0 || j < 0)
+            return true;
+        const std::size_t at = std::size_t((i - ArrTable::kFirstRow) * ArrTable::kColumns + j);
+        if (at != cell) {
+            putCellBack();
+            cell = at;
+            cellSum = sum[at];
+            cellCount = count[at];
+        }
+        cellSum += v;
+        ++cellCount;
+        ++samples;
+        return true;
+    };
+    // A whole log whose fields are all tabulated and inside the record is
+    // read a run of whole records at a time, each field straight from the
+    // record's bytes. A run that cannot be read whole (the file lost bytes)
+    // goes through the cursor record by record, which stops at the first
+    // record whose bytes are gone.
+    const int L = cursor.uniformLength();
+    const int switchAt = log.kind().hasGas() ? 7 + log.kind().gasOffset - 13 : -1;
+    bool wholeRecords = L > 0;
+    for (const FieldReader *reader : {&rs, &rf, &rq, &rv, &r1, &r2, &r3})
+        wholeRecords = wholeRecords && reader->readsWithin(L);
+    if (needsSwitch && log.kind().hasGas() && (switchAt < 0 || switchAt >= L))
+        wholeRecords = false;
+    const LogCursor runs(log, LogCursor::kBulkBlock);
+    const int perRun = wholeRecords ? std::max(1, LogCursor::kBulkBlock / L) : 0;
+    const unsigned char *run = nullptr;
+    int runFirst = 0, runLast = -1;
+
     const qint64 total = std::max<qint64>(1, qint64(last) - first + 1);
     // Reported about a thousand times over the run, and always at the end.
     const qint64 stride = std::max<qint64>(1, total / 1000);
@@ -122,28 +182,29 @@ ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &ro
                 }
             }
         }
+        if (wholeRecords && r > runLast) {
+            const int n = int(std::min<qint64>(perRun, qint64(last) - r + 1));
+            run = runs.bytes(qint64(r) * L, qint64(n) * L);
+            runFirst = r;
+            runLast = run ? r + n - 1 : -1;
+            // Once a run could not be read, the rest goes through the cursor.
+            wholeRecords = run != nullptr;
+        }
+        if (run && r <= runLast) {
+            const unsigned char *record = run + qint64(r - runFirst) * L;
+            const bool sw = needsSwitch && switchAt >= 0 && ((record[switchAt] >> 5) & 1);
+            take([&](const FieldReader &reader) { return reader.valueIn(record, sw); });
+            continue;
+        }
         const bool sw = needsSwitch && decode11SwitchOf(cursor, r);
-        const int f = int(rf.value(r, sw));
-        if (f <= -400 || f >= 400)
-            continue;
-        if (int(r1.value(r, sw)) != 0 || int(r2.value(r, sw)) != 0 || int(r3.value(r, sw)) != 0)
-            continue;
-        const double v = rv.value(r, sw);
-        // Bytes that were there at the start and are gone now read 0: the
-        // averages would be wrong, so the pass stops.
-        if (cursor.lostBytes())
+        if (!take([&](const FieldReader &reader) { return reader.value(r, sw); })) {
+            putCellBack();
+            result.samples = samples;
             return stopped(r);
-        if (v == 1.0)
-            continue;
-        const int i = rowOf(int(rq.value(r, sw)));
-        const int j = columnOf(int(rs.value(r, sw)));
-        if (i < 0 || j < 0)
-            continue;
-        const std::size_t cell = std::size_t((i - ArrTable::kFirstRow) * ArrTable::kColumns + j);
-        sum[cell] += v;
-        ++count[cell];
-        ++result.samples;
+        }
     }
+    putCellBack();
+    result.samples = samples;
     if (cursor.lostBytes())
         return stopped(last);
     for (std::size_t c = 0; c < sum.size(); ++c)

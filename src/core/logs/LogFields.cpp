@@ -53,6 +53,7 @@ void FieldReader::tabulate()
         return;
     const int patterns = m_field.count == 1 ? 256 : 65536;
     m_table.resize(std::size_t(patterns) * (usesSwitch() ? 2 : 1));
+    m_switchBase = usesSwitch() ? std::size_t(patterns) : 0;
     for (int sw = 0; sw < (usesSwitch() ? 2 : 1); ++sw) {
         for (int bytes = 0; bytes < patterns; ++bytes) {
             const unsigned char b[2] = {static_cast<unsigned char>(m_field.count == 1 ? bytes : bytes >> 8),

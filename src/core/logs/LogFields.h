@@ -105,6 +105,22 @@ public:
         return m_table[base + (m_field.count == 1 ? p[0] : std::size_t(p[0]) << 8 | p[1])];
     }
 
+    // Whether valueIn() can read this field: it is tabulated and its bytes
+    // lie inside a record of `recordLength` bytes.
+    bool readsWithin(int recordLength) const
+    {
+        return m_readable && !m_table.empty() && m_offset >= 0 && m_offset + m_field.count <= recordLength;
+    }
+    // The value from the bytes of a whole record held in memory, for a
+    // reader that readsWithin() the record's length: what value() gives for
+    // the same bytes, without asking the cursor for each field.
+    Q_ALWAYS_INLINE double valueIn(const unsigned char *record, bool decode11Switch) const
+    {
+        const unsigned char *p = record + m_offset;
+        return m_table[(decode11Switch ? m_switchBase : 0) +
+                       (m_field.count == 1 ? p[0] : std::size_t(p[0]) << 8 | p[1])];
+    }
+
     // Decodes one- and two-byte fields through a table of every value their
     // bytes can hold, worked out once with the same decoder: for passes over
     // many records (the exports), where decoding each record's bytes anew
@@ -119,6 +135,7 @@ private:
     // The value of every byte pattern, then of every pattern under the
     // formula switch for code 11; empty when not tabulated.
     std::vector<double> m_table;
+    std::size_t m_switchBase = 0; // where the values under the switch start
 };
 
 // Bit 5 of byte 7 of the gas answer recorded with the record (the gas

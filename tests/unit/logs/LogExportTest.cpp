@@ -4,7 +4,9 @@
 #include "core/logs/ArrFile.h"
 #include "core/logs/ArrayExport.h"
 #include "core/logs/ExportRange.h"
+#include "core/logs/LogCursor.h"
 #include "core/logs/LogExport.h"
+#include "core/logs/LogFields.h"
 #include "core/logs/LogFile.h"
 #include "core/logs/LogRows.h"
 #include "support/LogBuilder.h"
@@ -16,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace Qt::StringLiterals;
 using namespace ventrak;
@@ -169,6 +173,122 @@ TEST_F(ArrayExportFixture, TheRangeIsInclusiveAndCancellable)
     EXPECT_EQ(whole.samples, 10);
     const ArrayExportResult stopped = computeArrayExport(log, rows, 0, 9, [](int all, int) { return all < 30; });
     EXPECT_TRUE(stopped.cancelled);
+}
+
+// The array of a long log (its fields decoded through tables, whole records
+// read at a time) is the one the rule gives record by record, to the last
+// bit of every average: the same samples added in the same order.
+struct LongArrayCase {
+    const char *extension;
+    bool switchedValue; // the averaged row decoded under the gas formula switch
+};
+
+class LongLogArray : public ::testing::TestWithParam<LongArrayCase> {};
+
+TEST_P(LongLogArray, EqualsTheRuleAppliedRecordByRecord)
+{
+    LogBuilder b{QString::fromLatin1(GetParam().extension)};
+    QList<LogRow> rows = buildLogRows(b.kind(), kConfig);
+    if (GetParam().switchedValue)
+        rows[ArrayExportRows::Value - 1].field.code = 11;
+    const FieldSpec speed = rows[ArrayExportRows::Speed - 1].field, change = rows[ArrayExportRows::SpeedChange - 1].field,
+                    pressure = rows[ArrayExportRows::Pressure - 1].field, value = rows[ArrayExportRows::Value - 1].field,
+                    flag1 = rows[ArrayExportRows::Flag1 - 1].field, flag2 = rows[ArrayExportRows::Flag2 - 1].field,
+                    flag3 = rows[ArrayExportRows::Flag3 - 1].field;
+    std::mt19937 random(7);
+    const int dataBytes = b.kind().hasEngine() ? b.kind().engineLength : b.kind().gasLength;
+    constexpr int kRecords = 70000;
+    int speedKey = 2000, pressureKey = 300;
+    for (int i = 0; i < kRecords; ++i) {
+        const int r = b.addRecord();
+        for (int p = 13; p < 13 + dataBytes; ++p)
+            b.setByte(r, p, int(random() & 0xFF));
+        if (b.kind().hasGas()) {
+            // The gas part, between the engine's FE FE and the closing FF FF.
+            for (int p = 13 + b.kind().engineLength + 2; p < 13 + b.kind().recordLength - 2; ++p)
+                b.setByte(r, p, int(random() & 0xFF));
+        }
+        // Speed and pressure wander as a car's do; now and then a jump.
+        speedKey = std::clamp(speedKey + int(random() % 41) - 20, 0, 6000);
+        pressureKey = std::clamp(pressureKey + int(random() % 9) - 4, 0, 1000);
+        if (random() % 500 == 0)
+            speedKey = int(random() % 6000);
+        for (const FieldSpec &f : {speed, pressure})
+            if (f.count == 2)
+                b.setWord(r, f.position, &f == &speed ? speedKey : pressureKey);
+        if (change.count == 2 && random() % 10 != 0)
+            b.setWord(r, change.position, 0);
+        for (const FieldSpec &f : {flag1, flag2, flag3})
+            if (f.count >= 1 && random() % 8 != 0)
+                for (int k = 0; k < f.count; ++k)
+                    b.setByte(r, f.position + k, 0);
+    }
+    QTemporaryDir dir;
+    LogFile log;
+    ASSERT_TRUE(log.open(b.write(dir.path())));
+    const int first = 11, last = log.lastRecord() - 5;
+
+    std::vector<double> sum(ArrTable().cells.size(), 0.0);
+    std::vector<int> count(sum.size(), 0);
+    int samples = 0;
+    const LogCursor cursor(log);
+    for (int r = first; r <= last; ++r) {
+        const bool sw = decode11SwitchOf(cursor, r);
+        if (std::abs(int(readField(cursor, r, change, sw))) >= 400)
+            continue;
+        if (int(readField(cursor, r, flag1, sw)) != 0 || int(readField(cursor, r, flag2, sw)) != 0 ||
+            int(readField(cursor, r, flag3, sw)) != 0)
+            continue;
+        const double v = readField(cursor, r, value, sw);
+        const int i = arrRowOf(int(readField(cursor, r, pressure, sw)));
+        const int j = arrColumnOf(int(readField(cursor, r, speed, sw)));
+        if (v == 1.0 || i < 0 || j < 0)
+            continue;
+        const std::size_t cell = std::size_t((i - ArrTable::kFirstRow) * ArrTable::kColumns + j);
+        sum[cell] += v;
+        ++count[cell];
+        ++samples;
+    }
+    const ArrayExportResult r = computeArrayExport(log, rows, first, last);
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_GT(samples, 1000);
+    EXPECT_EQ(r.samples, samples);
+    int filled = 0;
+    for (std::size_t c = 0; c < sum.size(); ++c) {
+        const double expected = count[c] > 0 ? sum[c] / count[c] : 0.0;
+        ASSERT_EQ(r.table.cells[c], expected) << "cell " << c;
+        filled += count[c] > 0;
+    }
+    EXPECT_GT(filled, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LongLogArray,
+                         ::testing::Values(LongArrayCase{".LOGS12", false}, LongArrayCase{".LOGS12", true},
+                                           LongArrayCase{".LOG1", false}, LongArrayCase{".LOGS11", true}),
+                         [](const auto &info) {
+                             return std::string(info.param.extension + 1) +
+                                    (info.param.switchedValue ? "Switched" : "");
+                         });
+
+// A long log cut short before the pass: the array stops at the first record
+// whose bytes are gone, and says so.
+TEST(LongLogArrayCut, StopsAtTheFirstRecordGone)
+{
+    LogBuilder b{u".LOGS12"_s};
+    for (int i = 0; i < 70000; ++i) {
+        const int r = b.addRecord();
+        b.setWord(r, 13, 1000);
+        b.setWord(r, 25, 245);
+        b.setWord(r, 33, 9000);
+    }
+    QTemporaryDir dir;
+    const QString path = b.write(dir.path());
+    LogFile log;
+    ASSERT_TRUE(log.open(path));
+    const int left = 50000;
+    ASSERT_TRUE(QFile::resize(path, qint64(left) * b.kind().recordLength + 7));
+    const ArrayExportResult r = computeArrayExport(log, buildLogRows(log.kind(), kConfig), 0, log.lastRecord());
+    EXPECT_TRUE(r.error.contains(u"Експорт зупинено на записі %1,"_s.arg(left))) << r.error.toStdString();
 }
 
 TEST(ArrFile, LayoutAndRoundTripThroughTheOverlayReader)
