@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 using namespace ventrak;
 
 namespace {
@@ -110,8 +112,10 @@ struct Sim {
 void BM_RecorderOnPtys(benchmark::State &state)
 {
     const bool withGas = state.range(0) != 0;
-    const double seconds = benchSeconds(30);
-    const int settleMs = qEnvironmentVariableIsSet("VENTRAK_BENCH_SMOKE") ? 300 : 3000;
+    // At the line's limit an engine exchange takes some 150 ms: a second
+    // holds a few even in the smoke run.
+    const double seconds = std::max(1.0, benchSeconds(30));
+    const int settleMs = qEnvironmentVariableIsSet("VENTRAK_BENCH_SMOKE") ? 0 : 3000;
     for (auto _ : state) {
         Sim sim(withGas);
         if (sim.engine.isEmpty() || (withGas && sim.gas.isEmpty())) {
@@ -133,7 +137,7 @@ void BM_RecorderOnPtys(benchmark::State &state)
         }
         QProcess recorder;
         QStringList args{QStringLiteral("record"), QStringLiteral("--data-dir"), data.path(), QStringLiteral("--engine"),
-                         QStringLiteral("--seconds"), QString::number(int(seconds + settleMs / 1000.0 + 10))};
+                         QStringLiteral("--seconds"), QString::number(int(seconds + settleMs / 1000.0 + 30))};
         if (withGas)
             args << QStringLiteral("--gas");
         recorder.start(binary("ventrak-cli"), args);
@@ -143,6 +147,12 @@ void BM_RecorderOnPtys(benchmark::State &state)
         }
         const qint64 pid = recorder.processId();
         const QString logDir = data.filePath(QStringLiteral("LOG"));
+        // Measured once both links poll: from the first record on, and after
+        // the settling time.
+        QElapsedTimer starting;
+        starting.start();
+        while (recordsIn(logDir) < (withGas ? 2 : 1) && starting.elapsed() < 20000)
+            QThread::msleep(50);
         QThread::msleep(ulong(settleMs));
         const double cpu0 = processCpuNs(pid), reads0 = readCalls(pid), records0 = recordsIn(logDir);
         QElapsedTimer wall;
