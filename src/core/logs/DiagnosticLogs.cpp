@@ -174,7 +174,9 @@ QStringList DiagnosticLogs::openedFiles() const
 
 bool DiagnosticLogs::appendRecord(QFile &file, const QByteArray &record, QString *why)
 {
-    const qint64 before = file.size();
+    // Where this record begins: the file is unbuffered and written only at
+    // its end, so its position is that without asking the disk.
+    const qint64 before = file.pos();
     errno = 0;
     if (file.write(record) == record.size())
         return true;
