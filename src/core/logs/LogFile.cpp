@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -289,44 +291,72 @@ int LogFile::markedCount() const
     const int marker = m_kind.markerByte();
     const int records = recordCount();
     const qint64 perBlock = std::max<qint64>(1, kMarkPassBlock / L);
-    std::vector<unsigned char> block(std::size_t(perBlock * L));
     // The kernel reads ahead further for a file read from start to end.
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    // The cache keeps a file in folios of up to a few MiB, aligned to their
-    // size, and drops only folios wholly inside the range it is given: what
-    // was read is dropped up to the last boundary of kMarkPassDropAlign
-    // passed, the rest with the end of the file.
-    qint64 dropFrom = 0;
-    const auto dropUpTo = [&](qint64 end) {
-        const qint64 to = end / kMarkPassDropAlign * kMarkPassDropAlign;
-        if (to > dropFrom) {
-            ::posix_fadvise(m_fd, off_t(dropFrom), off_t(to - dropFrom), POSIX_FADV_DONTNEED);
-            dropFrom = to;
-        }
-    };
     const std::vector<LogSegment> runs =
         m_segments.empty() ? std::vector<LogSegment>{{0, 0, records}} : m_segments;
-    int n = 0;
-    bool cutShort = false;
-    for (const LogSegment &run : runs) {
-        // After refit() the runs may hold more records than are left.
-        const int count = std::min(run.count, records - run.first);
-        for (int done = 0; done < count && !cutShort;) {
-            const int take = int(std::min<qint64>(perBlock, count - done));
-            const qint64 from = run.offset + qint64(done) * L;
-            const qint64 got = readAt(from, block.data(), take * L);
-            const int whole = got > 0 ? int(got / L) : 0;
-            for (int k = 0; k < whole; ++k)
-                n += block[std::size_t(k * L + marker)] == 240 ? 1 : 0;
-            dropUpTo(from + std::max<qint64>(0, got));
-            // A short read: the file lost bytes (readAt noted it).
-            cutShort = whole < take;
-            done += take;
+
+    // The marks of records [from, to) in the order of the runs, into `n`;
+    // false when a read came back short (the file lost bytes: readAt noted
+    // it), the count then holding the records before it.
+    const auto countPart = [&](int from, int to, int &n) {
+        std::vector<unsigned char> block(std::size_t(perBlock * L));
+        // The cache keeps a file in folios of up to a few MiB, aligned to
+        // their size, and drops only folios wholly inside the range it is
+        // given: what was read is dropped up to the last boundary of
+        // kMarkPassDropAlign passed (from the first one after the part's
+        // start), the rest after the pass.
+        qint64 dropFrom = -1;
+        const auto dropUpTo = [&](qint64 begin, qint64 end) {
+            if (dropFrom < 0)
+                dropFrom = (begin + kMarkPassDropAlign - 1) / kMarkPassDropAlign * kMarkPassDropAlign;
+            const qint64 upTo = end / kMarkPassDropAlign * kMarkPassDropAlign;
+            if (upTo > dropFrom) {
+                ::posix_fadvise(m_fd, off_t(dropFrom), off_t(upTo - dropFrom), POSIX_FADV_DONTNEED);
+                dropFrom = upTo;
+            }
+        };
+        n = 0;
+        for (const LogSegment &run : runs) {
+            // After refit() the runs may hold more records than are left.
+            const int count = std::min(run.count, records - run.first);
+            const int a = std::max(from, run.first), b = std::min(to, run.first + count);
+            for (int done = a; done < b;) {
+                const int take = int(std::min<qint64>(perBlock, b - done));
+                const qint64 at = run.offset + qint64(done - run.first) * L;
+                const qint64 got = readAt(at, block.data(), take * L);
+                const int whole = got > 0 ? int(got / L) : 0;
+                for (int k = 0; k < whole; ++k)
+                    n += block[std::size_t(k * L + marker)] == 240 ? 1 : 0;
+                dropUpTo(at, at + std::max<qint64>(0, got));
+                if (whole < take)
+                    return false;
+                done += take;
+            }
+            // The part ends here, or the runs hold no further record.
+            if (count < run.count || run.first + count >= to)
+                return true;
         }
-        if (cutShort || count < run.count)
-            break;
+        return true;
+    };
+
+    int n = 0;
+    // A large log is counted in two halves at once, one in a thread of its
+    // own: the copying out of the cache is most of the work, and it shares
+    // out over the cores. The later half counts only when the earlier one
+    // was read whole, as a single pass would stop at the first short read.
+    if (qint64(records) * L >= 2 * kMarkPassBlock && std::thread::hardware_concurrency() > 1) {
+        const int mid = records / 2;
+        int early = 0, late = 0;
+        bool earlyWhole = true;
+        std::thread earlier([&] { earlyWhole = countPart(0, mid, early); });
+        countPart(mid, records, late);
+        earlier.join();
+        n = early + (earlyWhole ? late : 0);
+    } else {
+        countPart(0, records, n);
     }
-    ::posix_fadvise(m_fd, off_t(dropFrom), 0, POSIX_FADV_DONTNEED);
+    ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_DONTNEED);
     return n;
 }
 

@@ -128,7 +128,11 @@ TEST(MarkCountTorn, RecordsOfEveryRunAndNoneOfTheTear)
 
 // Cut short after it was opened (a log being deleted, a medium pulled): the
 // marks of the records still read are counted and the change is known.
-TEST(MarkCountCutShort, CountsWhatIsLeftAndSaysSo)
+// The cut falls in the later or the earlier half of the log (a large log
+// is counted in two halves at once).
+class MarkCountCutShort : public ::testing::TestWithParam<int> {};
+
+TEST_P(MarkCountCutShort, CountsWhatIsLeftAndSaysSo)
 {
     constexpr int kRecords = 40000;
     constexpr int L = 118;
@@ -137,13 +141,15 @@ TEST(MarkCountCutShort, CountsWhatIsLeftAndSaysSo)
     const QString path = writeFile(dir, u"short.log1"_s, buildLog(u".LOG1"_s, kRecords, marks));
     LogFile log;
     ASSERT_TRUE(log.open(path));
-    constexpr int kLeft = 23456;
+    const int kLeft = GetParam();
     ASSERT_TRUE(QFile::resize(path, qint64(kLeft) * L + 5));
     const int expected = int(std::distance(marks.begin(), marks.lower_bound(kLeft)));
     EXPECT_EQ(log.markedCount(), expected);
     EXPECT_EQ(log.change(), LogFile::Change::Shrunk);
     EXPECT_TRUE(log.changedUnderUs());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cuts, MarkCountCutShort, ::testing::Values(23456, 12345, 1));
 
 // Pages of `path` in the page cache, and of how many.
 std::pair<long, long> residentPages(const QString &path)
