@@ -144,22 +144,17 @@ ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &ro
         ++samples;
         return true;
     };
-    // A whole log whose fields are all tabulated and inside the record is
-    // read a run of whole records at a time, each field straight from the
-    // record's bytes. A run that cannot be read whole (the file lost bytes)
-    // goes through the cursor record by record, which stops at the first
-    // record whose bytes are gone.
-    const int L = cursor.uniformLength();
+    // When every field is tabulated and lies inside the record, each record
+    // is taken whole from the cursor's block and its fields decoded straight
+    // from its bytes. A record that cannot be read whole (the file lost
+    // bytes) goes through the field readers, which stop the pass there.
+    const int L = log.kind().recordLength;
     const int switchAt = log.kind().hasGas() ? 7 + log.kind().gasOffset - 13 : -1;
-    bool wholeRecords = L > 0;
+    bool wholeRecords = true;
     for (const FieldReader *reader : {&rs, &rf, &rq, &rv, &r1, &r2, &r3})
         wholeRecords = wholeRecords && reader->readsWithin(L);
     if (needsSwitch && log.kind().hasGas() && (switchAt < 0 || switchAt >= L))
         wholeRecords = false;
-    const LogCursor runs(log, LogCursor::kBulkBlock);
-    const int perRun = wholeRecords ? std::max(1, LogCursor::kBulkBlock / L) : 0;
-    const unsigned char *run = nullptr;
-    int runFirst = 0, runLast = -1;
 
     const qint64 total = std::max<qint64>(1, qint64(last) - first + 1);
     // Reported about a thousand times over the run, and always at the end.
@@ -182,16 +177,7 @@ ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &ro
                 }
             }
         }
-        if (wholeRecords && r > runLast) {
-            const int n = int(std::min<qint64>(perRun, qint64(last) - r + 1));
-            run = runs.bytes(qint64(r) * L, qint64(n) * L);
-            runFirst = r;
-            runLast = run ? r + n - 1 : -1;
-            // Once a run could not be read, the rest goes through the cursor.
-            wholeRecords = run != nullptr;
-        }
-        if (run && r <= runLast) {
-            const unsigned char *record = run + qint64(r - runFirst) * L;
+        if (const unsigned char *record = wholeRecords ? cursor.record(r) : nullptr) {
             const bool sw = needsSwitch && switchAt >= 0 && ((record[switchAt] >> 5) & 1);
             take([&](const FieldReader &reader) { return reader.valueIn(record, sw); });
             continue;

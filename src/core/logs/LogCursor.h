@@ -27,9 +27,6 @@ public:
     LogCursor &operator=(const LogCursor &) = delete;
 
     const LogFile &log() const { return *m_log; }
-    // The record length when the log's records lie at its multiples (no
-    // tear), else 0.
-    int uniformLength() const { return int(m_uniformLength); }
 
     // The `count` bytes at file offset `at`; nullptr when any of them lies
     // outside the records' bytes of the log or could not be read.
