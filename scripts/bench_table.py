@@ -124,13 +124,20 @@ def main():
             v = counter(name, "cpu_percent_of_core")
             absolute("Recorder process CPU, both links at the limit (pty)", v,
                      "%.2f %%" % v if v is not None else "—", "≤ 1 % of a core", v is not None and v <= 1)
+        if name.startswith("BM_RecorderOnPtys/"):
+            # What the CPU figure follows where a wake-up is dear; no target
+            # of its own.
+            v = counter(name, "wakeups_per_exchange")
+            links = "both links" if name.endswith("gas:1") else "engine link"
+            rows.append(("Recorder wake-ups per record, %s (pty)" % links, "",
+                         "%.1f" % v if v is not None else "—", "", "(for reading the CPU)", None))
 
     widths = [max(len(str(r[i])) for r in rows + [("Measure", "Baseline", "Ours", "Ratio", "Target", True)])
               for i in range(5)]
     head = ("Measure", "Baseline", "Ours", "Ratio", "Target")
     print("  ".join(h.ljust(w) for h, w in zip(head, widths)) + "  Met")
     for r in rows:
-        print("  ".join(str(c).ljust(w) for c, w in zip(r[:5], widths)) + "  " + ("yes" if r[5] else "NO"))
+        print("  ".join(str(c).ljust(w) for c, w in zip(r[:5], widths)) + "  " + ("—" if r[5] is None else "yes" if r[5] else "NO"))
     for m in missing:
         print("missing: %s (it did not run or wrote no results)" % m, file=sys.stderr)
     return 1 if missing else 0

@@ -5,7 +5,10 @@
 //   - its CPU, every thread of it (/proc/PID/task/*/schedstat), as a share
 //     of one core;
 //   - its read calls (/proc/PID/io, syscr: every read of the process, the
-//     event loop's own wake-up reads included) per record its logs gained.
+//     event loop's own wake-up reads included) per record its logs gained;
+//   - its wake-ups (the voluntary context switches of every thread: each is
+//     a sleep the thread woke from) per record. On a machine where a wake-up
+//     is dear this, more than the calls, is what the CPU figure follows.
 // Arg 0: the engine link alone (reads per engine exchange); arg 1: both links.
 // VENTRAK_BENCH_SECONDS shortens the measured time (default 30 s).
 #include "core/logs/LogFile.h"
@@ -61,6 +64,22 @@ double readCalls(qint64 pid)
         if (line.startsWith("syscr:"))
             return line.mid(6).trimmed().toDouble();
     return -1;
+}
+
+// Times the threads of `pid` alive now went to sleep and were woken.
+double wakeUps(qint64 pid)
+{
+    double n = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks.filePath(tid + QStringLiteral("/status")));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                n += line.mid(24).trimmed().toDouble();
+    }
+    return n;
 }
 
 // Whole records in the diagnostic logs of `logDir`.
@@ -154,11 +173,13 @@ void BM_RecorderOnPtys(benchmark::State &state)
         while (recordsIn(logDir) < (withGas ? 2 : 1) && starting.elapsed() < 20000)
             QThread::msleep(50);
         QThread::msleep(ulong(settleMs));
-        const double cpu0 = processCpuNs(pid), reads0 = readCalls(pid), records0 = recordsIn(logDir);
+        const double cpu0 = processCpuNs(pid), reads0 = readCalls(pid), wakes0 = wakeUps(pid),
+                     records0 = recordsIn(logDir);
         QElapsedTimer wall;
         wall.start();
         QThread::msleep(ulong(seconds * 1000));
-        const double cpu1 = processCpuNs(pid), reads1 = readCalls(pid), records1 = recordsIn(logDir);
+        const double cpu1 = processCpuNs(pid), reads1 = readCalls(pid), wakes1 = wakeUps(pid),
+                     records1 = recordsIn(logDir);
         const double elapsed = double(wall.nsecsElapsed()) / 1e9;
         recorder.terminate();
         recorder.waitForFinished(10000);
@@ -171,6 +192,7 @@ void BM_RecorderOnPtys(benchmark::State &state)
         state.counters["cpu_percent_of_core"] = (cpu1 - cpu0) / 1e9 / elapsed * 100;
         state.counters["records_per_s"] = records / elapsed;
         state.counters["reads_per_exchange"] = reads0 >= 0 ? (reads1 - reads0) / records : -1;
+        state.counters["wakeups_per_exchange"] = (wakes1 - wakes0) / records;
     }
 }
 BENCHMARK(BM_RecorderOnPtys)->ArgName("gas")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

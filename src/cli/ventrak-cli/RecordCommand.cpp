@@ -371,8 +371,12 @@ int runRecord(const QStringList &argsIn, Io &io)
             print(u"gas: "_s, reason);
             gasFailure = reason.isEmpty() ? u"Порт ГБО не відповідає"_s : reason;
         });
-        // Any answer shows the link works again.
-        QObject::connect(link, &GasLink::diagnosticReceived, &context, [&] { gasFailure.clear(); });
+        // Any answer shows the link works again. Heard from the diagnostics
+        // the answer has just been applied to, on this thread: a connection
+        // of its own to the link would wake this thread a second time for
+        // every answer.
+        QObject::connect(&bench.gasDiagnostics(), &GasDiagnostics::diagnosticApplied, &context,
+                         [&] { gasFailure.clear(); });
         QObject::connect(link, &GasLink::passportReceived, &context, [&] { gasFailure.clear(); });
         QObject::connect(link, &GasLink::ended, &context, [&](const QString &reason) {
             print(u"gas error: "_s, reason);
