@@ -15,6 +15,7 @@
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/engine/EngineSession.h"
 #include "ui/gas/GasSession.h"
+#include "ui/widgets/LiveGridView.h"
 #include "core/settings/Ini.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/tables/RollingSeries.h"
@@ -348,7 +349,7 @@ void MainWindow::buildCentral()
     m_splitter->setHandleWidth(8);
     m_splitter->setChildrenCollapsible(false);
 
-    m_grid = new QTableView(m_splitter);
+    m_grid = new LiveGridView(m_splitter);
     m_grid->setObjectName(u"StringGrid1"_s);
     // The heading row is the header, 13 high like every row, not fixed in
     // colour: it is drawn on the button face in black.

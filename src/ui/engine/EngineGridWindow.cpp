@@ -2,6 +2,7 @@
 
 #include "core/engine/CurrentErrorsList.h"
 #include "ui/engine/HighlightRowDelegate.h"
+#include "ui/widgets/LiveGridView.h"
 #include "core/tables/ParamTableModel.h"
 
 #include <QHeaderView>
@@ -53,7 +54,7 @@ EngineGridWindow::EngineGridWindow(const QList<int> &widths, int rowHeight, bool
     setModal(false);
     setSizeGripEnabled(true);
     m_model = new ParamTableModel(WindowCol::CellCount, windowHeaders(), this);
-    m_grid = new QTableView(this);
+    m_grid = new LiveGridView(this);
     m_grid->setObjectName(u"StringGrid1"_s);
     setUpEngineGrid(m_grid, m_model, widths, rowHeight, highlightRows);
     auto *layout = new QVBoxLayout(this);

@@ -14,6 +14,7 @@
 #include "ui/logs/LogMatchStrip.h"
 #include "ui/logs/LogSearchBar.h"
 #include "ui/logs/LogScatterWindow.h"
+#include "ui/widgets/LiveGridView.h"
 
 #include <qcustomplot.h>
 
@@ -138,7 +139,7 @@ LogExplorerWindow::LogExplorerWindow(LogExplorerModel *model, std::function<Engi
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(names::logs::Splitter1);
     m_splitter->setHandleWidth(6);
-    m_grid = new QTableView(m_splitter);
+    m_grid = new LiveGridView(m_splitter);
     m_grid->setObjectName(names::logs::StringGrid1);
     m_grid->setModel(m_model->grid());
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);

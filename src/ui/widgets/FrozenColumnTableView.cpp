@@ -5,7 +5,7 @@
 
 namespace ventrak {
 
-FrozenColumnTableView::FrozenColumnTableView(QWidget *parent) : QTableView(parent)
+FrozenColumnTableView::FrozenColumnTableView(QWidget *parent) : LiveGridView(parent)
 {
     m_frozen = new QTableView(this);
     m_frozen->setObjectName(QStringLiteral("frozenColumn"));

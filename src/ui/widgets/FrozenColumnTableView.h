@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QTableView>
+#include "ui/widgets/LiveGridView.h"
 
 namespace ventrak {
 
@@ -8,7 +8,7 @@ namespace ventrak {
 // sideways, like the fixed column of a string grid. A second view over the
 // same model and selection lies over column 0 and follows the first one's
 // rows, heights and vertical scrolling.
-class FrozenColumnTableView : public QTableView {
+class FrozenColumnTableView : public LiveGridView {
     Q_OBJECT
 public:
     explicit FrozenColumnTableView(QWidget *parent = nullptr);
