@@ -41,17 +41,26 @@ QString binary(const char *name)
     return QCoreApplication::applicationDirPath() + u'/' + QLatin1StringView(name);
 }
 
+// The sum over every thread of `pid` alive now of what `figure` reads from
+// the thread's file /proc/PID/task/TID/`file`.
+template <typename Figure>
+double overThreads(qint64 pid, const QString &file, Figure figure)
+{
+    double sum = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks.filePath(tid + u'/' + file));
+        if (f.open(QIODevice::ReadOnly))
+            sum += figure(f.readAll());
+    }
+    return sum;
+}
+
 // CPU nanoseconds of every thread of `pid` alive now.
 double processCpuNs(qint64 pid)
 {
-    double ns = 0;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(tasks.filePath(tid + QStringLiteral("/schedstat")));
-        if (f.open(QIODevice::ReadOnly))
-            ns += f.readLine().split(' ').value(0).toDouble();
-    }
-    return ns;
+    return overThreads(pid, QStringLiteral("schedstat"),
+                       [](const QByteArray &text) { return text.split(' ').value(0).toDouble(); });
 }
 
 // Read calls the process `pid` has made so far.
@@ -69,17 +78,12 @@ double readCalls(qint64 pid)
 // Times the threads of `pid` alive now went to sleep and were woken.
 double wakeUps(qint64 pid)
 {
-    double n = 0;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(tasks.filePath(tid + QStringLiteral("/status")));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : f.readAll().split('\n'))
+    return overThreads(pid, QStringLiteral("status"), [](const QByteArray &text) {
+        for (const QByteArray &line : text.split('\n'))
             if (line.startsWith("voluntary_ctxt_switches:"))
-                n += line.mid(24).trimmed().toDouble();
-    }
-    return n;
+                return line.mid(24).trimmed().toDouble();
+        return 0.0;
+    });
 }
 
 // Whole records in the diagnostic logs of `logDir`.

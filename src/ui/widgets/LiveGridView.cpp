@@ -4,8 +4,7 @@ namespace ventrak {
 
 void LiveGridView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
 {
-    const bool columnRun = topLeft.isValid() && bottomRight.isValid() && topLeft.model() == bottomRight.model()
-        && topLeft.parent() == bottomRight.parent() && topLeft.column() == bottomRight.column()
+    const bool columnRun = topLeft.isValid() && bottomRight.isValid() && topLeft.column() == bottomRight.column()
         && topLeft.row() < bottomRight.row() && bottomRight.row() - topLeft.row() < kCellByCellRows;
     if (!columnRun) {
         QTableView::dataChanged(topLeft, bottomRight, roles);
