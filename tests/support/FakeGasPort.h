@@ -176,12 +176,6 @@ public:
         QMutexLocker lock(&m_mutex);
         m_script = s;
     }
-    // The last diagnostics answer sent.
-    QByteArray lastDiag() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_lastDiag;
-    }
 
 private:
     static QByteArray frame(std::initializer_list<int> head, const QByteArray &data = {})
@@ -248,7 +242,6 @@ private:
                 data[i] = static_cast<char>(m_diagCounter + i);
             ++m_diagCounter;
             answer = frame({0, 0xF1, 0x10, 0x21, sub}, data);
-            m_lastDiag = answer;
         } else if (service == 0x31 && req.size() >= 9) {
             const int address = (static_cast<std::uint8_t>(req.at(5)) << 8) | static_cast<std::uint8_t>(req.at(6));
             const int count = static_cast<std::uint8_t>(req.at(7)) & 0x7F;
@@ -281,7 +274,6 @@ private:
     std::atomic<bool> m_unplugged{false};
     QByteArray m_rx;
     QByteArray m_memory = QByteArray(512, '\0');
-    QByteArray m_lastDiag;
     int m_diagCounter = 0;
     int m_answerIndex = 0;
     QList<QByteArray> m_writes;

@@ -420,12 +420,14 @@ TEST(GasLink, GasOnlyLogAndLastFrameForTheCombinedLog)
     rig.link->stop();
     ASSERT_TRUE(waitFor([&] { return logs.gasLogPath().isEmpty(); }));
     EXPECT_FALSE(logs.gasDiag().sessionRunning());
-    EXPECT_EQ(logs.gasDiag().frame(), rig.p()->lastDiag());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray all = f.readAll();
     ASSERT_GE(all.size(), 47 * 3);
     EXPECT_EQ(all.size() % 47, 0);
+    // The combined log carries the last frame received. The port may have answered once
+    // more after the stop, so the reference is the last record written, not its last answer.
+    EXPECT_EQ(logs.gasDiag().frame(), all.right(47).left(45));
     EXPECT_EQ(static_cast<std::uint8_t>(all.at(46)), 0xFF);
     EXPECT_EQ(static_cast<std::uint8_t>(all.at(45)), 0); // never started engine: marker 0
     EXPECT_EQ(all.left(45), rig.diags.first().frame);
