@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <numeric>
 #include <unordered_map>
 
 using namespace Qt::StringLiterals;
@@ -88,23 +89,38 @@ double ShownValueReader::decodePattern(std::size_t i) const
     return shownNumber(decodeLogText(rawFromBytes(b, f.count), f, sw, QLocale::c()), m_flag);
 }
 
-double ShownValueReader::value(int record) const
+// The passes over millions of records come here.
+Q_ALWAYS_INLINE double ShownValueReader::tabulated(int record) const
+{
+    const unsigned char *p = record >= 0 ? m_cursor->field(record, m_offset, m_count) : nullptr;
+    std::size_t i = !p ? 0 : m_count == 1 ? p[0] : std::size_t(p[0]) << 8 | p[1];
+    if (m_switchOffset >= 0 && record >= 0) {
+        const unsigned char *s = m_cursor->field(record, m_switchOffset, 1);
+        if (s && (s[0] >> 5) & 1)
+            i += m_patterns;
+    }
+    if (!m_known[i]) {
+        m_table[i] = decodePattern(i);
+        m_known[i] = 1;
+    }
+    return m_table[i];
+}
+
+void ShownValueReader::values(const int *records, int count, double *values) const
 {
     if (!m_table.empty()) {
-        // The passes over millions of records come here.
-        const unsigned char *p = record >= 0 ? m_cursor->field(record, m_offset, m_count) : nullptr;
-        std::size_t i = !p ? 0 : m_count == 1 ? p[0] : std::size_t(p[0]) << 8 | p[1];
-        if (m_switchOffset >= 0 && record >= 0) {
-            const unsigned char *s = m_cursor->field(record, m_switchOffset, 1);
-            if (s && (s[0] >> 5) & 1)
-                i += m_patterns;
-        }
-        if (!m_known[i]) {
-            m_table[i] = decodePattern(i);
-            m_known[i] = 1;
-        }
-        return m_table[i];
+        for (int i = 0; i < count; ++i)
+            values[i] = tabulated(records[i]);
+        return;
     }
+    for (int i = 0; i < count; ++i)
+        values[i] = value(records[i]);
+}
+
+double ShownValueReader::value(int record) const
+{
+    if (!m_table.empty())
+        return tabulated(record);
     switch (m_source) {
     case Source::None:
         return kNoValue;
@@ -153,6 +169,10 @@ public:
                 m_readers.back().tabulate();
         }
         m_out.assign(m_wanted.size(), kNoValue);
+        m_batch.resize(std::size_t(kBatch));
+        m_read = [this](int slot, const int *records, int count, double *values) {
+            m_readers[std::size_t(slot)].values(records, count, values);
+        };
     }
 
     // f(record, values of the wanted rows) for every record the filter keeps.
@@ -169,12 +189,27 @@ public:
                 return false;
             }
             const int to = int(std::min<qint64>(m_last, from + kProgressEvery - 1));
-            for (int r = int(from); r <= to; ++r) {
-                if (m_where && !m_where->matchesWith([readers, r](int slot) { return readers[slot].value(r); }))
-                    continue;
-                for (std::size_t i = 0; i < wanted; ++i)
-                    m_out[i] = readers[m_wanted[i]].value(r);
-                f(r, m_out.data());
+            if (!m_where) {
+                for (int r = int(from); r <= to; ++r) {
+                    for (std::size_t i = 0; i < wanted; ++i)
+                        m_out[i] = readers[m_wanted[i]].value(r);
+                    f(r, m_out.data());
+                }
+                continue;
+            }
+            // The filter takes a batch of records at a time, a condition over
+            // all of them before the next condition.
+            for (int r = int(from); r <= to; r += kBatch) {
+                const int count = std::min(kBatch, to - r + 1);
+                std::iota(m_batch.begin(), m_batch.begin() + count, r);
+                holdBatch(r, r + count - 1);
+                const int kept = m_where->select(m_batch.data(), count, m_batch.data(), m_read);
+                for (int k = 0; k < kept; ++k) {
+                    const int record = m_batch[std::size_t(k)];
+                    for (std::size_t i = 0; i < wanted; ++i)
+                        m_out[i] = readers[m_wanted[i]].value(record);
+                    f(record, m_out.data());
+                }
             }
         }
         if (m_cursor.lostBytes()) {
@@ -187,7 +222,22 @@ public:
     }
 
 private:
+    // Loads the bytes of a batch's records in one go when they fit the
+    // cursor's block, so that reading the batch condition by condition
+    // does not reload blocks behind it.
+    void holdBatch(int first, int last)
+    {
+        const LogFile &log = m_cursor.log();
+        const qint64 from = log.recordOffset(first);
+        const qint64 to = log.recordOffset(last) + log.kind().recordLength;
+        if (to - from <= LogCursor::kBulkBlock)
+            m_cursor.bytes(from, to - from);
+    }
+
+    static constexpr int kBatch = 1024;
     LogCursor m_cursor;
+    std::vector<int> m_batch;
+    LogQuery::SlotValues m_read;
     const LogQuery *m_where;
     int m_first, m_last;
     std::vector<int> m_wanted; // index into m_readers of each wanted row

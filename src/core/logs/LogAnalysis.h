@@ -33,6 +33,8 @@ public:
     ShownValueReader(LogCursor &&, const LogRow &, const FuelSettings &) = delete;
 
     double value(int record) const;
+    // The values of `count` records at once, into `values`.
+    void values(const int *records, int count, double *values) const;
     // For passes over many records: one- and two-byte fields read their
     // numbers from a table of the byte patterns, each worked out once.
     void tabulate();
@@ -45,6 +47,7 @@ private:
     FuelSettings m_fuel;
     bool m_flag = false;
     double decodePattern(std::size_t i) const;
+    double tabulated(int record) const;
     // The number of every pattern, then of every pattern under the switch,
     // each worked out the first time a record has it (a log holds few of
     // the patterns its fields could hold).

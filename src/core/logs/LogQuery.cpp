@@ -2,7 +2,9 @@
 
 #include "core/logs/LogRows.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -328,7 +330,200 @@ std::optional<LogQuery> LogQuery::parse(const QString &text, const QList<LogRow>
             *error = parser.error;
         return std::nullopt;
     }
+    q.buildTree();
     return q;
+}
+
+void LogQuery::buildTree()
+{
+    // The program run once over node numbers instead of values. A jump's
+    // right side ends where the jump goes; jumps that end at one place
+    // close innermost first.
+    struct Item {
+        bool isNode;
+        int node;
+        Operand operand;
+    };
+    std::vector<Item> stack;
+    std::vector<std::pair<int, Op::Kind>> jumps; // where each open jump ends, and its kind
+    const auto asOperand = [](const Item &i) { return i.operand; };
+    const auto addNode = [this](Node n) {
+        m_tree.push_back(n);
+        return int(m_tree.size()) - 1;
+    };
+    const int size = int(m_program.size());
+    for (int pc = 0; pc <= size; ++pc) {
+        while (!jumps.empty() && jumps.back().first == pc) {
+            const Item right = stack.back();
+            stack.pop_back();
+            const Item left = stack.back();
+            stack.pop_back();
+            Node n;
+            n.kind = jumps.back().second == Op::JumpIfFalse ? Node::And : Node::Or;
+            n.first = left.node;
+            n.second = right.node;
+            stack.push_back({true, addNode(n), {}});
+            jumps.pop_back();
+        }
+        if (pc == size)
+            break;
+        const Op &op = m_program[std::size_t(pc)];
+        switch (op.kind) {
+        case Op::Number:
+            stack.push_back({false, -1, {false, 0, op.number}});
+            break;
+        case Op::Value:
+            stack.push_back({false, -1, {true, op.slot, 0}});
+            break;
+        case Op::Truth: {
+            Node n;
+            n.kind = Node::Truth;
+            n.left = asOperand(stack.back());
+            stack.back() = {true, addNode(n), {}};
+            break;
+        }
+        case Op::Not: {
+            Node n;
+            n.kind = Node::Not;
+            n.first = stack.back().node;
+            stack.back() = {true, addNode(n), {}};
+            break;
+        }
+        case Op::JumpIfFalse:
+        case Op::JumpIfTrue:
+            jumps.emplace_back(op.slot, op.kind);
+            break;
+        default: {
+            Node n;
+            n.kind = Node::Compare;
+            n.compare = op.kind;
+            n.right = asOperand(stack.back());
+            stack.pop_back();
+            n.left = asOperand(stack.back());
+            stack.back() = {true, addNode(n), {}};
+        }
+        }
+    }
+    m_root = stack.size() == 1 && stack.front().isNode ? stack.front().node : -1;
+}
+
+struct LogQuery::SelectScratch {
+    std::vector<double> left, right;
+};
+
+namespace {
+
+// Keeps the records whose pair of values passes; `kept` may be `records`.
+template <class Test>
+int keepWhere(const int *records, int count, int *kept, const double *a, const double *b, Test test)
+{
+    int k = 0;
+    for (int i = 0; i < count; ++i) {
+        kept[k] = records[i];
+        k += test(a[i], b[i]) ? 1 : 0;
+    }
+    return k;
+}
+
+} // namespace
+
+int LogQuery::select(const int *records, int count, int *kept, const SlotValues &read) const
+{
+    if (count <= 0)
+        return 0;
+    if (m_root < 0) {
+        // Not a tree the grammar makes: one record at a time.
+        int k = 0;
+        for (int i = 0; i < count; ++i) {
+            const int r = records[i];
+            const bool match = matchesWith([&](int slot) {
+                double v = std::numeric_limits<double>::quiet_NaN();
+                read(slot, &r, 1, &v);
+                return v;
+            });
+            if (match)
+                kept[k++] = r;
+        }
+        return k;
+    }
+    SelectScratch scratch;
+    return selectNode(m_root, records, count, kept, read, scratch);
+}
+
+int LogQuery::selectNode(int node, const int *records, int count, int *kept, const SlotValues &read,
+                         SelectScratch &scratch) const
+{
+    if (count == 0)
+        return 0;
+    const Node &n = m_tree[std::size_t(node)];
+    const auto valuesOf = [&](const Operand &o, std::vector<double> &into) {
+        into.resize(std::size_t(count));
+        if (o.isValue)
+            read(o.slot, records, count, into.data());
+        else
+            std::fill(into.begin(), into.end(), o.number);
+    };
+    switch (n.kind) {
+    case Node::Truth: {
+        valuesOf(n.left, scratch.left);
+        int k = 0;
+        for (int i = 0; i < count; ++i) {
+            const double v = scratch.left[std::size_t(i)];
+            kept[k] = records[i];
+            k += v != 0 && !std::isnan(v) ? 1 : 0;
+        }
+        return k;
+    }
+    case Node::Compare: {
+        valuesOf(n.left, scratch.left);
+        valuesOf(n.right, scratch.right);
+        const double *a = scratch.left.data(), *b = scratch.right.data();
+        switch (n.compare) {
+        case Op::Less: return keepWhere(records, count, kept, a, b, [](double x, double y) { return x < y; });
+        case Op::LessEq: return keepWhere(records, count, kept, a, b, [](double x, double y) { return x <= y; });
+        case Op::Greater: return keepWhere(records, count, kept, a, b, [](double x, double y) { return x > y; });
+        case Op::GreaterEq: return keepWhere(records, count, kept, a, b, [](double x, double y) { return x >= y; });
+        case Op::Equal: return keepWhere(records, count, kept, a, b, [](double x, double y) { return x == y; });
+        case Op::NotEqual:
+            return keepWhere(records, count, kept, a, b,
+                             [](double x, double y) { return !std::isnan(x) && !std::isnan(y) && x != y; });
+        default: return 0;
+        }
+    }
+    case Node::And: {
+        // The right side reads only the records the left one kept.
+        const int k = selectNode(n.first, records, count, kept, read, scratch);
+        return selectNode(n.second, kept, k, kept, read, scratch);
+    }
+    case Node::Or: {
+        // The right side reads only the records the left one did not keep.
+        std::vector<int> yes(static_cast<std::size_t>(count)), rest(static_cast<std::size_t>(count));
+        const int ky = selectNode(n.first, records, count, yes.data(), read, scratch);
+        int kr = 0;
+        for (int i = 0, j = 0; i < count; ++i) {
+            if (j < ky && yes[std::size_t(j)] == records[i])
+                ++j;
+            else
+                rest[std::size_t(kr++)] = records[i];
+        }
+        const int kz = selectNode(n.second, rest.data(), kr, rest.data(), read, scratch);
+        std::merge(yes.begin(), yes.begin() + ky, rest.begin(), rest.begin() + kz, kept);
+        return ky + kz;
+    }
+    case Node::Not: {
+        std::vector<int> yes(static_cast<std::size_t>(count));
+        const int ky = selectNode(n.first, records, count, yes.data(), read, scratch);
+        int k = 0;
+        for (int i = 0, j = 0; i < count; ++i) {
+            if (j < ky && yes[std::size_t(j)] == records[i])
+                ++j;
+            else
+                kept[k++] = records[i];
+        }
+        return k;
+    }
+    }
+    return 0;
 }
 
 bool LogQuery::isValued(const LogRow &row)

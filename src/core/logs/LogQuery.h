@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,14 @@ public:
     template <class ValueOf>
     bool matchesWith(ValueOf &&value) const;
 
+    // The batch form of matchesWith, for passes over many records: of the
+    // `count` records given (ascending), writes those that match to `kept`
+    // (ascending; it may be `records` itself) and returns how many. `read`
+    // gives one slot's values for the records it names; as with matchesWith,
+    // a slot is read only for the records the expression gets to with it.
+    using SlotValues = std::function<void(int slot, const int *records, int count, double *values)>;
+    int select(const int *records, int count, int *kept, const SlotValues &read) const;
+
 private:
     struct Op {
         // && and || are jumps: the left condition decides alone when it can
@@ -62,10 +71,32 @@ private:
     };
     friend class QueryParser;
 
+    // The program as a tree of conditions, for select(). The grammar keeps
+    // its shape plain: a comparison or a truth test reads numbers and
+    // values only; !, && and || take conditions (0 or 1).
+    struct Operand {
+        bool isValue = false;
+        int slot = 0;
+        double number = 0;
+    };
+    struct Node {
+        enum Kind : unsigned char { Compare, Truth, Not, And, Or };
+        Kind kind = Truth;
+        Op::Kind compare = Op::Less;
+        Operand left, right; // the operands of Compare (left only for Truth)
+        int first = -1, second = -1; // the conditions of Not (first), And and Or
+    };
+    struct SelectScratch;
+    void buildTree();
+    int selectNode(int node, const int *records, int count, int *kept, const SlotValues &read,
+                   SelectScratch &scratch) const;
+
     QString m_text;
     std::vector<int> m_rows;
     std::vector<Op> m_program; // postfix
     int m_depth = 0;           // the stack the program needs
+    std::vector<Node> m_tree;
+    int m_root = -1;
 };
 
 template <class ValueOf>

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
 using namespace Qt::StringLiterals;
 using namespace ventrak;
 using ventrak::testing::LogBuilder;
@@ -464,6 +467,78 @@ TEST(LogQuery, AndAndOrAskOnlyForTheValuesTheyNeed)
         EXPECT_EQ(q->matches(c.values.data()), c.result) << text.toStdString();
         EXPECT_EQ(asked, c.asked) << text.toStdString();
     }
+}
+
+// The batch form keeps exactly the records the one-record form matches, and
+// reads a slot for a record exactly when the one-record form asks for it:
+// random expressions of every shape the grammar allows, over values with
+// zeros, NaN (nothing shown) and ties with the numbers compared.
+TEST(LogQuery, BatchSelectionAgreesWithOneRecordAtATime)
+{
+    SixRecords six;
+    QRandomGenerator rng(20261218);
+    const QString names[] = {u"N"_s, u"THR"_s, u"TWat"_s};
+    const QString numbers[] = {u"0"_s, u"1"_s, u"-1"_s, u"2,5"_s, u"3000"_s};
+    const QString compares[] = {u"<"_s, u"<="_s, u">"_s, u">="_s, u"=="_s, u"!="_s};
+    const double values[] = {std::nan(""), 0, 1, -1, 2.5, 3000, 7};
+    std::function<QString(int)> condition = [&](int depth) -> QString {
+        const auto operand = [&] {
+            return rng.bounded(3) == 0 ? numbers[rng.bounded(5)] : names[rng.bounded(3)];
+        };
+        const int pick = depth > 3 ? rng.bounded(2) : rng.bounded(6);
+        switch (pick) {
+        case 0: return operand();
+        case 1: return operand() + u' ' + compares[rng.bounded(6)] + u' ' + operand();
+        case 2: return u'!' + condition(depth + 1);
+        case 3: return u'(' + condition(depth + 1) + u')';
+        case 4: return condition(depth + 1) + u" && "_s + condition(depth + 1);
+        default: return condition(depth + 1) + u" || "_s + condition(depth + 1);
+        }
+    };
+    constexpr int kRecords = 40;
+    int someKept = 0, someDropped = 0;
+    for (int round = 0; round < 400; ++round) {
+        const QString text = condition(0);
+        QueryError error;
+        const auto q = LogQuery::parse(text, six.rows, &error);
+        ASSERT_TRUE(q) << text.toStdString() << ": " << error.message.toStdString();
+        const int slotCount = int(q->rows().size());
+        // value[record][slot], drawn anew for every expression.
+        std::vector<std::vector<double>> value(kRecords, std::vector<double>(std::size_t(slotCount)));
+        for (auto &record : value)
+            for (double &v : record)
+                v = values[rng.bounded(7)];
+        std::vector<int> records;
+        for (int r = 0; r < kRecords; ++r)
+            if (rng.bounded(4) != 0)
+                records.push_back(r * 3 + 1); // ascending, with gaps
+        std::vector<int> expected;
+        std::set<std::pair<int, int>> askedOne, askedBatch;
+        for (int r : records) {
+            const auto &v = value[std::size_t(r / 3)];
+            if (q->matchesWith([&](int slot) {
+                    askedOne.insert({slot, r});
+                    return v[std::size_t(slot)];
+                }))
+                expected.push_back(r);
+        }
+        std::vector<int> kept = records; // kept in place, as the passes do
+        const int count = q->select(records.data(), int(records.size()), kept.data(),
+                                    [&](int slot, const int *recs, int n, double *out) {
+                                        for (int i = 0; i < n; ++i) {
+                                            askedBatch.insert({slot, recs[i]});
+                                            out[i] = value[std::size_t(recs[i] / 3)][std::size_t(slot)];
+                                        }
+                                    });
+        kept.resize(std::size_t(count));
+        EXPECT_EQ(kept, expected) << text.toStdString();
+        EXPECT_EQ(askedBatch, askedOne) << text.toStdString();
+        someKept += !expected.empty();
+        someDropped += expected.size() < records.size();
+    }
+    // The draw gives both outcomes plenty of times.
+    EXPECT_GT(someKept, 100);
+    EXPECT_GT(someDropped, 100);
 }
 
 } // namespace
