@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -113,6 +114,17 @@ ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &ro
             count[cell] = cellCount;
         }
     };
+    const auto addToCell = [&](std::size_t at, double v) {
+        if (at != cell) {
+            putCellBack();
+            cell = at;
+            cellSum = sum[at];
+            cellCount = count[at];
+        }
+        cellSum += v;
+        ++cellCount;
+        ++samples;
+    };
     // One record's share of the table, its fields given by `value(reader)`.
     // False when the record's bytes were gone (the pass stops there).
     const auto take = [&](const auto &value) {
@@ -132,16 +144,7 @@ ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &ro
         const int j = columnOf(int(value(rs)));
         if (i < 0 || j < 0)
             return true;
-        const std::size_t at = std::size_t((i - ArrTable::kFirstRow) * ArrTable::kColumns + j);
-        if (at != cell) {
-            putCellBack();
-            cell = at;
-            cellSum = sum[at];
-            cellCount = count[at];
-        }
-        cellSum += v;
-        ++cellCount;
-        ++samples;
+        addToCell(std::size_t((i - ArrTable::kFirstRow) * ArrTable::kColumns + j), v);
         return true;
     };
     // When every field is tabulated and lies inside the record, each record
@@ -155,6 +158,31 @@ ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &ro
         wholeRecords = wholeRecords && reader->readsWithin(L);
     if (needsSwitch && log.kind().hasGas() && (switchAt < 0 || switchAt >= L))
         wholeRecords = false;
+    // For whole records, every test take() makes of a field's value is
+    // worked out once per entry of the field's table: the pass looks up a
+    // byte or two where it would convert, compare and look up again, and
+    // the tables it touches stay small.
+    struct Keys {
+        std::vector<unsigned char> speedChangeInRange, flagClear[3];
+        std::vector<short> row, column;
+    } keys;
+    if (wholeRecords) {
+        const auto derive = [](const FieldReader &reader, auto &into, auto &&of) {
+            const std::vector<double> &values = reader.table();
+            into.resize(values.size());
+            for (std::size_t k = 0; k < values.size(); ++k)
+                into[k] = static_cast<std::decay_t<decltype(into[k])>>(of(values[k]));
+        };
+        derive(rf, keys.speedChangeInRange, [](double v) {
+            const int f = int(v);
+            return f > -400 && f < 400;
+        });
+        derive(r1, keys.flagClear[0], [](double v) { return int(v) == 0; });
+        derive(r2, keys.flagClear[1], [](double v) { return int(v) == 0; });
+        derive(r3, keys.flagClear[2], [](double v) { return int(v) == 0; });
+        derive(rq, keys.row, [&](double v) { return rowOf(int(v)); });
+        derive(rs, keys.column, [&](double v) { return columnOf(int(v)); });
+    }
 
     const qint64 total = std::max<qint64>(1, qint64(last) - first + 1);
     // Reported about a thousand times over the run, and always at the end.
@@ -164,7 +192,27 @@ ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &ro
         return result;
     }
     qint64 nextReport = stride;
-    for (int r = first; r <= last; ++r) {
+    // One record's share when its bytes are at hand: take() with each test
+    // looked up by the field's bytes.
+    const auto takeWhole = [&](const unsigned char *record) {
+        const bool sw = needsSwitch && switchAt >= 0 && ((record[switchAt] >> 5) & 1);
+        if (!keys.speedChangeInRange[rf.patternIn(record, sw)] || !keys.flagClear[0][r1.patternIn(record, sw)] ||
+            !keys.flagClear[1][r2.patternIn(record, sw)] || !keys.flagClear[2][r3.patternIn(record, sw)])
+            return;
+        const double v = rv.valueIn(record, sw);
+        if (v == 1.0)
+            return;
+        const int i = keys.row[rq.patternIn(record, sw)];
+        const int j = keys.column[rs.patternIn(record, sw)];
+        if (i < 0 || j < 0)
+            return;
+        addToCell(std::size_t((i - ArrTable::kFirstRow) * ArrTable::kColumns + j), v);
+    };
+    // A log without tears holds its records back to back: a run of them
+    // up to the next progress report is taken from the block in one go.
+    const bool backToBack = wholeRecords && log.tears().empty();
+    const int runRecords = std::max(1, LogCursor::kBulkBlock / std::max(1, L) - 2);
+    for (int r = first; r <= last;) {
         const qint64 done = qint64(r) - first;
         if (done == nextReport) {
             nextReport += stride;
@@ -177,9 +225,18 @@ ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &ro
                 }
             }
         }
+        if (backToBack) {
+            const int n = int(std::min<qint64>({qint64(last) - r + 1, runRecords, nextReport - done}));
+            if (const unsigned char *run = cursor.bytes(log.recordOffset(r), qint64(n) * L)) {
+                for (int k = 0; k < n; ++k)
+                    takeWhole(run + qint64(k) * L);
+                r += n;
+                continue;
+            }
+        }
         if (const unsigned char *record = wholeRecords ? cursor.record(r) : nullptr) {
-            const bool sw = needsSwitch && switchAt >= 0 && ((record[switchAt] >> 5) & 1);
-            take([&](const FieldReader &reader) { return reader.valueIn(record, sw); });
+            takeWhole(record);
+            ++r;
             continue;
         }
         const bool sw = needsSwitch && decode11SwitchOf(cursor, r);
@@ -188,6 +245,7 @@ ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &ro
             result.samples = samples;
             return stopped(r);
         }
+        ++r;
     }
     putCellBack();
     result.samples = samples;

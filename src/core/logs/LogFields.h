@@ -116,10 +116,17 @@ public:
     // the same bytes, without asking the cursor for each field.
     Q_ALWAYS_INLINE double valueIn(const unsigned char *record, bool decode11Switch) const
     {
-        const unsigned char *p = record + m_offset;
-        return m_table[(decode11Switch ? m_switchBase : 0) +
-                       (m_field.count == 1 ? p[0] : std::size_t(p[0]) << 8 | p[1])];
+        return m_table[patternIn(record, decode11Switch)];
     }
+    // Where valueIn() looks the value up in table(): a pass that works out
+    // a figure of its own from each value can tabulate that figure once per
+    // entry and look it up the same way.
+    Q_ALWAYS_INLINE std::size_t patternIn(const unsigned char *record, bool decode11Switch) const
+    {
+        const unsigned char *p = record + m_offset;
+        return (decode11Switch ? m_switchBase : 0) + (m_field.count == 1 ? p[0] : std::size_t(p[0]) << 8 | p[1]);
+    }
+    const std::vector<double> &table() const { return m_table; }
 
     // Decodes one- and two-byte fields through a table of every value their
     // bytes can hold, worked out once with the same decoder: for passes over
