@@ -425,6 +425,19 @@ int keepWhere(const int *records, int count, int *kept, const double *a, const d
     return k;
 }
 
+// The records not among `but` (a part of them, ascending); `out` may be `records`.
+int recordsBut(const int *records, int count, const int *but, int butCount, int *out)
+{
+    int k = 0;
+    for (int i = 0, j = 0; i < count; ++i) {
+        if (j < butCount && but[j] == records[i])
+            ++j;
+        else
+            out[k++] = records[i];
+    }
+    return k;
+}
+
 } // namespace
 
 int LogQuery::select(const int *records, int count, int *kept, const SlotValues &read) const
@@ -499,13 +512,7 @@ int LogQuery::selectNode(int node, const int *records, int count, int *kept, con
         // The right side reads only the records the left one did not keep.
         std::vector<int> yes(static_cast<std::size_t>(count)), rest(static_cast<std::size_t>(count));
         const int ky = selectNode(n.first, records, count, yes.data(), read, scratch);
-        int kr = 0;
-        for (int i = 0, j = 0; i < count; ++i) {
-            if (j < ky && yes[std::size_t(j)] == records[i])
-                ++j;
-            else
-                rest[std::size_t(kr++)] = records[i];
-        }
+        const int kr = recordsBut(records, count, yes.data(), ky, rest.data());
         const int kz = selectNode(n.second, rest.data(), kr, rest.data(), read, scratch);
         std::merge(yes.begin(), yes.begin() + ky, rest.begin(), rest.begin() + kz, kept);
         return ky + kz;
@@ -513,14 +520,7 @@ int LogQuery::selectNode(int node, const int *records, int count, int *kept, con
     case Node::Not: {
         std::vector<int> yes(static_cast<std::size_t>(count));
         const int ky = selectNode(n.first, records, count, yes.data(), read, scratch);
-        int k = 0;
-        for (int i = 0, j = 0; i < count; ++i) {
-            if (j < ky && yes[std::size_t(j)] == records[i])
-                ++j;
-            else
-                kept[k++] = records[i];
-        }
-        return k;
+        return recordsBut(records, count, yes.data(), ky, kept);
     }
     }
     return 0;
