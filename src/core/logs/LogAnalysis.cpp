@@ -231,7 +231,7 @@ private:
         const qint64 from = log.recordOffset(first);
         const qint64 to = log.recordOffset(last) + log.kind().recordLength;
         if (to - from <= LogCursor::kBulkBlock)
-            m_cursor.bytes(from, to - from);
+            m_cursor.prefetch(from, to);
     }
 
     static constexpr int kBatch = 1024;

@@ -50,15 +50,10 @@ void LogCursor::reset() const
 
 void LogCursor::prefetch(qint64 from, qint64 to) const
 {
-    const qint64 size = m_limit;
     from = std::max<qint64>(0, from);
-    to = std::min(to, size);
-    if (to <= from || (from >= m_start && to <= m_end))
-        return;
-    m_buf.resize(std::size_t(std::max<qint64>(to - from, qint64(m_buf.size()))));
-    const qint64 got = m_log->readAt(from, m_buf.data(), to - from);
-    m_start = from;
-    m_end = from + std::max<qint64>(0, got);
+    to = std::min(to, m_limit);
+    if (to > from)
+        bytes(from, to - from);
 }
 
 const unsigned char *LogCursor::load(qint64 at, qint64 count) const

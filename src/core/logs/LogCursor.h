@@ -53,7 +53,8 @@ public:
     const unsigned char *record(int i) const;
     bool isMarked(int i) const;
 
-    // Loads the file bytes from..to (clamped to the file) at once, so the
+    // Holds the file bytes from..to (clamped to the file) in the block,
+    // loading a block that starts with them when they are not held, so the
     // reads inside them that follow are served from memory.
     void prefetch(qint64 from, qint64 to) const;
     // Forgets the block and takes the log's records as they are now (after
