@@ -54,6 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const int awaited = bytesAwaited(s, cut);
         check(awaited >= 0 && (s.at < 0 || awaited >= 1));
         promised = std::max(promised, cut + awaited);
+        // A known first byte may be slept through to the candidate's end,
+        // never past it, and is nothing while nothing is awaited.
+        const int hoped = bytesHoped(s, cut, true);
+        check(hoped >= awaited && (awaited > 0 || hoped == 0));
+        check(hoped == awaited || cut + hoped <= s.at + qsizetype(s.length));
     }
 
     QByteArray body = input.left(60);

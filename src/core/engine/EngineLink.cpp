@@ -25,6 +25,8 @@ namespace {
 // No wait of the link is longer: a VZ or time-out setting beyond it (a typo,
 // INT_MAX) is taken as this many milliseconds.
 constexpr int kLongestWaitMs = 10'000;
+// A pause before a request shorter than this is slept in one go.
+constexpr qint64 kSleepThroughUs = 30'000;
 // A wait on the port is cut into slices this long so that a stop request is
 // seen between them; the port itself sleeps in the kernel meanwhile.
 constexpr int kWaitSliceMs = 20;
@@ -193,6 +195,7 @@ void EngineLink::start()
 void EngineLink::connectProcedure(bool reconnecting)
 {
     setState(State::Connecting);
+    m_lag.reset();
     {
         std::lock_guard lock(m_passportMutex);
         m_passport.clear();
@@ -497,14 +500,31 @@ void EngineLink::armTimer(std::optional<Millis> at)
     }
     // Millisecond timers fire up to a millisecond late: wake a little early
     // and sleep the last fraction, so a request leaves when it is allowed.
-    const qint64 leftUs = *at * 1000 - steadyUs();
+    // It waits for the end of W to the microsecond, which the step, counting
+    // whole milliseconds, may put up to one earlier.
+    const bool pause = m_poll.readyToSend && !interrupted();
+    qint64 atUs = *at * 1000;
+    if (pause && m_lastAnswerUs > 0)
+        atUs = std::max(atUs, m_lastAnswerUs + qint64(inputs().vzMs) * 1000);
+    const qint64 leftUs = atUs - steadyUs();
     if (leftUs <= 0) {
         m_timer->start(0);
-    } else if (leftUs < 1500) {
+    } else if (pause && leftUs < kSleepThroughUs) {
+        // The pause before a request (W after an answer), when short, is
+        // slept in one go: nothing is read meanwhile, and a timer a little
+        // early with the fraction slept after it cost two or three wake-ups
+        // for one pause. A stop cuts it short; the step then waits out the
+        // rest of W on the timer.
+        if (sleepUs(leftUs))
+            m_timer->start(0);
+        else
+            m_timer->start(int((atUs - steadyUs() + 999) / 1000));
+    } else if (!pause && leftUs < 1500) {
         QThread::usleep(ulong(leftUs));
         m_timer->start(0);
     } else {
-        m_timer->start(int(std::min<qint64>((leftUs - 500) / 1000, kLongestWaitMs)));
+        const qint64 earlyUs = pause ? kSleepThroughUs / 2 : 500;
+        m_timer->start(int(std::min<qint64>((leftUs - earlyUs) / 1000, kLongestWaitMs)));
     }
 }
 
@@ -620,7 +640,7 @@ void EngineLink::awaitAnswerRest(qint64 graceUs)
     readFrameRest(
         *m_port, left * 1000,
         [this] { return kline::bytesAwaited(m_request, m_rx, kline::scanAnswer(m_request, m_rx)); },
-        [this](const QByteArray &more) { m_rx += more; }, [this](qint64 us) { return sleepUs(us); }, graceUs);
+        [this](const QByteArray &more) { m_rx += more; }, [this](qint64 us) { return sleepUs(us); }, graceUs, &m_lag);
     announceStop();
 }
 

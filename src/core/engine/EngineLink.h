@@ -7,6 +7,7 @@
 #include "core/engine/EngineDecode.h"
 #include "core/engine/EngineTables.h"
 #include "core/engine/PollStep.h"
+#include "core/serial/FrameRest.h"
 #include "core/serial/SerialPort.h"
 
 #include <QByteArray>
@@ -209,6 +210,7 @@ private:
     // the worker sends them, so they reach the window after every text it
     // sent before.
     std::atomic<bool> m_stopAnnounce{false};
+    LineLag m_lag; // how late the line hands over what it sends
     std::mutex m_waitMutex;
     std::condition_variable m_wake; // ends every wait of the worker at a stop or exit
     mutable std::mutex m_passportMutex;

@@ -132,6 +132,8 @@ void GasLink::finishStart(const GasStartConfig &config, quint64 generation)
         return; // stopped or restarted meanwhile
     gasClearReceive(m_state);
     m_port->setBaudRate(9600);
+    m_lag.reset();
+    m_state.answerHeads = {};
     m_portLost = false;
     if (!m_port->open()) {
         emit statusText(m_port->errorString());
@@ -320,9 +322,9 @@ void GasLink::onReadyRead()
         const Millis left = m_state.awaitingAnswer ? m_state.lastRequestTick + timeoutMs + 1 - m_clock.nowMs()
                                                    : kLongestWaitMs;
         readFrameRest(
-            *m_port, left * 1000, [&r] { return r.awaited; },
+            *m_port, left * 1000, [&r] { return r.hoped; },
             [&](const QByteArray &more) { r = gasReceive(m_state, more, m_clock.nowMs()); },
-            [this](qint64 us) { return sleepUs(us); });
+            [this](qint64 us) { return sleepUs(us); }, 0, &m_lag);
     }
     if (!r.complete)
         return;

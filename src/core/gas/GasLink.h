@@ -6,6 +6,7 @@
 #include "core/gas/GasCatalogue.h"
 #include "core/gas/GasPollStep.h"
 #include "core/logs/DiagnosticLogs.h"
+#include "core/serial/FrameRest.h"
 #include "core/serial/SerialPort.h"
 
 #include <QObject>
@@ -117,6 +118,7 @@ private:
     int m_reopenDelayMs = 200;
     quint64 m_generation = 0;
     std::atomic<bool> m_sessionRunning{false};
+    LineLag m_lag; // how late the line hands over what it sends
     std::mutex m_waitMutex;
     std::condition_variable m_wake; // ends a sleep of the worker at "Стоп" or exit
 };

@@ -74,13 +74,20 @@ GasRxResult gasReceive(GasLinkState &s, const QByteArray &incoming, Millis now)
         return r; // after the answer: line noise, dropped with the buffer at the next request
     s.rxBuffer.append(incoming);
     const AnswerScan scan = gasline::scanAnswer(s.rxBuffer);
+    std::uint8_t &head = s.answerHeads[s.request.size() > gasline::kService
+                                           ? static_cast<std::uint8_t>(s.request.at(gasline::kService))
+                                           : 0];
     if (scan.kind == FrameScan::NeedMore) {
         r.awaited = bytesAwaited(scan, s.rxBuffer.size());
+        const bool familiar = scan.at >= 0 && head != 0 && static_cast<std::uint8_t>(s.rxBuffer.at(scan.at)) == head;
+        r.hoped = bytesHoped(scan, s.rxBuffer.size(), familiar);
         return r;
     }
     r.complete = true;
     r.frame = s.rxBuffer.mid(scan.at, scan.length);
     r.valid = scan.kind == FrameScan::Complete;
+    if (r.valid)
+        head = static_cast<std::uint8_t>(r.frame.at(0));
     s.answerTaken = true;
     s.awaitingAnswer = false;
     s.lastAnswerTick = now;

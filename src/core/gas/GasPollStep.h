@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <array>
+#include <cstdint>
 #include <optional>
 
 namespace ventrak {
@@ -27,6 +29,9 @@ struct GasLinkState {
     QByteArray lastWrite;         // gasLastWrite
     GasCommand command;           // gasCommand and the values queued with it
     bool commandPending = false;  // gasCommandPending
+    // The first byte of the last valid answer to each service (0: none yet
+    // this session): an answer that begins so is slept through whole.
+    std::array<std::uint8_t, 256> answerHeads{};
 };
 
 enum class GasPollAction {
@@ -56,6 +61,9 @@ struct GasRxResult {
     // Not complete yet: the fewest bytes still to come before the buffer can
     // hold an answer (its header gives them); 0 once the answer was taken.
     int awaited = 0;
+    // What may be slept through before reading again: `awaited`, or the
+    // whole answer when it begins as the last answer to its service did.
+    int hoped = 0;
 };
 
 // Appends the bytes and, once an answer is complete, takes it and updates

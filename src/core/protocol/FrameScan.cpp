@@ -46,4 +46,12 @@ int bytesAwaited(const AnswerScan &scan, qsizetype received)
     return int(std::max<qsizetype>(reach - received, 1));
 }
 
+int bytesHoped(const AnswerScan &scan, qsizetype received, bool familiarHead)
+{
+    const int awaited = bytesAwaited(scan, received);
+    if (awaited <= 0 || !familiarHead || scan.length <= 0)
+        return awaited;
+    return int(std::max<qsizetype>(awaited, scan.at + qsizetype(scan.length) - received));
+}
+
 } // namespace ventrak

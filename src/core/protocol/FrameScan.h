@@ -60,4 +60,13 @@ AnswerScan findAnswer(QByteArrayView rx, qsizetype from, FrameScan (*scan)(QByte
 // already whole.
 int bytesAwaited(const AnswerScan &scan, qsizetype received);
 
+// What a receiver may sleep through when it knows the candidate's first
+// byte: the last answer to the same request began with it. Then the whole
+// length the header gives, not only as far as its address pair (which may
+// still rule it out): one sleep for the answer instead of two. A noise byte
+// that happens to look so can hold a shorter answer behind it back by the
+// difference, never past the time-out the receiver keeps; the first byte of
+// a real answer is by far the likelier. Otherwise bytesAwaited.
+int bytesHoped(const AnswerScan &scan, qsizetype received, bool familiarHead);
+
 } // namespace ventrak

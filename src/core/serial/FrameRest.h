@@ -10,6 +10,36 @@ namespace ventrak {
 // stop), rounded up.
 qint64 byteMicros(qint32 baud);
 
+// How much later than its rate a line hands over the last bytes of what it
+// is sending: a USB adapter's frames, a simulator's ticks, the scheduler.
+// Learnt from the frames read, so that the one sleep through a frame's rest
+// ends when its last byte is there. Without it the sleep ended just before,
+// and the byte or two still on their way cost another wake-up, two or three
+// a frame on a paced line; each costs more than the reads it spares where a
+// wake-up is dear (a virtual machine).
+class LineLag {
+public:
+    // A line later than this is not late but bursty (an adapter at its
+    // factory latency timer, a scheduler hiccup): that is not learnt, and
+    // the follow-up sleeps stay the answer to it.
+    static constexpr qint64 kMaxUs = 3000;
+
+    // What to add to a sleep through bytes that are on their way.
+    qint64 us() const { return m_us; }
+    // A run of bytes slept through came `lateUs` past its byte time. Kept
+    // with a quarter more (at most kMaxUs), so a line late by about the same
+    // each time is slept through in one go for a while before the lag is
+    // tried lower.
+    void late(qint64 lateUs);
+    // A run came within the lag: try a little less next time, so that one
+    // late frame (a scheduler hiccup) does not delay every later answer.
+    void onTime() { m_us -= m_us / 32 + (m_us > 0 ? 1 : 0); }
+    void reset() { m_us = 0; }
+
+private:
+    qint64 m_us = 0;
+};
+
 // The rest of a frame whose header has told its length, taken in one read.
 //
 // At a line's pace a port wakes its reader at every byte (a USB adapter in
@@ -31,9 +61,12 @@ qint64 byteMicros(qint32 baud);
 // waits on (the echo: the answer follows only after the unit's pause). A
 // line delivers up to a millisecond late (a USB adapter's frames, a
 // simulator's ticks); the grace spares the read that would find the last
-// byte missing.
+// byte missing. `lag`, when given, is the line's lateness learnt so far: it
+// lengthens every sleep through bytes newly known to be coming (not the
+// follow-up sleeps for bytes the line still owes) and learns from how late
+// they came. `nowUs` is the steady clock in microseconds (tests give their own).
 void readFrameRest(SerialPort &port, qint64 maxUs, const std::function<int()> &awaited,
                    const std::function<void(const QByteArray &)> &take, const std::function<bool(qint64)> &sleep,
-                   qint64 graceUs = 0);
+                   qint64 graceUs = 0, LineLag *lag = nullptr, const std::function<qint64()> &nowUs = {});
 
 } // namespace ventrak

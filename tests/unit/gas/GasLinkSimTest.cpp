@@ -123,6 +123,28 @@ TEST(GasLinkSim, AFewReadsTakeAnExchange)
     }
 }
 
+// Once the link knows how the controller's answers begin, an answer that
+// begins so is slept through whole from its first byte: the read that woke
+// the link and one more, not a read for the header and another for the
+// rest. Pace, not order: checked only unscaled.
+TEST(GasLinkSim, AKnownAnswerIsTakenInTwoReads)
+{
+    SimRig rig;
+    rig.start(2);
+    ASSERT_TRUE(waitFor([&] { return rig.frames.size() >= 4; }));
+    rig.port.load()->resetCounts();
+    const qsizetype first = rig.frames.size();
+    ASSERT_TRUE(waitFor([&] { return rig.frames.size() >= first + 20; }));
+    const int exchanges = int(rig.frames.size() - first);
+    const int reads = rig.port.load()->reads();
+    rig.link.reset();
+    for (const QByteArray &f : rig.frames)
+        EXPECT_EQ(f.size(), 45);
+    if (scaledMs(1) == 1) {
+        EXPECT_LE(reads, 2 * exchanges + exchanges / 4) << reads << " reads for " << exchanges << " exchanges";
+    }
+}
+
 TEST(GasLinkSim, KeepsPollingThroughDroppedBadAndSplitAnswers)
 {
     struct Case {

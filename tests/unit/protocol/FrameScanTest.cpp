@@ -337,4 +337,47 @@ TEST(BytesAwaited, NeverMoreThanTheScanNeedsBeforeItsVerdict)
     }
 }
 
+// A candidate whose first byte the receiver knows (the last answer to the
+// same request began with it) may be slept through whole, before its
+// address pair is in; anything else only as far as bytesAwaited goes. Never
+// more than the candidate's header asks for, and nothing once there is a
+// verdict or before an answer has begun.
+TEST(BytesHoped, TheWholeAnswerWhenItsFirstByteIsKnown)
+{
+    struct Row {
+        const char *name;
+        QByteArray rx;
+        bool familiar;
+        int hoped;
+    };
+    const QByteArray whole = gasline::withChecksum(hex("8DF11021 01") + QByteArray(11, char(0x22))); // 17 bytes
+    const Row rows[] = {
+        {"nothingYet", {}, true, 0},
+        {"formatByteAloneUnknown", hex("8D"), false, 5},
+        {"formatByteAloneKnown", hex("8D"), true, 16},
+        {"formatAndTargetKnown", hex("8D F1"), true, 15},
+        {"headerInEitherWay", hex("8D F1 10"), false, 14},
+        {"headerInKnown", hex("8D F1 10"), true, 14},
+        {"noise", hex("00 7E"), true, 0},
+        {"whole", whole, true, 0},
+        {"wrongChecksum", whole.left(16) + hex("00"), true, 0},
+    };
+    for (const Row &r : rows) {
+        const AnswerScan s = gasline::scanAnswer(r.rx);
+        EXPECT_EQ(bytesHoped(s, r.rx.size(), r.familiar), r.hoped) << r.name;
+        EXPECT_GE(bytesHoped(s, r.rx.size(), r.familiar), bytesAwaited(s, r.rx.size())) << r.name;
+    }
+    // A familiar first byte that was noise promises more than the short
+    // answer behind it: the answer is held back by the difference, and the
+    // scan still takes it, whole and alone, once the bytes are in.
+    const QByteArray shortAnswer = gasline::withChecksum(hex("84F11061 01 00 00"));
+    const QByteArray line = hex("8D") + shortAnswer;
+    const AnswerScan early = gasline::scanAnswer(line.left(1));
+    EXPECT_EQ(1 + bytesHoped(early, 1, true), 17);
+    const AnswerScan s = gasline::scanAnswer(line);
+    EXPECT_EQ(s.kind, FrameScan::Complete);
+    EXPECT_EQ(s.at, 1);
+    EXPECT_EQ(s.length, shortAnswer.size());
+}
+
 } // namespace
