@@ -72,6 +72,8 @@ GasDiagnostics::GasDiagnostics(QObject *parent)
       m_model(new ParamTableModel(LiveCol::CellCount, {u"Парам."_s, u"Знач."_s, u"Од.вим."_s, u"Назва параметру"_s},
                                   this))
 {
+    // The rows' fields change only with the rows.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_rowDecode.clear(); });
 }
 
 bool GasDiagnostics::loadTable(const QString &path, bool extended)
@@ -160,13 +162,34 @@ void GasDiagnostics::applyDiagnostic(const GasDiagFrame &d)
     m_formulaFlag = d.formulaFlag;
     const DecodeContext ctx{m_formulaFlag, QLocale()};
 
+    const int rows = m_model->rowCount();
+    if (m_rowDecode.size() != std::size_t(rows) || m_decodedFormula != ctx.gasFormula || m_decodedLocale != ctx.locale) {
+        m_rowDecode.assign(std::size_t(rows), RowDecode{});
+        for (int r = 0; r < rows; ++r) {
+            RowDecode &d = m_rowDecode[std::size_t(r)];
+            const auto start = fieldToInt(m_model->cell(r, LiveCol::Start));
+            d.shown = start && *start > 0;
+            if (d.shown)
+                d.fields = decodeFields(m_model->cell(r, LiveCol::Start), m_model->cell(r, LiveCol::Count),
+                                        m_model->cell(r, LiveCol::Code), m_model->cell(r, LiveCol::Bit));
+        }
+        m_decodedFormula = ctx.gasFormula;
+        m_decodedLocale = ctx.locale;
+    }
     QStringList values = m_model->values();
-    for (int r = 0; r < m_model->rowCount(); ++r) {
-        const auto start = fieldToInt(m_model->cell(r, LiveCol::Start));
-        if (!start || *start <= 0)
+    for (int r = 0; r < rows; ++r) {
+        RowDecode &d = m_rowDecode[std::size_t(r)];
+        if (!d.shown)
             continue;
-        values[r] = DOutS(frame, m_model->cell(r, LiveCol::Start), m_model->cell(r, LiveCol::Count),
-                          m_model->cell(r, LiveCol::Code), m_model->cell(r, LiveCol::Bit), ctx);
+        // What DOutS makes of the row: nothing for cells that are no
+        // numbers or a field outside the frame, else the raw value's text.
+        const std::optional<int> raw = d.fields ? rawFieldValue(frame, d.fields->start, d.fields->count) : std::nullopt;
+        if (!d.made || raw != d.raw) {
+            d.text = raw ? decodeRawText(*raw, d.fields->code, d.fields->bit, ctx) : QString();
+            d.raw = raw;
+            d.made = true;
+        }
+        values[r] = d.text;
     }
     m_model->setValues(values);
 

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace ventrak {
 
@@ -107,6 +108,20 @@ private:
     QByteArray m_lastFrame;
     std::array<GasChartField, kCharts> m_fields{};
     std::array<RollingSeries, kCharts> m_series{};
+    // Each grid row's fields, read from its cells once per table, and the
+    // text last made of its raw value: at some thirty answers a second most
+    // rows hold the value they held, and making its text again was most of
+    // what an answer cost this thread.
+    struct RowDecode {
+        bool shown = false;                 // a row with a position: its value is the answer's
+        std::optional<DecodeFields> fields; // none: the row's cells are no numbers (no text)
+        std::optional<int> raw;             // what `text` was made of
+        bool made = false;
+        QString text;
+    };
+    std::vector<RowDecode> m_rowDecode; // empty: read again from the table
+    bool m_decodedFormula = false;
+    QLocale m_decodedLocale;
 };
 
 } // namespace ventrak

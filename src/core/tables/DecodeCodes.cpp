@@ -137,14 +137,8 @@ QString DOutS(const QByteArray &frame, int start, int count, int code, int bit, 
     return decodeRawText(*raw, code, bit, ctx);
 }
 
-namespace {
-
-struct RowFields {
-    int start, count, code, bit;
-};
-
-std::optional<RowFields> rowFields(const QString &start, const QString &count, const QString &code,
-                                   const QString &bit)
+std::optional<DecodeFields> decodeFields(const QString &start, const QString &count, const QString &code,
+                                         const QString &bit)
 {
     const auto s = fieldToInt(start);
     const auto c = fieldToInt(count);
@@ -160,15 +154,13 @@ std::optional<RowFields> rowFields(const QString &start, const QString &count, c
             b = *parsed;
         }
     }
-    return RowFields{*s, *c, *k, b};
+    return DecodeFields{*s, *c, *k, b};
 }
-
-} // namespace
 
 std::optional<double> DOut(const QByteArray &frame, const QString &start, const QString &count, const QString &code,
                            const QString &bit, const DecodeContext &ctx)
 {
-    const auto f = rowFields(start, count, code, bit);
+    const auto f = decodeFields(start, count, code, bit);
     if (!f)
         return std::nullopt;
     return DOut(frame, f->start, f->count, f->code, f->bit, ctx);
@@ -177,7 +169,7 @@ std::optional<double> DOut(const QByteArray &frame, const QString &start, const 
 QString DOutS(const QByteArray &frame, const QString &start, const QString &count, const QString &code,
               const QString &bit, const DecodeContext &ctx)
 {
-    const auto f = rowFields(start, count, code, bit);
+    const auto f = decodeFields(start, count, code, bit);
     if (!f)
         return {};
     return DOutS(frame, f->start, f->count, f->code, f->bit, ctx);

@@ -31,6 +31,15 @@ std::optional<double> DOut(const QByteArray &frame, int start, int count, int co
                            const DecodeContext &ctx = {});
 QString DOutS(const QByteArray &frame, int start, int count, int code, int bit, const DecodeContext &ctx = {});
 
+// A table row's fields as numbers, read as the overloads below read them:
+// nullopt when the start, count or code (or, for code 10, a bit cell that is
+// not empty) is no decimal integer.
+struct DecodeFields {
+    int start = 0, count = 0, code = 0, bit = 0;
+};
+std::optional<DecodeFields> decodeFields(const QString &start, const QString &count, const QString &code,
+                                         const QString &bit);
+
 // The same from a table row's cells. A start, count or code that is not a
 // decimal integer gives nullopt / empty; the bit cell is read only for code 10
 // (an empty bit cell there counts as 0).

@@ -78,6 +78,58 @@ TEST(GasDiagnostics, GridValuesFromTheTableRowsAndRowsWithoutPositionStayEmpty)
     EXPECT_TRUE(d.formulaFlag());
 }
 
+// The grid keeps the text of a row whose bytes did not change: every answer
+// must still show exactly what its own bytes, the formula switch and the
+// locale give, also after the values were emptied and after a new table.
+TEST(GasDiagnostics, EveryAnswerShowsTheTextsOfItsOwnBytes)
+{
+    Fixture fx;
+    const QStringList lines{line(u"Pgaz"_s, u"атм"_s, 13, 2, 8, 0, 3, 0, u"Тиск газу"_s),
+                            line(u"Tgaz"_s, u"C"_s, 12, 1, 5, 0, 0, 0, u"Температура газу"_s),
+                            line(u"Pabs"_s, u"мм"_s, 15, 2, 11, 0, 0, 0, u"Абсолютний тиск"_s),
+                            line(u"Sim"_s, QString(), 7, 1, 10, 5, 0, 0, u"Siemens"_s),
+                            line(u"Out"_s, QString(), 60, 1, 0, 0, 0, 0, u"Поза відповіддю"_s)};
+    GasDiagnostics d;
+    ASSERT_TRUE(d.loadTable(fx.table(lines), true));
+    const auto expectOwnTexts = [&](const QByteArray &frame, const char *what) {
+        const DecodeContext ctx{d.formulaFlag(), QLocale()};
+        for (int r = 0; r < d.model()->rowCount(); ++r)
+            EXPECT_EQ(d.model()->cell(r, 1),
+                      DOutS(frame, d.model()->cell(r, LiveCol::Start), d.model()->cell(r, LiveCol::Count),
+                            d.model()->cell(r, LiveCol::Code), d.model()->cell(r, LiveCol::Bit), ctx))
+                << what << ", row " << r;
+    };
+    const QByteArray frames[] = {
+        extendedFrame({{13, 0}, {14, 143}, {12, 75}, {15, 2}, {16, 10}}),
+        extendedFrame({{13, 0}, {14, 143}, {12, 76}, {15, 2}, {16, 10}}),             // one row changes
+        extendedFrame({{13, 0}, {14, 143}, {12, 76}, {15, 2}, {16, 10}, {7, 0x20}}),  // the formula switch only
+        extendedFrame({{13, 0}, {14, 143}, {12, 76}, {15, 2}, {16, 10}}),             // and back
+        extendedFrame({{13, 1}, {14, 0}, {12, 76}, {15, 3}, {16, 0}}),
+    };
+    for (const QByteArray &f : frames) {
+        d.applyDiagnostic(parseGasDiag(f));
+        expectOwnTexts(f, "answer");
+    }
+    // Someone empties the values (a link that stops, say): the next answer,
+    // the same as the last, shows its texts again.
+    d.model()->setValues(QStringList(d.model()->rowCount(), QString()));
+    d.applyDiagnostic(parseGasDiag(frames[4]));
+    expectOwnTexts(frames[4], "after emptying");
+    // Another locale's decimal separator.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English));
+    d.applyDiagnostic(parseGasDiag(frames[4]));
+    expectOwnTexts(frames[4], "another locale");
+    EXPECT_TRUE(d.model()->cell(0, 1).contains(u'.')) << d.model()->cell(0, 1).toStdString();
+    QLocale::setDefault(before);
+    // A new table: its rows read their own fields.
+    ASSERT_TRUE(d.loadTable(fx.table({lines.at(1), lines.at(0)}), true));
+    d.applyDiagnostic(parseGasDiag(frames[4]));
+    expectOwnTexts(frames[4], "new table");
+    EXPECT_EQ(d.model()->cell(1, 0), u"Pgaz"_s);
+    EXPECT_FALSE(d.model()->cell(1, 1).isEmpty());
+}
+
 TEST(GasDiagnostics, TableOfTwentyLinesGivesTwentyRowsAndAMissingTableFails)
 {
     Fixture fx;
