@@ -706,9 +706,9 @@ void plotWindow(QCPGraph *graph, const QList<double> &values)
         it->value = *v++;
 }
 
-AxisRange valueAxis(const QList<double> &values, bool onlyUpper)
+AxisRange valueAxis(ValueSpan span, bool onlyUpper)
 {
-    AxisRange r = chartAxisRange(values, onlyUpper);
+    AxisRange r = chartAxisRange(span, onlyUpper);
     // A flat line still needs an axis with some height to be drawn on.
     if (r.max <= r.min) {
         r.min -= 0.5;
@@ -728,14 +728,12 @@ void LogExplorerWindow::refreshCharts()
     const bool comparing = m_model->comparing();
     for (int k = 1; k <= 5; ++k) {
         QCustomPlot *plot = chart(k);
-        const QList<double> &values = m_model->chartWindow(k);
-        plotWindow(plot->graph(0), values);
-        AxisRange r = valueAxis(values, onlyUpper);
+        plotWindow(plot->graph(0), m_model->chartWindow(k));
+        AxisRange r = valueAxis(m_model->chartSpan(k), onlyUpper);
         if (comparing) {
             // One scale for both logs, so the grey line compares.
-            const QList<double> &second = m_model->compareChartWindow(k);
-            plotWindow(plot->graph(2), second);
-            const AxisRange r2 = valueAxis(second, onlyUpper);
+            plotWindow(plot->graph(2), m_model->compareChartWindow(k));
+            const AxisRange r2 = valueAxis(m_model->compareChartSpan(k), onlyUpper);
             r.min = std::min(r.min, r2.min);
             r.max = std::max(r.max, r2.max);
         }
@@ -748,9 +746,8 @@ void LogExplorerWindow::refreshCharts()
     first->yAxis2->setVisible(red);
     first->axisRect()->setAutoMargins(red ? QCP::msLeft | QCP::msBottom | QCP::msRight : QCP::msLeft | QCP::msBottom);
     if (red) {
-        const QList<double> &values = m_model->chartWindow(0);
-        plotWindow(first->graph(1), values);
-        const AxisRange r = valueAxis(values, onlyUpper);
+        plotWindow(first->graph(1), m_model->chartWindow(0));
+        const AxisRange r = valueAxis(m_model->chartSpan(0), onlyUpper);
         first->yAxis2->setRange(r.min, r.max);
     } else {
         first->graph(1)->data()->clear();
