@@ -14,6 +14,7 @@
 #include "ui/logs/LogMatchStrip.h"
 #include "ui/logs/LogSearchBar.h"
 #include "ui/logs/LogScatterWindow.h"
+#include "ui/widgets/ChartTitle.h"
 #include "ui/widgets/LiveGridView.h"
 
 #include <qcustomplot.h>
@@ -390,8 +391,11 @@ void LogExplorerWindow::buildCharts(QWidget *panel)
         auto *plot = new QCustomPlot(panel);
         plot->setObjectName(names::logs::chart(k));
         plot->setNoAntialiasingOnDrag(true);
+        // The legend is never shown; entries in it would only be measured at
+        // every redraw.
+        plot->setAutoAddPlottableToLegend(false);
         plot->plotLayout()->insertRow(0);
-        auto *title = new QCPTextElement(plot, QString(), QFont(font().family(), 8, QFont::Bold));
+        auto *title = new ChartTitle(plot, QString(), QFont(font().family(), 8, QFont::Bold));
         title->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);
         // Room on the left for the inversion box.
         title->setMargins(QMargins(22, 2, 0, 0));

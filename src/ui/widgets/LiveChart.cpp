@@ -1,52 +1,10 @@
 #include "ui/widgets/LiveChart.h"
 
+#include "ui/widgets/ChartTitle.h"
+
 using namespace Qt::StringLiterals;
 
 namespace ventrak {
-
-namespace {
-
-// The chart's title measures its text once per text and font, not at every
-// redraw: the layout asks for its size each time the chart is drawn, and
-// shaping the text is most of the cost of a redraw.
-class ChartTitle : public QCPTextElement {
-public:
-    using QCPTextElement::QCPTextElement;
-
-protected:
-    QSize minimumOuterSizeHint() const override
-    {
-        refresh();
-        return m_min;
-    }
-    QSize maximumOuterSizeHint() const override
-    {
-        refresh();
-        return m_max;
-    }
-
-private:
-    void refresh() const
-    {
-        if (m_measured && m_text == mText && m_font == mFont && m_margins == mMargins)
-            return;
-        m_min = QCPTextElement::minimumOuterSizeHint();
-        m_max = QCPTextElement::maximumOuterSizeHint();
-        m_text = mText;
-        m_font = mFont;
-        m_margins = mMargins;
-        m_measured = true;
-    }
-
-    mutable bool m_measured = false;
-    mutable QString m_text;
-    mutable QFont m_font;
-    mutable QMargins m_margins;
-    mutable QSize m_min;
-    mutable QSize m_max;
-};
-
-} // namespace
 
 LiveChart::LiveChart(const QString &title, double axisMin, double axisMax, QWidget *parent) : QCustomPlot(parent)
 {
