@@ -16,6 +16,7 @@
 #include "ui/logs/LogScatterWindow.h"
 #include "ui/widgets/ChartTitle.h"
 #include "ui/widgets/LiveGridView.h"
+#include "ui/widgets/RecordScrollBar.h"
 
 #include <qcustomplot.h>
 
@@ -205,9 +206,18 @@ LogExplorerWindow::LogExplorerWindow(LogExplorerModel *model, std::function<Engi
     auto *status = new QStatusBar(this);
     status->setObjectName(names::logs::StatusBar1);
     status->setSizeGripEnabled(false);
-    m_status = new QLabel(status);
+    // The record number changes at every step. A label in the status bar's
+    // layout asks for the whole window to be laid out again at each new text
+    // (its size hint follows the text) and the status bar repaints whole; in
+    // a holder of no layout, which takes its place in the status bar, it
+    // repaints its own text alone. It fills its background as the window
+    // under it would, so nothing under it is drawn again either.
+    m_statusHolder = new QWidget(status);
+    m_statusHolder->installEventFilter(this);
+    m_status = new QLabel(m_statusHolder);
     m_status->setAlignment(Qt::AlignCenter);
-    status->addWidget(m_status, 1);
+    m_status->setAutoFillBackground(true);
+    status->addWidget(m_statusHolder, 1);
     layout->addWidget(status);
 
     m_popup = new QMenu(this);
@@ -475,7 +485,7 @@ void LogExplorerWindow::buildCharts(QWidget *panel)
     m_strip = new LogMatchStrip(m_model, panel);
     column->addWidget(m_strip);
 
-    m_scroll = new QScrollBar(Qt::Horizontal, panel);
+    m_scroll = new RecordScrollBar(Qt::Horizontal, panel);
     m_scroll->setObjectName(names::logs::ScrollBar1);
     m_scroll->setFixedHeight(18);
     m_scroll->setPageStep(kDefaultChartPoints);
@@ -485,7 +495,7 @@ void LogExplorerWindow::buildCharts(QWidget *panel)
             m_model->goTo(v);
     });
     // The second log's own position, shown while one is compared.
-    m_scroll2 = new QScrollBar(Qt::Horizontal, panel);
+    m_scroll2 = new RecordScrollBar(Qt::Horizontal, panel);
     m_scroll2->setObjectName(names::logs::ScrollBar2);
     m_scroll2->setFixedHeight(14);
     m_scroll2->setToolTip(u"Запис другого логу"_s);
@@ -674,8 +684,8 @@ void LogExplorerWindow::onRecordChanged(int current, int last)
     if (m_modes->isChecked() && flags() && !flags()->isVisible())
         flags()->show();
     // The grid repaints the value cells that changed (the model says which);
-    // a whole repaint a step cost as much as a chart.
-    m_splitter->handle(1)->update();
+    // a whole repaint a step cost as much as a chart. The splitter's handle
+    // repaints when its style changes above, not at every step.
     refreshFlags();
     refreshCharts();
 }
@@ -971,6 +981,8 @@ bool LogExplorerWindow::eventFilter(QObject *watched, QEvent *event)
             sizeCharts();
         else if (watched == m_grid)
             placeFrozenColumn();
+        else if (watched == m_statusHolder)
+            m_status->setGeometry(m_statusHolder->rect());
     }
     for (QCustomPlot *plot : m_charts) {
         if (watched != plot)
