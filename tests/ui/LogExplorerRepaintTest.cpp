@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <qcustomplot.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -113,6 +114,7 @@ TEST_F(LogExplorerRepaint, WhatTheScreenShowsIsAFreshPaintAfterEveryKindOfMove)
     const struct {
         const char *name;
         std::function<void()> move;
+        bool cursor = false; // the vertical cursor shows after it
     } moves[] = {
         {"page forward", [&] { model->act(NavAction::PageForward); }},
         {"page back", [&] { model->act(NavAction::PageBack); }},
@@ -123,10 +125,22 @@ TEST_F(LogExplorerRepaint, WhatTheScreenShowsIsAFreshPaintAfterEveryKindOfMove)
         {"a step off the mark", [&] { model->act(NavAction::StepForward); }},
         {"the scroll bar dragged", [&] { scroll()->setValue(1999); }},
         {"fewer points", [&] { model->setWindowPoints(25); }},
+        // The cursor's layer is drawn on a buffer of its own only while it
+        // shows.
+        {"the cursor over a chart", [&] { QTest::mouseMove(window->chart(3), QPoint(300, 40)); }, true},
+        {"the cursor moved", [&] { QTest::mouseMove(window->chart(3), QPoint(420, 30)); }, true},
+        {"a step under the cursor", [&] { model->act(NavAction::StepForward); }, true},
+        {"the cursor gone",
+         [&] {
+             QEvent leave(QEvent::Leave);
+             QApplication::sendEvent(window->chart(3), &leave);
+         }},
+        {"a step without the cursor", [&] { model->act(NavAction::StepForward); }},
     };
     for (const auto &m : moves) {
         m.move();
         expectNothingStale(m.name);
+        EXPECT_EQ(!window->cursorText().isEmpty(), m.cursor) << m.name;
     }
     EXPECT_EQ(scroll()->value(), model->current());
 }

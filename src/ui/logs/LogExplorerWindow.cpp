@@ -436,6 +436,12 @@ void LogExplorerWindow::buildCharts(QWidget *panel)
         label->setFont(QFont(font().family(), 7));
         label->setSelectable(false);
         label->setVisible(false);
+        // The overlay has a buffer of its own only while the cursor shows:
+        // moving the cursor redraws that layer alone then. Hidden, its empty
+        // buffer would be cleared and laid over the chart at every step.
+        QCPLayer *overlay = plot->layer(u"overlay"_s);
+        overlay->setMode(QCPLayer::lmLogical);
+        m_overlays[std::size_t(k - 1)] = overlay;
         plot->setMouseTracking(true);
         plot->installEventFilter(this);
         m_cursorLines[std::size_t(k - 1)] = cursor;
@@ -816,6 +822,10 @@ void LogExplorerWindow::placeCursor(int point)
         const bool shown = m_cursorPoint >= 0;
         line->setVisible(shown);
         label->setVisible(shown);
+        QCPLayer *overlay = m_overlays[std::size_t(k - 1)];
+        const QCPLayer::LayerMode mode = shown ? QCPLayer::lmBuffered : QCPLayer::lmLogical;
+        if (overlay->mode() != mode)
+            overlay->setMode(mode);
         if (!shown)
             continue;
         line->point1->setCoords(m_cursorPoint, 0);
