@@ -1,6 +1,6 @@
 // Text drawn through the layout cache is the text QPainter::drawText draws,
-// pixel for pixel and with the same bounding rectangle: the live grids' cells
-// and the chart titles draw through it, and must look as they always did.
+// pixel for pixel and with the same bounding rectangle: the chart titles draw
+// through it, and must look as they always did.
 #include "ui/widgets/TextLayoutCache.h"
 
 #include <QApplication>
@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, TextLayoutCacheDraws,
                              return info.param == QImage::Format_RGB32 ? std::string("Opaque") : std::string("Transparent");
                          });
 
-// A grid shows thousands of different values over a long log: the cache
-// starts again rather than grow, and draws right after it did.
+// Texts past the limit: the cache starts again rather than grow, and draws
+// right after it did.
 TEST(TextLayoutCache, StaysBoundedOverManyTexts)
 {
     TextLayoutCache cache;

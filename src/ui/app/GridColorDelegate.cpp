@@ -62,8 +62,8 @@ void GridColorDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->fillRect(option.rect, backgroundFor(bgCode));
     painter->setPen(m_dimmed && m_dimmed(index) ? QColor(Qt::gray) : textFor(fgCode));
     painter->setFont(option.font);
-    m_texts.draw(painter, option.rect.adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                 index.data().toString());
+    painter->drawText(option.rect.adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                      index.data().toString());
     painter->restore();
 }
 

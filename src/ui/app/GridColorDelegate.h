@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/widgets/TextLayoutCache.h"
-
 #include <QColor>
 #include <QStyledItemDelegate>
 
@@ -37,9 +35,6 @@ public:
 private:
     std::function<bool()> m_enabled;
     std::function<bool(const QModelIndex &)> m_dimmed;
-    // The values a grid shows come back again and again: each is laid out
-    // once, not at every repaint of its cell.
-    mutable TextLayoutCache m_texts;
 };
 
 } // namespace ventrak

@@ -13,9 +13,11 @@ class QTextLayout;
 namespace ventrak {
 
 // Draws a line of text in a rectangle as QPainter::drawText(rect, flags,
-// text) does, to the pixel, but lays each text out once: shaping a text is
-// most of what drawing it costs, and a live grid or a chart title draws the
-// same few texts again at every step. Flags: left alignment, any vertical
+// text) does, to the pixel, but lays each text out once: a chart title draws
+// the same text at every redraw, and shaping it was most of what drawing it
+// cost. It pays for few texts drawn often, not for many drawn once (a live
+// grid's values: each kept layout is some 1 KB, and most values are not
+// seen again before the cache starts over). Flags: left alignment, any vertical
 // alignment, Qt::TextSingleLine and Qt::TextDontClip; other flags, a text
 // with line breaks, tabs or control characters, a right-to-left painter
 // (left means right there) and an empty text go to QPainter::drawText
@@ -31,7 +33,7 @@ public:
     void draw(QPainter *painter, const QRect &rect, int flags, const QString &text, QRect *boundingRect = nullptr);
 
     // Texts kept at most; past it the cache starts again.
-    static constexpr std::size_t kMaxTexts = 2048;
+    static constexpr std::size_t kMaxTexts = 64;
     std::size_t size() const { return m_lines.size(); }
 
 private:
