@@ -96,6 +96,38 @@ protected:
     std::unique_ptr<LogExplorerWindow> window;
 };
 
+// Layout passes asked of a window: a child's new size hint climbs to it.
+class LayoutRequests : public QObject {
+public:
+    explicit LayoutRequests(QWidget *window) { window->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
+
+// A step changes the record number, the grid's values, the charts and the
+// scroll bar's value: nothing of the window's size, so nothing is laid out.
+TEST_F(LogExplorerRepaint, AStepLaysNothingOut)
+{
+    model->goTo(100); // clear of the marks at 87 and 127
+    // The number grew a digit: that is laid out, over a few rounds of events.
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    LayoutRequests requests(window.get());
+    for (int i = 0; i < 20; ++i) {
+        model->act(NavAction::StepForward);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(status(), u"120/2999"_s);
+    EXPECT_EQ(requests.count, 0);
+}
+
 TEST_F(LogExplorerRepaint, WhatTheScreenShowsIsAFreshPaintAfterEveryKindOfMove)
 {
     expectNothingStale("opened");

@@ -15,6 +15,7 @@
 #include "ui/logs/LogSearchBar.h"
 #include "ui/logs/LogScatterWindow.h"
 #include "ui/widgets/ChartTitle.h"
+#include "ui/widgets/LabelHolder.h"
 #include "ui/widgets/LiveGridView.h"
 #include "ui/widgets/RecordScrollBar.h"
 
@@ -206,18 +207,14 @@ LogExplorerWindow::LogExplorerWindow(LogExplorerModel *model, std::function<Engi
     auto *status = new QStatusBar(this);
     status->setObjectName(names::logs::StatusBar1);
     status->setSizeGripEnabled(false);
-    // The record number changes at every step. A label in the status bar's
-    // layout asks for the whole window to be laid out again at each new text
-    // (its size hint follows the text) and the status bar repaints whole; in
-    // a holder of no layout, which takes its place in the status bar, it
-    // repaints its own text alone. It fills its background as the window
-    // under it would, so nothing under it is drawn again either.
-    m_statusHolder = new QWidget(status);
-    m_statusHolder->installEventFilter(this);
-    m_status = new QLabel(m_statusHolder);
+    // The record number changes at every step: held outside the status
+    // bar's layout, a new number repaints it alone, not the status bar and
+    // the window's layout. It fills its background as the window under it
+    // would, so nothing under it is drawn again either.
+    m_status = new QLabel;
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setAutoFillBackground(true);
-    status->addWidget(m_statusHolder, 1);
+    status->addWidget(new LabelHolder(m_status, status), 1);
     layout->addWidget(status);
 
     m_popup = new QMenu(this);
@@ -991,8 +988,6 @@ bool LogExplorerWindow::eventFilter(QObject *watched, QEvent *event)
             sizeCharts();
         else if (watched == m_grid)
             placeFrozenColumn();
-        else if (watched == m_statusHolder)
-            m_status->setGeometry(m_statusHolder->rect());
     }
     for (QCustomPlot *plot : m_charts) {
         if (watched != plot)

@@ -164,7 +164,6 @@ private:
     QCheckBox *m_together = nullptr;
     QLabel *m_compareLabel = nullptr;
     QScrollBar *m_scroll = nullptr;
-    QWidget *m_statusHolder = nullptr;
     QLabel *m_status = nullptr;
     QSpinBox *m_points = nullptr;
     QSpinBox *m_speed = nullptr;
