@@ -38,7 +38,10 @@ protected:
 // How many pixels the screen shows otherwise than a fresh paint of `window`.
 int stalePixels(QWidget *window)
 {
+    // What a timer fired meanwhile asked to repaint is painted before the
+    // screen is read.
     QApplication::processEvents();
+    QApplication::sendPostedEvents();
     const QImage shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
     const QImage fresh = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     if (shown.size() != fresh.size())

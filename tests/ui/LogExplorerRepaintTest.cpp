@@ -62,7 +62,10 @@ protected:
     // The window as the screen shows it, and as a paint of all of it shows it.
     void expectNothingStale(const std::string &where)
     {
+        // What a timer fired meanwhile asked to repaint is painted before
+        // the screen is read.
         QApplication::processEvents();
+        QApplication::sendPostedEvents();
         const QImage shown =
             window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage fresh = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
