@@ -11,7 +11,7 @@ def load(folder):
     runs = {}  # name -> {"time": seconds, "counters": {...}}
     missing = []
     for name in ("bench_log_files", "bench_log_analysis", "bench_ui_log_explorer", "bench_ui_startup", "bench_engine_link",
-                 "bench_gas_link_cpu", "bench_recorder_pty", "bench_tables_decode"):
+                 "bench_gas_link_cpu", "bench_recorder_pty", "bench_tables_decode", "bench_demo_cpu"):
         path = os.path.join(folder, name + ".json")
         if not os.path.exists(path):
             missing.append(name)
@@ -131,6 +131,18 @@ def main():
             links = "both links" if name.endswith("gas:1") else "engine link"
             rows.append(("Recorder wake-ups per record, %s (pty)" % links, "",
                          "%.1f" % v if v is not None else "—", "", "(for reading the CPU)", None))
+
+    # The live demo: the main grid, the engine's three charts and the gas
+    # window, both links polling the simulators in the same process.
+    v = counter("BM_LiveDemo", "cpu_percent_of_core")
+    absolute("Live demo, grid and three charts, process CPU incl. simulators", v,
+             "%.2f %%" % v if v is not None else "—", "≤ 5 % of a core", v is not None and v <= 5)
+    # Flat memory: over a measured minute the resident size moves by a few
+    # hundredths of a MB either way as the allocator reuses its arenas; a
+    # quarter of a MB a minute would be 15 MB an hour of a bench left on.
+    v = counter("BM_LiveDemo", "rss_growth_MB_per_min")
+    absolute("Live demo memory growth", v, "%.2f MB/min" % v if v is not None else "—",
+             "≤ 0.25 MB/min", v is not None and v <= 0.25)
 
     widths = [max(len(str(r[i])) for r in rows + [("Measure", "Baseline", "Ours", "Ratio", "Target", True)])
               for i in range(5)]

@@ -80,27 +80,13 @@ AxisRange chartAxisRange(const double *values, qsizetype count, bool onlyUpper)
 {
     if (count <= 0)
         return {};
-    // Four running pairs: every step of the explorer scans five windows of
-    // up to 20 001 values, and one pair chains each comparison on the last.
-    double lo[4], hi[4];
-    for (int j = 0; j < 4; ++j)
-        lo[j] = hi[j] = values[0];
-    qsizetype i = 0;
-    for (; i + 4 <= count; i += 4) {
-        for (int j = 0; j < 4; ++j) {
-            const double v = values[i + j];
-            lo[j] = v < lo[j] ? v : lo[j];
-            hi[j] = v > hi[j] ? v : hi[j];
-        }
-    }
-    for (; i < count; ++i) {
-        lo[0] = values[i] < lo[0] ? values[i] : lo[0];
-        hi[0] = values[i] > hi[0] ? values[i] : hi[0];
-    }
-    const double low = std::min({lo[0], lo[1], lo[2], lo[3]});
-    const double high = std::max({hi[0], hi[1], hi[2], hi[3]});
-    const double margin = (high - low) * 0.1;
-    return {onlyUpper ? 0.0 : low - margin, high + margin};
+    return chartAxisRange(valueSpanOf(values, count), onlyUpper);
+}
+
+AxisRange chartAxisRange(ValueSpan span, bool onlyUpper)
+{
+    const double margin = (span.high - span.low) * 0.1;
+    return {onlyUpper ? 0.0 : span.low - margin, span.high + margin};
 }
 
 QList<int> chartHeights(int panelHeight)

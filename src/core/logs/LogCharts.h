@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/logs/LogFields.h"
+#include "core/logs/WindowExtremes.h"
 
 #include <QList>
 #include <QString>
@@ -44,6 +45,8 @@ struct AxisRange {
 // onlyUpper (the "upper bound only" option) starts it at 0.
 AxisRange chartAxisRange(const QList<double> &values, bool onlyUpper);
 AxisRange chartAxisRange(const double *values, qsizetype count, bool onlyUpper);
+// The same from a span already known (a WindowExtremes kept between steps).
+AxisRange chartAxisRange(ValueSpan span, bool onlyUpper);
 
 // Heights of the five charts in a panel of the given height: 18 pixels kept
 // for the scroll bar, charts 1..4 a fifth each, chart 5 the rest.

@@ -16,7 +16,7 @@ struct LogExplorerModel::Compare {
     LogFile log;
     LogCursor cursor{log, LogCursor::kBulkBlock};
     LogCursor chartCursor{log, LogCursor::kBulkBlock};
-    mutable std::array<RecordWindow<double>, kChartCount + 1> windows;
+    mutable std::array<ChartWindow, kChartCount + 1> windows;
     bool columnShown = false;
 };
 
@@ -244,9 +244,17 @@ const QList<double> &LogExplorerModel::compareChartWindow(int k) const
         return none;
     const FieldSpec &field = m_charts.at(std::size_t(k)).field;
     const LogCursor &cursor = m_compare->chartCursor;
-    return m_compare->windows.at(std::size_t(k)).update(m_compareCurrent, m_points + 1, [&](int from, double *out, int n) {
+    return m_compare->windows.at(std::size_t(k)).values.update(m_compareCurrent, m_points + 1, [&](int from, double *out, int n) {
         ventrak::chartValuesInto(cursor, from, field, out, n);
     });
+}
+
+ValueSpan LogExplorerModel::compareChartSpan(int k) const
+{
+    if (!m_compare)
+        return {};
+    const QList<double> &values = compareChartWindow(k);
+    return m_compare->windows.at(std::size_t(k)).extremes.update(m_compareCurrent, values.constData(), values.size());
 }
 
 QString LogExplorerModel::compareStatusText() const
@@ -423,9 +431,15 @@ QList<double> LogExplorerModel::chartValues(int k) const
 const QList<double> &LogExplorerModel::chartWindow(int k) const
 {
     const FieldSpec &field = m_charts.at(std::size_t(k)).field;
-    return m_chartWindows.at(std::size_t(k)).update(m_current, m_points + 1, [&](int from, double *out, int n) {
+    return m_chartWindows.at(std::size_t(k)).values.update(m_current, m_points + 1, [&](int from, double *out, int n) {
         ventrak::chartValuesInto(m_chartCursor, from, field, out, n);
     });
+}
+
+ValueSpan LogExplorerModel::chartSpan(int k) const
+{
+    const QList<double> &values = chartWindow(k);
+    return m_chartWindows.at(std::size_t(k)).extremes.update(m_current, values.constData(), values.size());
 }
 
 QList<int> LogExplorerModel::markedPoints() const
@@ -434,7 +448,16 @@ QList<int> LogExplorerModel::markedPoints() const
         for (int i = 0; i < n; ++i)
             out[i] = m_chartCursor.isMarked(from + i) ? 1 : 0;
     });
-    return ventrak::markedPoints(m_current, m_points, [&](int r) { return marks.at(r - m_current) != 0; });
+    // The same points ventrak::markedPoints gives, found by a search of the
+    // kept flags: one call per record through a std::function cost more
+    // than the step's mark lines.
+    QList<int> points;
+    const char *flags = marks.constData();
+    const char *end = flags + marks.size();
+    const qsizetype from = std::clamp<qsizetype>(-qsizetype(m_current), 0, marks.size());
+    for (const char *p = flags + from; (p = std::find(p, end, char(1))) != end; ++p)
+        points.append(int(p - flags));
+    return points;
 }
 
 void LogExplorerModel::forgetWindows()

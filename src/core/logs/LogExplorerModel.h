@@ -6,6 +6,7 @@
 #include "core/logs/LogNavigation.h"
 #include "core/logs/LogRows.h"
 #include "core/logs/RecordWindow.h"
+#include "core/logs/WindowExtremes.h"
 
 #include <QObject>
 #include <QString>
@@ -77,6 +78,8 @@ public:
     // The same, kept by the model: a step reads only the record that came
     // into the window. Valid until the next call for chart k.
     const QList<double> &chartWindow(int k) const;
+    // The least and greatest of chartWindow(k), kept as the window moves.
+    ValueSpan chartSpan(int k) const;
     QString chartTitle(int k) const;
     // Whether chart 1 has a red parameter of this log's kind to draw.
     bool hasRedChart() const { return m_hasRed; }
@@ -124,6 +127,7 @@ public:
     void goToCompare(int record);
     // The second log's N + 1 points of chart k from its current record.
     const QList<double> &compareChartWindow(int k) const;
+    ValueSpan compareChartSpan(int k) const;
     QString compareStatusText() const;
 
 signals:
@@ -140,6 +144,18 @@ signals:
     void compareChanged();
 
 private:
+    // A chart's values from the current record on and their span, kept
+    // between steps and forgotten together.
+    struct ChartWindow {
+        RecordWindow<double> values;
+        WindowExtremes extremes;
+        void clear()
+        {
+            values.clear();
+            extremes.clear();
+        }
+    };
+
     void refresh();
     void refreshCompare();
     void takeChange();
@@ -155,7 +171,7 @@ private:
     // The charts' reads keep a block of their own: the records coming into
     // the window lie N records past the grid's.
     LogCursor m_chartCursor{m_log, LogCursor::kBulkBlock};
-    mutable std::array<RecordWindow<double>, kChartCount + 1> m_chartWindows;
+    mutable std::array<ChartWindow, kChartCount + 1> m_chartWindows;
     mutable RecordWindow<char> m_markWindow;
     bool m_unreadableTold = false;
     QList<LogRow> m_rows;

@@ -24,6 +24,9 @@ public:
     const QList<T> &update(int first, int count, Fill &&fill)
     {
         count = std::max(0, count);
+        // The same window again (a redraw, the cursor's values): nothing moves.
+        if (m_valid && first == m_first && count == m_values.size())
+            return m_values;
         m_scratch.resize(count);
         T *out = m_scratch.data();
         const int lo = std::max(first, m_first);

@@ -1,6 +1,7 @@
 #include "ui/app/ChartColumn.h"
 
 #include "core/app/WindowLayout.h"
+#include "ui/widgets/LabelHolder.h"
 #include "ui/widgets/LiveChart.h"
 
 #include <QLabel>
@@ -14,8 +15,10 @@ namespace ventrak {
 namespace {
 
 // The fuel figure changes with nearly every answer. A plain label would
-// measure its text and lay the column out again each time; this one keeps
-// the size it was given, so a new figure only repaints the panel.
+// measure its text and the column would grow and shrink with it; this one
+// keeps the size it was given. It sits in a LabelHolder: a label's new text
+// asks for a layout pass whatever its size hint, and the request climbed to
+// the main window, laid out whole at every answer.
 class FuelPanel : public QLabel {
 public:
     using QLabel::QLabel;
@@ -56,7 +59,10 @@ ChartColumn::ChartColumn(QWidget *parent) : QWidget(parent)
     fuelFont.setPixelSize(19);
     fuelFont.setBold(true);
     m_fuelPanel->setFont(fuelFont);
-    column->addWidget(m_fuelPanel);
+    // Its own background, the window's colour: a new figure draws nothing
+    // under it again.
+    m_fuelPanel->setAutoFillBackground(true);
+    column->addWidget(new LabelHolder(m_fuelPanel, this));
 
     struct ChartSpec {
         const char16_t *name;

@@ -14,7 +14,10 @@
 #include "ui/logs/LogMatchStrip.h"
 #include "ui/logs/LogSearchBar.h"
 #include "ui/logs/LogScatterWindow.h"
+#include "ui/widgets/ChartTitle.h"
+#include "ui/widgets/LabelHolder.h"
 #include "ui/widgets/LiveGridView.h"
+#include "ui/widgets/RecordScrollBar.h"
 
 #include <qcustomplot.h>
 
@@ -204,9 +207,14 @@ LogExplorerWindow::LogExplorerWindow(LogExplorerModel *model, std::function<Engi
     auto *status = new QStatusBar(this);
     status->setObjectName(names::logs::StatusBar1);
     status->setSizeGripEnabled(false);
-    m_status = new QLabel(status);
+    // The record number changes at every step: held outside the status
+    // bar's layout, a new number repaints it alone, not the status bar and
+    // the window's layout. It fills its background as the window under it
+    // would, so nothing under it is drawn again either.
+    m_status = new QLabel;
     m_status->setAlignment(Qt::AlignCenter);
-    status->addWidget(m_status, 1);
+    m_status->setAutoFillBackground(true);
+    status->addWidget(new LabelHolder(m_status, status), 1);
     layout->addWidget(status);
 
     m_popup = new QMenu(this);
@@ -390,8 +398,11 @@ void LogExplorerWindow::buildCharts(QWidget *panel)
         auto *plot = new QCustomPlot(panel);
         plot->setObjectName(names::logs::chart(k));
         plot->setNoAntialiasingOnDrag(true);
+        // The legend is never shown; entries in it would only be measured at
+        // every redraw.
+        plot->setAutoAddPlottableToLegend(false);
         plot->plotLayout()->insertRow(0);
-        auto *title = new QCPTextElement(plot, QString(), QFont(font().family(), 8, QFont::Bold));
+        auto *title = new ChartTitle(plot, QString(), QFont(font().family(), 8, QFont::Bold));
         title->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);
         // Room on the left for the inversion box.
         title->setMargins(QMargins(22, 2, 0, 0));
@@ -422,6 +433,12 @@ void LogExplorerWindow::buildCharts(QWidget *panel)
         label->setFont(QFont(font().family(), 7));
         label->setSelectable(false);
         label->setVisible(false);
+        // The overlay has a buffer of its own only while the cursor shows:
+        // moving the cursor redraws that layer alone then. Hidden, its empty
+        // buffer would be cleared and laid over the chart at every step.
+        QCPLayer *overlay = plot->layer(u"overlay"_s);
+        overlay->setMode(QCPLayer::lmLogical);
+        m_overlays[std::size_t(k - 1)] = overlay;
         plot->setMouseTracking(true);
         plot->installEventFilter(this);
         m_cursorLines[std::size_t(k - 1)] = cursor;
@@ -471,7 +488,7 @@ void LogExplorerWindow::buildCharts(QWidget *panel)
     m_strip = new LogMatchStrip(m_model, panel);
     column->addWidget(m_strip);
 
-    m_scroll = new QScrollBar(Qt::Horizontal, panel);
+    m_scroll = new RecordScrollBar(Qt::Horizontal, panel);
     m_scroll->setObjectName(names::logs::ScrollBar1);
     m_scroll->setFixedHeight(18);
     m_scroll->setPageStep(kDefaultChartPoints);
@@ -481,7 +498,7 @@ void LogExplorerWindow::buildCharts(QWidget *panel)
             m_model->goTo(v);
     });
     // The second log's own position, shown while one is compared.
-    m_scroll2 = new QScrollBar(Qt::Horizontal, panel);
+    m_scroll2 = new RecordScrollBar(Qt::Horizontal, panel);
     m_scroll2->setObjectName(names::logs::ScrollBar2);
     m_scroll2->setFixedHeight(14);
     m_scroll2->setToolTip(u"Запис другого логу"_s);
@@ -670,8 +687,8 @@ void LogExplorerWindow::onRecordChanged(int current, int last)
     if (m_modes->isChecked() && flags() && !flags()->isVisible())
         flags()->show();
     // The grid repaints the value cells that changed (the model says which);
-    // a whole repaint a step cost as much as a chart.
-    m_splitter->handle(1)->update();
+    // a whole repaint a step cost as much as a chart. The splitter's handle
+    // repaints when its style changes above, not at every step.
     refreshFlags();
     refreshCharts();
 }
@@ -706,9 +723,9 @@ void plotWindow(QCPGraph *graph, const QList<double> &values)
         it->value = *v++;
 }
 
-AxisRange valueAxis(const QList<double> &values, bool onlyUpper)
+AxisRange valueAxis(ValueSpan span, bool onlyUpper)
 {
-    AxisRange r = chartAxisRange(values, onlyUpper);
+    AxisRange r = chartAxisRange(span, onlyUpper);
     // A flat line still needs an axis with some height to be drawn on.
     if (r.max <= r.min) {
         r.min -= 0.5;
@@ -728,14 +745,12 @@ void LogExplorerWindow::refreshCharts()
     const bool comparing = m_model->comparing();
     for (int k = 1; k <= 5; ++k) {
         QCustomPlot *plot = chart(k);
-        const QList<double> &values = m_model->chartWindow(k);
-        plotWindow(plot->graph(0), values);
-        AxisRange r = valueAxis(values, onlyUpper);
+        plotWindow(plot->graph(0), m_model->chartWindow(k));
+        AxisRange r = valueAxis(m_model->chartSpan(k), onlyUpper);
         if (comparing) {
             // One scale for both logs, so the grey line compares.
-            const QList<double> &second = m_model->compareChartWindow(k);
-            plotWindow(plot->graph(2), second);
-            const AxisRange r2 = valueAxis(second, onlyUpper);
+            plotWindow(plot->graph(2), m_model->compareChartWindow(k));
+            const AxisRange r2 = valueAxis(m_model->compareChartSpan(k), onlyUpper);
             r.min = std::min(r.min, r2.min);
             r.max = std::max(r.max, r2.max);
         }
@@ -748,9 +763,8 @@ void LogExplorerWindow::refreshCharts()
     first->yAxis2->setVisible(red);
     first->axisRect()->setAutoMargins(red ? QCP::msLeft | QCP::msBottom | QCP::msRight : QCP::msLeft | QCP::msBottom);
     if (red) {
-        const QList<double> &values = m_model->chartWindow(0);
-        plotWindow(first->graph(1), values);
-        const AxisRange r = valueAxis(values, onlyUpper);
+        plotWindow(first->graph(1), m_model->chartWindow(0));
+        const AxisRange r = valueAxis(m_model->chartSpan(0), onlyUpper);
         first->yAxis2->setRange(r.min, r.max);
     } else {
         first->graph(1)->data()->clear();
@@ -805,6 +819,10 @@ void LogExplorerWindow::placeCursor(int point)
         const bool shown = m_cursorPoint >= 0;
         line->setVisible(shown);
         label->setVisible(shown);
+        QCPLayer *overlay = m_overlays[std::size_t(k - 1)];
+        const QCPLayer::LayerMode mode = shown ? QCPLayer::lmBuffered : QCPLayer::lmLogical;
+        if (overlay->mode() != mode)
+            overlay->setMode(mode);
         if (!shown)
             continue;
         line->point1->setCoords(m_cursorPoint, 0);

@@ -150,6 +150,7 @@ private:
     std::array<QList<class QCPItemRect *>, 5> m_matchRects; // the same for the search matches
     std::array<QCPItemStraightLine *, 5> m_cursorLines{};
     std::array<class QCPItemText *, 5> m_cursorLabels{};
+    std::array<class QCPLayer *, 5> m_overlays{};
     int m_cursorPoint = -1;
     // A drag of the charts: where it started.
     bool m_dragging = false;

@@ -1,52 +1,10 @@
 #include "ui/widgets/LiveChart.h"
 
+#include "ui/widgets/ChartTitle.h"
+
 using namespace Qt::StringLiterals;
 
 namespace ventrak {
-
-namespace {
-
-// The chart's title measures its text once per text and font, not at every
-// redraw: the layout asks for its size each time the chart is drawn, and
-// shaping the text is most of the cost of a redraw.
-class ChartTitle : public QCPTextElement {
-public:
-    using QCPTextElement::QCPTextElement;
-
-protected:
-    QSize minimumOuterSizeHint() const override
-    {
-        refresh();
-        return m_min;
-    }
-    QSize maximumOuterSizeHint() const override
-    {
-        refresh();
-        return m_max;
-    }
-
-private:
-    void refresh() const
-    {
-        if (m_measured && m_text == mText && m_font == mFont && m_margins == mMargins)
-            return;
-        m_min = QCPTextElement::minimumOuterSizeHint();
-        m_max = QCPTextElement::maximumOuterSizeHint();
-        m_text = mText;
-        m_font = mFont;
-        m_margins = mMargins;
-        m_measured = true;
-    }
-
-    mutable bool m_measured = false;
-    mutable QString m_text;
-    mutable QFont m_font;
-    mutable QMargins m_margins;
-    mutable QSize m_min;
-    mutable QSize m_max;
-};
-
-} // namespace
 
 LiveChart::LiveChart(const QString &title, double axisMin, double axisMax, QWidget *parent) : QCustomPlot(parent)
 {
@@ -54,6 +12,9 @@ LiveChart::LiveChart(const QString &title, double axisMin, double axisMax, QWidg
     // No legend is shown: its entries would only be measured at every redraw.
     legend->setVisible(false);
     setAutoAddPlottableToLegend(false);
+    // Nothing is drawn on the overlay: as a buffer of its own (the default)
+    // it was cleared and laid over the chart, empty, at every redraw.
+    layer(u"overlay"_s)->setMode(QCPLayer::lmLogical);
     plotLayout()->insertRow(0);
     m_title = new ChartTitle(this, title, QFont(font().family(), font().pointSize(), QFont::Bold));
     m_title->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);

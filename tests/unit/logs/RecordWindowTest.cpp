@@ -114,6 +114,11 @@ protected:
         for (int k = 1; k <= kChartCount; ++k) {
             const QList<double> want = chartValues(fresh, model->current(), model->windowPoints(), model->chartSource(k).field);
             ASSERT_EQ(model->chartWindow(k), want) << "chart " << k << " at " << model->current();
+            // The span kept as the window moved is the fresh values' span.
+            const ValueSpan span = model->chartSpan(k);
+            const ValueSpan wantSpan = valueSpanOf(want.constData(), want.size());
+            ASSERT_EQ(span.low, wantSpan.low) << "chart " << k << " at " << model->current();
+            ASSERT_EQ(span.high, wantSpan.high) << "chart " << k << " at " << model->current();
         }
         QList<int> marks;
         for (int i = 0; i <= model->windowPoints(); ++i)
