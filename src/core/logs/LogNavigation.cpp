@@ -7,10 +7,14 @@ namespace ventrak {
 
 NavStep navigate(NavAction action, int current, int n, int last)
 {
+    // The last whole chart window begins N before the last record; a log
+    // shorter than a window has none, and its first record is as far as any
+    // move goes (a negative record would be shown and read as such).
+    const int lastWindow = std::max(0, last - n);
     // Forward steps stop where a whole chart window still fits.
     auto forward = [&](int next) {
         if (static_cast<long long>(next) + n + 1 >= last)
-            return NavStep{last - n, true};
+            return NavStep{lastWindow, true};
         return NavStep{next, false};
     };
     switch (action) {
@@ -25,7 +29,7 @@ NavStep navigate(NavAction action, int current, int n, int last)
     case NavAction::PageForward:
         return forward(current + n + 1);
     case NavAction::End:
-        return {last - n, true};
+        return {lastWindow, true};
     }
     return {current, false};
 }

@@ -45,8 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
         NavCase{"pageForwardNearTheEnd", NavAction::PageForward, 950, 25, 1000, 975, true},
         NavCase{"start", NavAction::Start, 500, 25, 1000, 0, false},
         NavCase{"end", NavAction::End, 5, 25, 1000, 975, true},
-        // Fewer records than a window: the end limit goes below zero.
-        NavCase{"endOfAShortLog", NavAction::End, 0, 25, 9, -16, true}),
+        // Fewer records than a window: the end and the forward moves stop at
+        // the first record, never before it.
+        NavCase{"endOfAShortLog", NavAction::End, 0, 25, 9, 0, true},
+        NavCase{"stepForwardInAShortLog", NavAction::StepForward, 0, 25, 9, 0, true},
+        NavCase{"pageForwardInAShortLog", NavAction::PageForward, 0, 25, 9, 0, true},
+        NavCase{"endOfALogAsLongAsTheWindow", NavAction::End, 3, 25, 25, 0, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Navigation, SteppingForwardNeverShowsRecord74First)

@@ -160,6 +160,19 @@ TEST_F(ExplorerWindows, ShowWhatAFreshReadGivesThroughEveryMove)
     expectFresh("stepped after the choice");
 }
 
+// A window wider than the log: its end and the forward moves show the
+// first record, never one before it.
+TEST_F(ExplorerWindows, AWindowWiderThanTheLogStaysAtItsFirstRecord)
+{
+    model->goTo(10);
+    model->setWindowPoints(model->last() + 500);
+    for (const NavAction a : {NavAction::End, NavAction::StepForward, NavAction::PageForward, NavAction::End}) {
+        model->act(a);
+        EXPECT_EQ(model->current(), 0);
+        expectFresh("a window wider than the log");
+    }
+}
+
 TEST_F(ExplorerWindows, ALogCutShortUnderTheWindowShowsWhatIsLeft)
 {
     model->setWindowPoints(500);
