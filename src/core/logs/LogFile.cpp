@@ -40,7 +40,8 @@ constexpr qint64 kMarkPassDropAlign = 4 << 20;
 // thread costs more than the copying it takes over.
 constexpr qint64 kMarkPassLeastPart = 2 << 20;
 // Past this many readers the copying is held up by the memory, not the
-// cores (a 300 MB log: 1 reader 17 ms, 4 about 7, 8 about 5.5, 12 no faster).
+// cores (a 300 MB log: 1 reader 17 ms, 4 about 11, 8 about 7.5, 12 or 15
+// within the spread of 8).
 constexpr int kMarkPassMostReaders = 8;
 
 // The kernel's answer to cachestat(2) (Linux 6.5), as <linux/mman.h> has it.
