@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -97,6 +98,7 @@ int markPassReaders(int fd, qint64 bytes)
     const qint64 bySize = std::max<qint64>(1, bytes / kMarkPassLeastPart);
     if (std::min(byCores, bySize) <= 1)
         return 1;
+    // Where the kernel cannot tell, the log is taken as cached.
     const qint64 cached = cachedBytes(fd, bytes);
     if (cached >= 0 && cached < bytes / 4 * 3)
         return 1;
@@ -431,8 +433,15 @@ int LogFile::markedCount(int readers) const
     };
     std::vector<std::thread> others;
     others.reserve(std::size_t(readers - 1));
-    for (int i = 1; i < readers; ++i)
-        others.emplace_back(countNth, i);
+    for (int i = 1; i < readers; ++i) {
+        // Where no further thread can be had (a limit on threads), the part
+        // is counted here: the parts do not depend on each other.
+        try {
+            others.emplace_back(countNth, i);
+        } catch (const std::system_error &) {
+            countNth(i);
+        }
+    }
     countNth(0);
     for (std::thread &t : others)
         t.join();
