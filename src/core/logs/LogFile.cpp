@@ -32,8 +32,11 @@ namespace {
 // separator.
 constexpr int kRealignRecords = 3;
 
-// Bytes the mark count reads at a time: few system calls, little memory.
-constexpr qint64 kMarkPassBlock = 1 << 20;
+// Bytes the mark count reads at a time per reader: few system calls, and a
+// block that stays in the core's own cache while it is counted, which a new
+// process also faults in at little cost (the whole command on a cached
+// 300 MB log: 12.7 ms with 128 KiB, 13.8 with 1 MiB, 14.0 with 32 KiB).
+constexpr qint64 kMarkPassBlock = 128 << 10;
 // A multiple of the largest folio the page cache keeps a file in (2 MiB on
 // x86-64).
 constexpr qint64 kMarkPassDropAlign = 4 << 20;

@@ -25,13 +25,14 @@ using ventrak::testing::LogBuilder;
 namespace {
 
 // Marked: the first and last records, one in 37, and the records on both
-// sides of every 1 MiB of the file (where a pass that reads in blocks turns).
+// sides of every 128 KiB of the file (where a pass that reads in blocks
+// turns).
 std::set<int> marksFor(int records, int recordLength)
 {
     std::set<int> marks{0, records - 1};
     for (int i = 0; i < records; i += 37)
         marks.insert(i);
-    for (qint64 at = 1 << 20; at < qint64(records) * recordLength; at += 1 << 20) {
+    for (qint64 at = 128 << 10; at < qint64(records) * recordLength; at += 128 << 10) {
         const int r = int(at / recordLength);
         for (int k : {r - 1, r, r + 1})
             if (k >= 0 && k < records)
@@ -97,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"combinedManyBlocks", u".LOGS12", 30000, 0},
                       CountCase{"gasOnlyManyBlocks", u".LOG9", 100000, 0},
                       CountCase{"normalDiagnosticsWithAPartialRecord", u".LOG5", 50000, 17},
-                      CountCase{"exactlyOneBlockOf160", u".LOGS12", (1 << 20) / 160, 0}),
+                      CountCase{"exactlyOneBlockOf160", u".LOGS12", (128 << 10) / 160, 0},
+                      CountCase{"oneMebibyteOf160", u".LOGS12", (1 << 20) / 160, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A log torn far into the file (past the first read block): the marks of
