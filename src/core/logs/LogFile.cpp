@@ -44,9 +44,9 @@ constexpr qint64 kMarkPassDropAlign = 4 << 20;
 // thread costs more than the copying it takes over.
 constexpr qint64 kMarkPassLeastPart = 2 << 20;
 // Past this many readers the copying is held up by the memory, not the
-// cores (a 300 MB log: 1 reader 17 ms, 4 about 11, 8 about 7.5, 12 or 15
-// within the spread of 8).
-constexpr int kMarkPassMostReaders = 8;
+// cores (a cached 300 MB log on an idle machine of 15 cores: 1 reader
+// 15.8 ms, 2 9.5, 4 9.0, 8 5.4 to 6.1, 12 4.6 to 5.2, 15 4.9).
+constexpr int kMarkPassMostReaders = 12;
 
 // The kernel's answer to cachestat(2) (Linux 6.5), as <linux/mman.h> has it.
 struct CacheStatRange {
