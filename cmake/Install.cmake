@@ -1,5 +1,6 @@
 # What `cmake --install` puts where, for the standard layout under any prefix:
-# the three executables in bin/, the shipped data in share/ventrak (found from
+# the three executables in bin/ (the report writer ventrak-cli loads in
+# lib/ventrak), the shipped data in share/ventrak (found from
 # bin/ at run time), and what a desktop needs of a program: menu entry, icon,
 # AppStream metadata, the log file type, manual pages, the udev rule.
 include(GNUInstallDirs)
@@ -9,6 +10,8 @@ set(desktop_src ${CMAKE_SOURCE_DIR}/data/desktop)
 set(generated ${CMAKE_BINARY_DIR}/install-files)
 
 install(TARGETS ventrak ventrak-cli ventrak-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The report writer ventrak-cli loads for `report` (src/report/ReportModule.h).
+install(TARGETS ventrak_report_module LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/ventrak)
 install(DIRECTORY data/CONFIG data/HELP DESTINATION ${CMAKE_INSTALL_DATADIR}/ventrak)
 # The sample firmware image the guide opens in the firmware editor.
 if(TARGET ventrak_sample_firmware)

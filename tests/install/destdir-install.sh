@@ -51,6 +51,13 @@ echo "$out" | iconv -f UTF-8 -t UTF-8 > /dev/null || fail "ventrak-cli output is
 
 [ "$(run "$usr/bin/ventrak" --version)" = "$(run "$build/bin/ventrak" --version)" ] || fail "ventrak --version"
 
+# The report writer is loaded by `ventrak-cli report` alone, from where the
+# install put it; the other commands start without the GUI library.
+out=$(run "$usr/bin/ventrak-cli" report --help 2>&1) || fail "installed ventrak-cli report did not load its writer: $out"
+if command -v ldd > /dev/null; then
+  ! ldd "$usr/bin/ventrak-cli" | grep -q libQt6Gui || fail "ventrak-cli links the GUI library"
+fi
+
 # The installed window program, offscreen, with an empty home folder.
 run "$usr/bin/ventrak" --screenshot "$tmp/shots" --screenshot-after 300 > "$tmp/ventrak.log" 2>&1 ||
   { cat "$tmp/ventrak.log" >&2; fail "installed ventrak did not start"; }
@@ -66,4 +73,5 @@ mkdir -p "$tmp/moved/opt"
 mv "$usr" "$tmp/moved/opt/ventrak"
 out=$(run "$tmp/moved/opt/ventrak/bin/ventrak-cli" tables check) || fail "moved ventrak-cli tables check: $out"
 echo "$out" | grep -q "$tmp/moved/opt/ventrak/share/ventrak/CONFIG" || fail "moved tree read another CONFIG: $out"
+out=$(run "$tmp/moved/opt/ventrak/bin/ventrak-cli" report --help 2>&1) || fail "moved ventrak-cli report: $out"
 echo "installed, started and moved: ok"

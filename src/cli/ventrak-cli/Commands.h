@@ -5,6 +5,10 @@
 
 #include <csignal>
 
+namespace ventrak {
+struct ReportModule;
+}
+
 namespace ventrak::cli {
 
 // Every subcommand gets the arguments after its own name and the two output
@@ -39,5 +43,9 @@ int runReport(const QStringList &args, Io &io);
 // The CONFIG folder the commands read: --data-dir DIR (removed from args)
 // chooses DIR's own CONFIG when present, else the shipped one.
 QString configDirFromArgs(QStringList &args);
+
+// The report's PDF writer (report/ReportModule.h), loaded on first use;
+// nullptr, with the reason, when it cannot be.
+const ReportModule *reportModule(QString *error);
 
 } // namespace ventrak::cli

@@ -11,7 +11,7 @@
 #include "core/settings/AppPaths.h"
 #include "core/settings/Ini.h"
 #include "core/settings/SettingsKeys.h"
-#include "report/ReportDocument.h"
+#include "report/ReportModule.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -285,7 +285,8 @@ int runReport(const QStringList &argsIn, Io &io)
     bench.shutdown();
 
     QString error;
-    if (!writeReportPdf(input, pdf, &error)) {
+    const ReportModule *writer = reportModule(&error);
+    if (!writer || !writer->writePdf(input, pdf, &error)) {
         io.err << "report: " << error << '\n';
         return 1;
     }

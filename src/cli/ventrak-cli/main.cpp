@@ -2,7 +2,7 @@
 
 #include "core/common/EventLoops.h"
 #include "core/files/FileErrors.h"
-#include "report/ReportDocument.h"
+#include "report/ReportModule.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -168,10 +168,22 @@ int main(int argc, char **argv)
     ventrak::ignoreFileSizeSignal();
     ventrak::choosePlainEventLoops(false);
     // A report lays out text and draws charts: that takes the GUI library
-    // (on the offscreen platform: no screen is needed); the rest stays light.
+    // (on the offscreen platform: no screen is needed), which only the
+    // report's module loads; the rest stays light.
     const bool report = argc > 1 && std::strcmp(argv[1], "report") == 0;
-    std::unique_ptr<QCoreApplication> app =
-        report ? ventrak::makeReportApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (report) {
+        QString why;
+        const ventrak::ReportModule *writer = reportModule(&why);
+        if (!writer) {
+            std::fprintf(stderr, "ventrak-cli: the report writer %s could not be loaded: %s\n",
+                         ventrak::kReportModuleFile, why.toLocal8Bit().constData());
+            return 1;
+        }
+        app = writer->makeApplication(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QTextStream out(stdout);
     QTextStream err(stderr);
     Io io{out, err};

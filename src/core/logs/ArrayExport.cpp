@@ -183,6 +183,12 @@ ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &ro
         derive(rq, keys.row, [&](double v) { return rowOf(int(v)); });
         derive(rs, keys.column, [&](double v) { return columnOf(int(v)); });
     }
+    // The three flags are mostly bits of one byte: then one look-up of that
+    // byte tells whether all of them are clear.
+    const bool flagsShareBytes = wholeRecords && r1.pattern() == r2.pattern() && r1.pattern() == r3.pattern();
+    if (flagsShareBytes)
+        for (std::size_t k = 0; k < keys.flagClear[0].size(); ++k)
+            keys.flagClear[0][k] = keys.flagClear[0][k] && keys.flagClear[1][k] && keys.flagClear[2][k];
 
     const qint64 total = std::max<qint64>(1, qint64(last) - first + 1);
     // Reported about a thousand times over the run, and always at the end.
@@ -193,17 +199,29 @@ ArrayExportResult computeArrayExport(const LogFile &log, const QList<LogRow> &ro
     }
     qint64 nextReport = stride;
     // One record's share when its bytes are at hand: take() with each test
-    // looked up by the field's bytes.
-    const auto takeWhole = [&](const unsigned char *record) {
+    // looked up by the field's bytes. Where the fields lie and the tables
+    // are held in locals of their own: the stores into the cells cannot
+    // touch them, so they stay in registers over a run of records.
+    const FieldReader::Pattern ps = rs.pattern(), pf = rf.pattern(), pq = rq.pattern(), pv = rv.pattern(),
+                               p1 = r1.pattern(), p2 = r2.pattern(), p3 = r3.pattern();
+    const unsigned char *const inRange = keys.speedChangeInRange.data();
+    const unsigned char *const clear1 = keys.flagClear[0].data();
+    const unsigned char *const clear2 = keys.flagClear[1].data();
+    const unsigned char *const clear3 = keys.flagClear[2].data();
+    const short *const rowKey = keys.row.data();
+    const short *const columnKey = keys.column.data();
+    const double *const valueOf = rv.table().data();
+    const auto takeWhole = [&, switchAt](const unsigned char *record) __attribute__((always_inline)) {
         const bool sw = needsSwitch && switchAt >= 0 && ((record[switchAt] >> 5) & 1);
-        if (!keys.speedChangeInRange[rf.patternIn(record, sw)] || !keys.flagClear[0][r1.patternIn(record, sw)] ||
-            !keys.flagClear[1][r2.patternIn(record, sw)] || !keys.flagClear[2][r3.patternIn(record, sw)])
+        if (!inRange[pf.in(record, sw)] || !clear1[p1.in(record, sw)])
             return;
-        const double v = rv.valueIn(record, sw);
+        if (!flagsShareBytes && (!clear2[p2.in(record, sw)] || !clear3[p3.in(record, sw)]))
+            return;
+        const double v = valueOf[pv.in(record, sw)];
         if (v == 1.0)
             return;
-        const int i = keys.row[rq.patternIn(record, sw)];
-        const int j = keys.column[rs.patternIn(record, sw)];
+        const int i = rowKey[pq.in(record, sw)];
+        const int j = columnKey[ps.in(record, sw)];
         if (i < 0 || j < 0)
             return;
         addToCell(std::size_t((i - ArrTable::kFirstRow) * ArrTable::kColumns + j), v);

@@ -127,6 +127,21 @@ public:
         return (decode11Switch ? m_switchBase : 0) + (m_field.count == 1 ? p[0] : std::size_t(p[0]) << 8 | p[1]);
     }
     const std::vector<double> &table() const { return m_table; }
+    // What patternIn() reads, as a plain value: a pass over many records
+    // keeps it in registers, where the reader's own members are loaded
+    // again after every store the pass makes.
+    struct Pattern {
+        int offset = 0;
+        bool twoBytes = false;
+        std::size_t switchBase = 0;
+        Q_ALWAYS_INLINE std::size_t in(const unsigned char *record, bool decode11Switch) const
+        {
+            const unsigned char *p = record + offset;
+            return (decode11Switch ? switchBase : 0) + (twoBytes ? std::size_t(p[0]) << 8 | p[1] : p[0]);
+        }
+        bool operator==(const Pattern &) const = default;
+    };
+    Pattern pattern() const { return {m_offset, m_field.count != 1, m_switchBase}; }
 
     // Decodes one- and two-byte fields through a table of every value their
     // bytes can hold, worked out once with the same decoder: for passes over

@@ -11,11 +11,14 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -29,11 +32,81 @@ namespace {
 // separator.
 constexpr int kRealignRecords = 3;
 
-// Bytes the mark count reads at a time: few system calls, little memory.
-constexpr qint64 kMarkPassBlock = 1 << 20;
+// Bytes the mark count reads at a time per reader: few system calls, and a
+// block that stays in the core's own cache while it is counted, which a new
+// process also faults in at little cost (the whole command on a cached
+// 300 MB log: 12.7 ms with 128 KiB, 13.8 with 1 MiB, 14.0 with 32 KiB).
+constexpr qint64 kMarkPassBlock = 128 << 10;
 // A multiple of the largest folio the page cache keeps a file in (2 MiB on
 // x86-64).
 constexpr qint64 kMarkPassDropAlign = 4 << 20;
+// A part of a shared-out pass is at least this long: below it, starting a
+// thread costs more than the copying it takes over.
+constexpr qint64 kMarkPassLeastPart = 2 << 20;
+// Past this many readers the copying is held up by the memory, not the
+// cores (a cached 300 MB log on an idle machine of 15 cores: 1 reader
+// 15.8 ms, 2 9.5, 4 9.0, 8 5.4 to 6.1, 12 4.6 to 5.2, 15 4.9).
+constexpr int kMarkPassMostReaders = 12;
+
+// The kernel's answer to cachestat(2) (Linux 6.5), as <linux/mman.h> has it.
+struct CacheStatRange {
+    quint64 offset;
+    quint64 length;
+};
+struct CacheStat {
+    quint64 cached;
+    quint64 dirty;
+    quint64 writeback;
+    quint64 evicted;
+    quint64 recentlyEvicted;
+};
+#ifndef __NR_cachestat
+#define __NR_cachestat 451
+#endif
+
+// Bytes of the first `size` of the file in the page cache, without reading
+// any: −1 when the kernel cannot tell. Older kernels answer through
+// mincore(2) on a mapping that is never read from, so a file cut short
+// meanwhile cannot raise a signal.
+qint64 cachedBytes(int fd, qint64 size)
+{
+    const long page = ::sysconf(_SC_PAGESIZE);
+    CacheStatRange range{0, quint64(size)};
+    CacheStat stat{};
+    if (::syscall(__NR_cachestat, fd, &range, &stat, 0) == 0)
+        return qint64(stat.cached) * page;
+    if (size <= 0 || page <= 0)
+        return -1;
+    void *map = ::mmap(nullptr, std::size_t(size), PROT_READ, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED)
+        return -1;
+    std::vector<unsigned char> pages(std::size_t((size + page - 1) / page));
+    qint64 resident = -1;
+    if (::mincore(map, std::size_t(size), pages.data()) == 0)
+        resident = std::count_if(pages.begin(), pages.end(), [](unsigned char p) { return (p & 1) != 0; }) *
+                   qint64(page);
+    ::munmap(map, std::size_t(size));
+    return resident;
+}
+
+// How many readers count the marks of `bytes` of a log at once. A log that
+// is mostly in the page cache is copied out by as many as the cores allow;
+// one on the disk is read by one, from start to end: the disk gives no more
+// to several readers at different places (here 5 GB/s for one, less for
+// four or eight), and one stream keeps the kernel's read-ahead whole.
+int markPassReaders(int fd, qint64 bytes)
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    const qint64 byCores = std::min<qint64>(kMarkPassMostReaders, cores > 0 ? cores : 1);
+    const qint64 bySize = std::max<qint64>(1, bytes / kMarkPassLeastPart);
+    if (std::min(byCores, bySize) <= 1)
+        return 1;
+    // Where the kernel cannot tell, the log is taken as cached.
+    const qint64 cached = cachedBytes(fd, bytes);
+    if (cached >= 0 && cached < bytes / 4 * 3)
+        return 1;
+    return int(std::min(byCores, bySize));
+}
 
 } // namespace
 
@@ -283,7 +356,7 @@ bool LogFile::isMarked(int i) const
     return LogCursor(*this).isMarked(i);
 }
 
-int LogFile::markedCount() const
+int LogFile::markedCount(int readers) const
 {
     if (!isOpen())
         return 0;
@@ -291,10 +364,18 @@ int LogFile::markedCount() const
     const int marker = m_kind.markerByte();
     const int records = recordCount();
     const qint64 perBlock = std::max<qint64>(1, kMarkPassBlock / L);
-    // The kernel reads ahead further for a file read from start to end.
-    ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     const std::vector<LogSegment> runs =
         m_segments.empty() ? std::vector<LogSegment>{{0, 0, records}} : m_segments;
+    const qint64 bytes = qint64(records) * L;
+    if (readers <= 0)
+        readers = markPassReaders(m_fd, bytes);
+    readers = int(std::clamp<qint64>(readers, 1, std::max<qint64>(1, records / perBlock)));
+    // One reader goes from start to end and the kernel reads ahead for it,
+    // as far as the end of the file and no further. Readers of parts of the
+    // file ask for their blocks only: read-ahead past a part's end would
+    // bring in bytes the next reader has already counted and dropped, which
+    // then stay cached after the pass (the disk busy with them meanwhile).
+    ::posix_fadvise(m_fd, 0, 0, readers > 1 ? POSIX_FADV_RANDOM : POSIX_FADV_SEQUENTIAL);
 
     // The marks of records [from, to) in the order of the runs, into `n`;
     // false when a read came back short (the file lost bytes: readAt noted
@@ -340,23 +421,41 @@ int LogFile::markedCount() const
         return true;
     };
 
+    // Parts of the log are counted at once, all but the first in threads of
+    // their own: copying out of the cache is most of the work, and it shares
+    // out over the cores. A part counts only when every part before it was
+    // read whole, as a single pass would stop at the first short read.
+    struct Part {
+        int count = 0;
+        bool whole = true;
+    };
+    std::vector<Part> parts(static_cast<std::size_t>(readers));
+    const auto countNth = [&](int i) {
+        Part &p = parts[std::size_t(i)];
+        p.whole = countPart(int(qint64(records) * i / readers), int(qint64(records) * (i + 1) / readers), p.count);
+    };
+    std::vector<std::thread> others;
+    others.reserve(std::size_t(readers - 1));
+    for (int i = 1; i < readers; ++i) {
+        // Where no further thread can be had (a limit on threads), the part
+        // is counted here: the parts do not depend on each other.
+        try {
+            others.emplace_back(countNth, i);
+        } catch (const std::system_error &) {
+            countNth(i);
+        }
+    }
+    countNth(0);
+    for (std::thread &t : others)
+        t.join();
     int n = 0;
-    // A large log is counted in two halves at once, one in a thread of its
-    // own: the copying out of the cache is most of the work, and it shares
-    // out over the cores. The later half counts only when the earlier one
-    // was read whole, as a single pass would stop at the first short read.
-    if (qint64(records) * L >= 2 * kMarkPassBlock && std::thread::hardware_concurrency() > 1) {
-        const int mid = records / 2;
-        int early = 0, late = 0;
-        bool earlyWhole = true;
-        std::thread earlier([&] { earlyWhole = countPart(0, mid, early); });
-        countPart(mid, records, late);
-        earlier.join();
-        n = early + (earlyWhole ? late : 0);
-    } else {
-        countPart(0, records, n);
+    for (const Part &p : parts) {
+        n += p.count;
+        if (!p.whole)
+            break;
     }
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_NORMAL);
     return n;
 }
 

@@ -89,13 +89,15 @@ public:
     // The bytes of record i, empty outside the records or when it cannot be read.
     QByteArray readRecord(int i) const;
     bool isMarked(int i) const;
-    // The marked records, counted in one sequential pass over the file that
-    // leaves it no more resident than it found it: blocks of whole records
-    // by positioned reads, each dropped from the page cache once counted, so
-    // a log of any size passes through one block of memory. A log cut short
-    // meanwhile counts the records still read (change() tells); a torn one,
-    // the records of its runs.
-    int markedCount() const;
+    // The marked records, counted in one pass over the file that leaves it
+    // no more resident than it found it: blocks of whole records by
+    // positioned reads, each dropped from the page cache once counted, so a
+    // log of any size passes through one block of memory per reader. A log
+    // cut short meanwhile counts the records still read (change() tells); a
+    // torn one, the records of its runs. `readers` parts are counted at once
+    // (fewer where the log has fewer blocks); 0 chooses by the cores and by
+    // how much of the file is cached. The count is the same for any number.
+    int markedCount(int readers = 0) const;
 
     // What the reads found since the log was opened or refitted.
     enum class Change { None, Shrunk, Unreadable };

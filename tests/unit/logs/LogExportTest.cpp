@@ -181,6 +181,7 @@ TEST_F(ArrayExportFixture, TheRangeIsInclusiveAndCancellable)
 struct LongArrayCase {
     const char *extension;
     bool switchedValue; // the averaged row decoded under the gas formula switch
+    bool flagsApart = false; // the three flags on bytes of their own, not bits of one byte
 };
 
 class LongLogArray : public ::testing::TestWithParam<LongArrayCase> {};
@@ -191,6 +192,12 @@ TEST_P(LongLogArray, EqualsTheRuleAppliedRecordByRecord)
     QList<LogRow> rows = buildLogRows(b.kind(), kConfig);
     if (GetParam().switchedValue)
         rows[ArrayExportRows::Value - 1].field.code = 11;
+    if (GetParam().flagsApart) {
+        FieldSpec &flag1 = rows[ArrayExportRows::Flag1 - 1].field;
+        ASSERT_EQ(rows[ArrayExportRows::Flag2 - 1].field.position, flag1.position);
+        rows[ArrayExportRows::Flag2 - 1].field.position = flag1.position + 1;
+        rows[ArrayExportRows::Flag3 - 1].field.position = flag1.position + 2;
+    }
     const FieldSpec speed = rows[ArrayExportRows::Speed - 1].field, change = rows[ArrayExportRows::SpeedChange - 1].field,
                     pressure = rows[ArrayExportRows::Pressure - 1].field, value = rows[ArrayExportRows::Value - 1].field,
                     flag1 = rows[ArrayExportRows::Flag1 - 1].field, flag2 = rows[ArrayExportRows::Flag2 - 1].field,
@@ -264,10 +271,12 @@ TEST_P(LongLogArray, EqualsTheRuleAppliedRecordByRecord)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LongLogArray,
                          ::testing::Values(LongArrayCase{".LOGS12", false}, LongArrayCase{".LOGS12", true},
-                                           LongArrayCase{".LOG1", false}, LongArrayCase{".LOGS11", true}),
+                                           LongArrayCase{".LOG1", false}, LongArrayCase{".LOGS11", true},
+                                           LongArrayCase{".LOGS12", false, true}),
                          [](const auto &info) {
                              return std::string(info.param.extension + 1) +
-                                    (info.param.switchedValue ? "Switched" : "");
+                                    (info.param.switchedValue ? "Switched" : "") +
+                                    (info.param.flagsApart ? "FlagsApart" : "");
                          });
 
 // A long log cut short before the pass: the array stops at the first record

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -23,13 +25,14 @@ using ventrak::testing::LogBuilder;
 namespace {
 
 // Marked: the first and last records, one in 37, and the records on both
-// sides of every 1 MiB of the file (where a pass that reads in blocks turns).
+// sides of every 128 KiB of the file (where a pass that reads in blocks
+// turns).
 std::set<int> marksFor(int records, int recordLength)
 {
     std::set<int> marks{0, records - 1};
     for (int i = 0; i < records; i += 37)
         marks.insert(i);
-    for (qint64 at = 1 << 20; at < qint64(records) * recordLength; at += 1 << 20) {
+    for (qint64 at = 128 << 10; at < qint64(records) * recordLength; at += 128 << 10) {
         const int r = int(at / recordLength);
         for (int k : {r - 1, r, r + 1})
             if (k >= 0 && k < records)
@@ -95,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"combinedManyBlocks", u".LOGS12", 30000, 0},
                       CountCase{"gasOnlyManyBlocks", u".LOG9", 100000, 0},
                       CountCase{"normalDiagnosticsWithAPartialRecord", u".LOG5", 50000, 17},
-                      CountCase{"exactlyOneBlockOf160", u".LOGS12", (1 << 20) / 160, 0}),
+                      CountCase{"exactlyOneBlockOf160", u".LOGS12", (128 << 10) / 160, 0},
+                      CountCase{"oneMebibyteOf160", u".LOGS12", (1 << 20) / 160, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A log torn far into the file (past the first read block): the marks of
@@ -151,6 +155,52 @@ TEST_P(MarkCountCutShort, CountsWhatIsLeftAndSaysSo)
 
 INSTANTIATE_TEST_SUITE_P(Cuts, MarkCountCutShort, ::testing::Values(23456, 12345, 1));
 
+// However many readers share the pass (one on a machine of one core, eight
+// on a large one, more than the log has blocks), the count is the same: of a
+// whole log, of a torn one, and of one cut short, where the parts after the
+// cut count nothing.
+class MarkCountReaders : public ::testing::TestWithParam<int> {};
+
+TEST_P(MarkCountReaders, SameCountForAnyNumber)
+{
+    const int readers = GetParam();
+    QTemporaryDir dir;
+    constexpr int kRecords = 60000; // 7 MB of 118-byte records
+    constexpr int L = 118;
+    const std::set<int> marks = marksFor(kRecords, L);
+
+    const QString whole = writeFile(dir, u"whole.log1"_s, buildLog(u".LOG1"_s, kRecords, marks));
+    LogFile log;
+    ASSERT_TRUE(log.open(whole));
+    EXPECT_EQ(log.markedCount(readers), int(marks.size()));
+    EXPECT_EQ(log.change(), LogFile::Change::None);
+
+    // Torn twice, far apart: the tears fall inside different parts.
+    QByteArray bytes = buildLog(u".LOG1"_s, kRecords, marks);
+    constexpr int kTornA = 37 * 300, kTornB = 37 * 1400;
+    ASSERT_TRUE(marks.count(kTornA) && marks.count(kTornB));
+    bytes.remove(qsizetype(kTornB) * L + 20, 7);
+    bytes.remove(qsizetype(kTornA) * L + 60, 33);
+    LogFile torn;
+    ASSERT_TRUE(torn.open(writeFile(dir, u"torn.log1"_s, bytes)));
+    ASSERT_EQ(torn.tears().size(), 2u);
+    int expected = 0;
+    for (int m : marks)
+        expected += m != kTornA && m != kTornB ? 1 : 0;
+    EXPECT_EQ(torn.markedCount(readers), expected);
+
+    for (const int left : {kRecords / 3 + 17, kRecords - 2}) {
+        const QString path = writeFile(dir, u"short.log1"_s, buildLog(u".LOG1"_s, kRecords, marks));
+        LogFile cut;
+        ASSERT_TRUE(cut.open(path));
+        ASSERT_TRUE(QFile::resize(path, qint64(left) * L + 5));
+        EXPECT_EQ(cut.markedCount(readers), int(std::distance(marks.begin(), marks.lower_bound(left)))) << left;
+        EXPECT_EQ(cut.change(), LogFile::Change::Shrunk);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, MarkCountReaders, ::testing::Values(1, 2, 3, 8, 64));
+
 // Pages of `path` in the page cache, and of how many.
 std::pair<long, long> residentPages(const QString &path)
 {
@@ -201,6 +251,54 @@ TEST(MarkCountCache, TheLogIsNotLeftResident)
     const auto after = residentPages(path);
     ASSERT_GE(after.first, 0);
     EXPECT_LT(after.first, after.second / 20) << after.first << " of " << after.second << " pages still cached";
+}
+
+// Bytes this process has had read from a disk so far (read-ahead for it
+// included), −1 when the kernel does not keep the count.
+qint64 bytesReadFromDisk()
+{
+    rusage u {};
+    if (::getrusage(RUSAGE_SELF, &u) != 0)
+        return -1;
+    return qint64(u.ru_inblock) * 512;
+}
+
+// Read from the disk, the pass reads each byte once and leaves none cached:
+// the kernel's read-ahead for it stops at what the pass itself reads. Before,
+// the halves of a log counted at once read ahead past the first half's end,
+// into bytes the second half had counted and dropped: a 64 MB log took
+// 68 to 89 MB from the disk, and some of it stayed cached.
+TEST(MarkCountCache, ALogReadFromTheDiskIsReadOnceAndNotLeftResident)
+{
+    QTemporaryDir dir;
+    struct statfs fs {};
+    ASSERT_EQ(::statfs(QFile::encodeName(dir.path()).constData(), &fs), 0);
+    if (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC)
+        GTEST_SKIP() << "the temporary folder is in memory: its files are never read from a disk";
+    constexpr int kRecords = 400000; // 64 MB
+    constexpr qint64 kBytes = qint64(kRecords) * 160;
+    const std::set<int> marks = marksFor(kRecords, 160);
+    const QString path = writeFile(dir, u"cold.logs12"_s, buildLog(u".LOGS12"_s, kRecords, marks));
+    ASSERT_FALSE(path.isEmpty());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_EQ(::fsync(f.handle()), 0);
+        ASSERT_EQ(::posix_fadvise(f.handle(), 0, 0, POSIX_FADV_DONTNEED), 0);
+    }
+    const auto before = residentPages(path);
+    ASSERT_LT(before.first, before.second / 50) << "the log could not be dropped from the cache to begin with";
+    const qint64 readBefore = bytesReadFromDisk();
+    LogFile log;
+    ASSERT_TRUE(log.open(path));
+    EXPECT_EQ(log.markedCount(), int(marks.size()));
+    const qint64 read = bytesReadFromDisk() - readBefore;
+    const auto after = residentPages(path);
+    ASSERT_GE(after.first, 0);
+    EXPECT_LT(after.first, after.second / 50) << after.first << " of " << after.second << " pages still cached";
+    if (readBefore < 0 || read < kBytes / 2)
+        GTEST_SKIP() << "the kernel does not count the bytes read from the disk (" << read << ")";
+    EXPECT_LE(read, kBytes + (1 << 20)) << read << " bytes read for a log of " << kBytes;
 }
 
 } // namespace
