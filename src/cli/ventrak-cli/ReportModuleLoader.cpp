@@ -51,7 +51,8 @@ const ReportModule *reportModule(QString *error)
         ::dlclose(handle);
     }
     if (error)
-        *error = failures.join(QStringLiteral("; "));
+        *error = QStringLiteral("не вдалося завантажити модуль звітів %1 (перевстановіть Ventrak): %2")
+                     .arg(QLatin1StringView(kReportModuleFile), failures.join(QStringLiteral("; ")));
     return nullptr;
 }
 

@@ -176,8 +176,8 @@ int main(int argc, char **argv)
         QString why;
         const ventrak::ReportModule *writer = reportModule(&why);
         if (!writer) {
-            std::fprintf(stderr, "ventrak-cli: the report writer %s could not be loaded: %s\n",
-                         ventrak::kReportModuleFile, why.toLocal8Bit().constData());
+            // UTF-8 whatever the locale, as every other message of ventrak-cli.
+            std::fprintf(stderr, "report: %s\n", why.toUtf8().constData());
             return 1;
         }
         app = writer->makeApplication(argc, argv);
