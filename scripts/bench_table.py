@@ -95,6 +95,14 @@ def main():
     absolute("Open a 1 GB log", g, fmt_time(g), "< 0.5 s", g is not None and g < 0.5)
     e = time("BM_OpenGigabyteLogInExplorer")
     absolute("Open a 1 GB log in the explorer", e, fmt_time(e), "< 0.5 s", e is not None and e < 0.5)
+    gi = counter("BM_LogInfoGigabyte", "to_records_ms")
+    absolute("log info on a 1 GB log, to its record count", gi, "%.2f ms" % gi if gi is not None else "—",
+             "< 0.5 s", gi is not None and gi < 500)
+    g1 = time("BM_LogInfoGigabyte")
+    gp = counter("BM_LogInfoGigabyte", "peak_rss_MB")
+    absolute("log info on a 1 GB log, whole / peak memory", g1,
+             "%s / %.1f MB" % (fmt_time(g1), gp) if g1 is not None and gp is not None else "—",
+             "< 120 MB", gp is not None and gp < 120)
     ratio("log info, 300 MB against 3 MB (cached)", "BM_LogInfoCommand/MB:3/cold:0",
           "BM_LogInfoCommand/MB:300/cold:0", "≤ 2.0×", 2.0)
     ratio("log info, 300 MB against 3 MB (from disk)", "BM_LogInfoCommand/MB:3/cold:1",

@@ -314,11 +314,9 @@ QString cliPath()
 }
 
 // The whole command, `ventrak-cli log info FILE`, from its launch: the time
-// to its record count, to its end, and its peak memory. Args: MB, cold.
-void BM_LogInfoCommand(benchmark::State &state)
+// to its record count, to its end, and its peak memory.
+void runLogInfoCommand(benchmark::State &state, const QString &path, bool cold)
 {
-    const QString path = makeMarkedLog(int(state.range(0)));
-    const bool cold = state.range(1) != 0;
     const QByteArray cli = QFile::encodeName(cliPath());
     const QByteArray file = QFile::encodeName(path);
     double toRecordsMs = 0, peakMb = 0, cachedAfter = 0;
@@ -371,6 +369,11 @@ void BM_LogInfoCommand(benchmark::State &state)
     state.counters["peak_rss_MB"] = peakMb;
     state.counters["cached_after_MB"] = cachedAfter;
 }
+// Args: MB, cold.
+void BM_LogInfoCommand(benchmark::State &state)
+{
+    runLogInfoCommand(state, makeMarkedLog(int(state.range(0))), state.range(1) != 0);
+}
 BENCHMARK(BM_LogInfoCommand)
     ->ArgNames({"MB", "cold"})
     ->Args({3, 0})
@@ -379,6 +382,14 @@ BENCHMARK(BM_LogInfoCommand)
     ->Args({300, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The same command on the 1 GB log: its record count comes at once, and the
+// pass over a gigabyte keeps its memory at a block per reader.
+void BM_LogInfoGigabyte(benchmark::State &state)
+{
+    runLogInfoCommand(state, makeSparseGigabyteLog(), false);
+}
+BENCHMARK(BM_LogInfoGigabyte)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 
