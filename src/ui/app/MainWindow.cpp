@@ -588,8 +588,7 @@ void MainWindow::blokCommand(int model)
     }
     small->setEnabled(rule.diagItemsEnabled);
     big->setEnabled(rule.diagItemsEnabled);
-    if (m_startedUp)
-        m_bench.checkTables();
+    tablesChoiceChanged();
 }
 
 void MainWindow::diagnCommand(int type)
@@ -614,8 +613,7 @@ void MainWindow::diagnCommand(int type)
         small->setChecked(true);
         state.diagType = 0;
     }
-    if (m_startedUp)
-        m_bench.checkTables();
+    tablesChoiceChanged();
 }
 
 void MainWindow::gasDiagnCommand(int type)
@@ -630,7 +628,14 @@ void MainWindow::gasDiagnCommand(int type)
     big->setChecked(type == 1);
     small->setChecked(type == 0);
     sharedState().gasDiagType = type == 1 ? 1 : 0;
-    if (m_startedUp)
+    tablesChoiceChanged();
+}
+
+void MainWindow::tablesChoiceChanged()
+{
+    // Start-up makes its three choices one after another and checks the
+    // tables once, for what they chose together: each check reads the files.
+    if (m_startedUp && !m_choosingAtStartUp)
         m_bench.checkTables();
 }
 
@@ -669,6 +674,7 @@ void MainWindow::startUp()
     state.drawCharts = m_actions.value(names::mmnMalGrafM)->isChecked();
 
     // 5-7. Model and diagnostics types chosen in the settings.
+    m_choosingAtStartUp = true;
     const Ini ini(iniPath());
     blokCommand(read(ini, keys::BlokTyp));
     const int typDiagn = read(ini, keys::TypDiagn);
@@ -677,6 +683,7 @@ void MainWindow::startUp()
     const int typDiagnG = read(ini, keys::TypDiagnG);
     if (typDiagnG == 0 || typDiagnG == 1)
         gasDiagnCommand(typDiagnG);
+    m_choosingAtStartUp = false;
     // "Малювати графіки (Мікас)" as the user last left it.
     const bool drawCharts = read(ini, keys::MalGraf);
     m_actions.value(names::mmnMalGrafM)->setChecked(drawCharts);
