@@ -547,11 +547,6 @@ void MainWindow::addChartPoints(double rpm, double ignitionAngle, double idleVal
     m_bench.engineDiagnostics().addChartPoints(rpm, ignitionAngle, idleValve);
 }
 
-void MainWindow::replotDirtyCharts()
-{
-    m_chartColumn->replotDirtyCharts();
-}
-
 void MainWindow::applyChartHeights()
 {
     // The notice bar, while shown, takes its height from the charts.
@@ -689,9 +684,9 @@ void MainWindow::startUp()
     m_actions.value(names::mmnMalGrafM)->setChecked(drawCharts);
     state.drawCharts = drawCharts;
 
-    // 8. Empty charts.
+    // 8. Empty charts. A new chart's first drawing is queued for the event
+    // loop, before the window is first painted: none is drawn here.
     resetCharts();
-    replotDirtyCharts();
 
     // 9. The live table for the chosen diagnostics type, and what the window
     // has to tell about the tables and the settings file.

@@ -142,7 +142,6 @@ private:
     void noteMarker();
     void applyChartHeights();
     void refreshNotices();
-    void replotDirtyCharts();
     // The model or a diagnostics type changed: the tables it needs are checked.
     void tablesChoiceChanged();
 
