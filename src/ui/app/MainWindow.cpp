@@ -730,8 +730,9 @@ void MainWindow::shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    // A window never built has nothing to close or save.
     auto closeWindow = [this](const QString &name) {
-        if (QWidget *w = window(name))
+        if (QWidget *w = m_windows.built(name))
             w->close();
     };
     // 1. Gas diagnostics window.
