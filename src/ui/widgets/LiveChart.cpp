@@ -51,6 +51,11 @@ private:
 LiveChart::LiveChart(const QString &title, double axisMin, double axisMax, QWidget *parent) : QCustomPlot(parent)
 {
     setInteractions({});
+    // Nothing is ever drawn over the chart (no selection, no cursor): its
+    // overlay shares the one buffer instead of a second one to allocate,
+    // clear and lay over the chart at every redraw.
+    if (QCPLayer *overlay = layer(u"overlay"_s))
+        overlay->setMode(QCPLayer::lmLogical);
     // No legend is shown: its entries would only be measured at every redraw.
     legend->setVisible(false);
     setAutoAddPlottableToLegend(false);
