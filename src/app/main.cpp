@@ -120,6 +120,7 @@ int main(int argc, char **argv)
     }
     Workbench bench(AppPaths::get(), ports);
     bench.listPortsAhead();
+    bench.checkTablesAhead();
     if (parser.isSet(resetSettings)) {
         QString error;
         const QString aside = bench.resetSettings(&error);

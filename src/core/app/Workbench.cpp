@@ -345,6 +345,28 @@ QString Workbench::resetSettings(QString *error)
     return aside;
 }
 
+struct Workbench::TablesAhead {
+    std::future<QHash<QString, QList<TableFault>>> faults;
+};
+
+void Workbench::checkTablesAhead()
+{
+    if (m_tablesAhead)
+        return;
+    try {
+        auto ahead = std::make_unique<TablesAhead>();
+        ahead->faults = std::async(std::launch::async, [dir = m_paths.configDir()] {
+            QHash<QString, QList<TableFault>> faults;
+            for (const TableFileSpec &spec : shippedTableSpecs())
+                faults.insert(spec.file, checkTableFile(dir, spec));
+            return faults;
+        });
+        m_tablesAhead = std::move(ahead);
+    } catch (const std::system_error &) {
+        // No thread to spare: start-up reads the tables itself.
+    }
+}
+
 void Workbench::checkTables()
 {
     QStringList names;
@@ -359,10 +381,17 @@ void Workbench::checkTables()
         add(name);
     add(gasTableFile(m_state.gasDiagType.load() != 0));
 
+    QHash<QString, QList<TableFault>> checkedAhead;
+    if (m_tablesAhead) {
+        checkedAhead = m_tablesAhead->faults.get();
+        m_tablesAhead.reset();
+    }
     QList<TableFault> faults;
     for (const QString &name : std::as_const(names)) {
-        if (const auto spec = shippedTableSpec(name))
-            faults += checkTableFile(m_paths.configDir(), *spec);
+        if (const auto spec = shippedTableSpec(name)) {
+            const auto ahead = checkedAhead.constFind(spec->file);
+            faults += ahead != checkedAhead.cend() ? *ahead : checkTableFile(m_paths.configDir(), *spec);
+        }
     }
     const auto same = [](const QList<TableFault> &a, const QList<TableFault> &b) {
         if (a.size() != b.size())

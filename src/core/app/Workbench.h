@@ -103,6 +103,10 @@ public:
     // start-up and on a model or diagnostics-type change.
     void checkTables();
     QList<TableFault> tableFaults() const { return m_tableFaults; }
+    // Starts checking every shipped table in a thread of its own while the
+    // windows are built: the first checkTables() (start-up's) takes its files'
+    // results from there; every later one reads the files again.
+    void checkTablesAhead();
 
     // --- engine link ------------------------------------------------------------
     void startEngine();
@@ -163,6 +167,8 @@ private:
     PortListSource m_portList;
     struct PortsAhead;
     mutable std::unique_ptr<PortsAhead> m_portsAhead;
+    struct TablesAhead;
+    std::unique_ptr<TablesAhead> m_tablesAhead;
     // The settings left a port to the list being made at start-up.
     mutable bool m_portNamesFromAhead = false;
     SharedState m_state;

@@ -160,6 +160,50 @@ TEST_F(WorkbenchSettings, MissingLiveTableIsNamed)
     EXPECT_TRUE(bench.tableFaults().isEmpty());
 }
 
+// Checked ahead in a thread at start-up: start-up's check tells what a check
+// of the moment tells; a later check reads the files again.
+TEST_F(WorkbenchSettings, TablesCheckedAheadTellWhatACheckOfTheMomentTells)
+{
+    copyShippedTables();
+    QByteArray junk = "Heading line\n";
+    for (int i = 0; i < 5; ++i)
+        junk += "%$#@!" + QByteArray::number(i) + " garbage ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\n";
+    put(data() + u"/CONFIG/Table103S.cfg"_s, junk);
+    ASSERT_TRUE(QFile::remove(data() + u"/CONFIG/ErrorListP.cfg"_s));
+    const auto faultLines = [](const Workbench &b) {
+        QStringList lines;
+        for (const TableFault &f : b.tableFaults())
+            lines.append(formatFault(f));
+        return lines;
+    };
+    const auto choose = [](Workbench &b) {
+        b.state().ecuType = 2;
+        b.state().diagType = 0;
+        b.state().gasDiagType = 0;
+    };
+    Workbench now(paths());
+    now.startUp();
+    choose(now);
+    now.checkTables();
+    ASSERT_GE(now.tableFaults().size(), 2);
+
+    Workbench ahead(paths());
+    ahead.checkTablesAhead();
+    ahead.startUp();
+    choose(ahead);
+    ahead.checkTables();
+    EXPECT_EQ(faultLines(ahead), faultLines(now));
+
+    // Tables put right after start-up are read again.
+    const QDir shipped(QString::fromUtf8(VENTRAK_SOURCE_DIR "/data/CONFIG"));
+    for (const QString &name : {u"Table103S.cfg"_s, u"ErrorListP.cfg"_s}) {
+        QFile::remove(data() + u"/CONFIG/"_s + name);
+        ASSERT_TRUE(QFile::copy(shipped.filePath(name), data() + u"/CONFIG/"_s + name));
+    }
+    ahead.checkTables();
+    EXPECT_TRUE(ahead.tableFaults().isEmpty()) << faultLines(ahead).join(u'\n').toStdString();
+}
+
 TEST_F(WorkbenchSettings, JunkTableIsNamedByLineAndShowsNoJunkRows)
 {
     copyShippedTables();
