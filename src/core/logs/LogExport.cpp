@@ -261,8 +261,8 @@ bool fieldCell(const FieldReader &reader, int record, bool sw, Cell &cell)
 
 // libxlsxwriter, with the libcrypto and minizip it brings, is loaded at the
 // first workbook and not with the program: a start that exports nothing does
-// not map and relocate them (a good part of what the window program's
-// libraries cost before its main window shows).
+// not map and relocate them (they were most of what the window program's
+// libraries added to its start over a bare Qt window's).
 struct Xlsx {
     decltype(&::workbook_new_opt) workbook_new_opt = nullptr;
     decltype(&::workbook_add_format) workbook_add_format = nullptr;
