@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <future>
@@ -421,6 +423,12 @@ void Workbench::listPortsAhead(PortListSource list)
     try {
         auto ahead = std::make_unique<PortsAhead>();
         ahead->list = std::async(std::launch::async, [this, list = std::move(list)] {
+#ifdef __linux__
+            // Nothing the window shows at start needs the list: where the
+            // cores are busy, the window's thread goes first. (Linux keeps a
+            // nice value per thread: this one is the listing's own.)
+            setpriority(PRIO_PROCESS, 0, 10);
+#endif
             QList<PortDescription> ports = list();
             // The Workbench outlives this thread: its destructor waits for
             // the future, and a call queued for a QObject gone is dropped.
