@@ -1,4 +1,3 @@
-#include "app/FontConfigAhead.h"
 #include "core/app/Workbench.h"
 #include "core/common/EventLoops.h"
 #include "core/files/FileErrors.h"
@@ -27,7 +26,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace ventrak;
@@ -92,10 +90,6 @@ int main(int argc, char **argv)
     const bool helpOnly = parser.isSet(u"help"_s);
     const QString logToOpen = files.isEmpty() ? parser.value(openLog) : files.first();
 
-    // Read while the application object and the windows are made.
-    std::optional<FontConfigAhead> fontConfig;
-    if (!helpOnly)
-        fontConfig.emplace();
     const std::unique_ptr<QCoreApplication> app = helpOnly ? std::make_unique<QCoreApplication>(argc, argv)
                                                            : std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(u"Ventrak"_s);
@@ -209,7 +203,5 @@ int main(int argc, char **argv)
         w->show();
     }
 
-    const int status = QApplication::exec();
-    fontConfig.reset(); // before the application object
-    return status;
+    return QApplication::exec();
 }
