@@ -42,4 +42,20 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Qt's own Ukrainian texts (standard buttons, file dialogs) come with the
 # translations package.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
+# The log export loads libxlsxwriter when it writes a workbook, so
+# dpkg-shlibdeps does not see it: its package is named here, as dpkg knows it
+# or, on a system without dpkg, by Debian's rule (libNAME.so.N in libNAMEN).
+set(xlsxwriter_package "")
+find_program(DPKG_QUERY_PROGRAM dpkg-query)
+if(DPKG_QUERY_PROGRAM AND VENTRAK_XLSXWRITER_LIBRARY)
+  get_filename_component(xlsxwriter_real ${VENTRAK_XLSXWRITER_LIBRARY} REALPATH)
+  execute_process(COMMAND ${DPKG_QUERY_PROGRAM} -S ${xlsxwriter_real} OUTPUT_VARIABLE xlsxwriter_owner ERROR_QUIET)
+  string(REGEX MATCH "^[^:, ]+" xlsxwriter_package "${xlsxwriter_owner}")
+endif()
+if(NOT xlsxwriter_package AND VENTRAK_XLSXWRITER_SONAME MATCHES "^lib(.+)\\.so\\.([0-9]+)$")
+  set(xlsxwriter_package lib${CMAKE_MATCH_1}${CMAKE_MATCH_2})
+endif()
+if(xlsxwriter_package)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${xlsxwriter_package}")
+endif()
 include(CPack)

@@ -9,6 +9,7 @@
 #include "ui/logs/LogExplorerWindow.h"
 #include "ui/logs/LogExportDialog.h"
 #include "ui/app/SettingsDialog.h"
+#include "ui/app/AppStyle.h"
 #include "ui/app/Screenshots.h"
 #include "ui/app/Translations.h"
 #include "core/settings/AppPaths.h"
@@ -100,6 +101,7 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale::system());
     if (helpOnly)
         parser.showHelp(0);
+    installAppStyle();
     // The toolkit's dialogs speak Ukrainian like the rest of the program.
     if (!installUkrainianTranslations(*app))
         std::fprintf(stderr, "ventrak: Qt's Ukrainian translation (qtbase_uk.qm) was not found; "
@@ -118,6 +120,7 @@ int main(int argc, char **argv)
     }
     Workbench bench(AppPaths::get(), ports);
     bench.listPortsAhead();
+    bench.checkTablesAhead();
     if (parser.isSet(resetSettings)) {
         QString error;
         const QString aside = bench.resetSettings(&error);

@@ -220,6 +220,38 @@ TEST_F(EngineWindowsTest, HiddenWindowsAreFilledAndHighlightRows)
     EXPECT_EQ(qobject_cast<HighlightRowDelegate *>(serviceGrid->itemDelegate()), nullptr);
 }
 
+TEST_F(EngineWindowsTest, RowsOfAConnectionReachAWindowFirstOpenedAfterIt)
+{
+    EngineTables tables;
+    tables.adc = {windowRow(u"UACC"_s, u""_s)};
+    tables.service = {windowRow(u"S1"_s, u""_s), windowRow(u"S2"_s, u""_s)};
+    tables.flags = {windowRow(u"F1"_s, u""_s)};
+    tables.currentErrors = {errorRow(u"E1"_s, 0), errorRow(u"E2"_s, 1), errorRow(u"E3"_s, 2)};
+    windows->onTablesLoaded(tables);
+    main->diagnCommand(1);
+    const struct {
+        QString item, window;
+        int rows;
+    } cases[] = {{names::mmnServiceM, names::fmServiseZap, 2},
+                 {names::mmnAcpM, names::fmAcp, 1},
+                 {names::mmnFlags, names::fmFlagss, 1},
+                 {names::mmnErorMP, names::fmErrorrP, 3}};
+    for (const auto &c : cases) {
+        menu(c.item);
+        QWidget *w = main->window(c.window);
+        ASSERT_TRUE(w->isVisible()) << c.window.toStdString();
+        auto *grid = child<QTableView>(w, u"StringGrid1"_s);
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->model()->rowCount(), c.rows) << c.window.toStdString();
+    }
+    EXPECT_EQ(windowAs<ServiceRecordsWindow>(*main, names::fmServiseZap)->model()->cell(1, 0), u"S2"_s);
+
+    // The next connection's rows replace them, in built windows as in others.
+    tables.service = {windowRow(u"S9"_s, u""_s)};
+    windows->onTablesLoaded(tables);
+    EXPECT_EQ(windowAs<ServiceRecordsWindow>(*main, names::fmServiseZap)->model()->rowCount(), 1);
+}
+
 TEST_F(EngineWindowsTest, GridRowAndHeadingHeights)
 {
     EngineTables tables;

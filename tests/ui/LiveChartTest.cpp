@@ -78,4 +78,34 @@ TEST(LiveChart, AHiddenChartWaitsToBeShown)
     EXPECT_EQ(chart.values(), QVector<double>(51, 3.0));
 }
 
+TEST(LiveChart, AChartFirstShownIsDrawnOnce)
+{
+    int replots = 0;
+    LiveChart chart(u"Регулятор ХХ (крок)"_s, 0, 256);
+    QObject::connect(&chart, &QCustomPlot::afterReplot, &chart, [&replots] { ++replots; });
+    chart.resize(300, 120);
+    chart.show();
+    chart.resize(320, 130);
+    QApplication::processEvents();
+    EXPECT_EQ(replots, 1);
+    EXPECT_FALSE(chart.dirty());
+    // Once drawn, a resize draws it again at the new size.
+    chart.resize(340, 140);
+    EXPECT_EQ(replots, 2);
+}
+
+TEST(LiveChart, APaintBeforeTheEventLoopShowsTheLine)
+{
+    LiveChart chart(u"Оберти двигуна (об/хв)"_s, 0, 10);
+    chart.setValues(QVector<double>(51, 5.0));
+    chart.resize(300, 120);
+    chart.show();
+    const QImage picture = chart.grab().toImage();
+    int blue = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            blue += picture.pixelColor(x, y) == QColor(0, 0, 255) ? 1 : 0;
+    EXPECT_GT(blue, 100);
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "ui/app/SettingsDialog.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/PendingWindow.h"
+#include "ui/gas/GasDiagnosticsWindow.h"
 #include "ui/gas/GasSession.h"
 #include "core/serial/SerialPort.h"
 #include "core/settings/Ini.h"
@@ -259,7 +260,10 @@ TEST_F(MainWindowTest, WindowsNotNeededAtStartAreBuiltWhenFirstOpenedAndOnlyOnce
     const QStringList later = {names::fmLogExplorer, names::fmLogExport, names::fmReport, names::fmExplorer,
                                names::fmProshivka, names::fmEditParam, names::fmEditGrafik2D, names::fmNastr,
                                names::fmGBOKomplekt, names::fmGBOParam, names::fmGBOError, names::fmGBOKerForce1,
-                               names::fmGBOKerOnOff, names::fmGBOEditKoef, names::fmGBOEditGrafik, names::fmAuto};
+                               names::fmGBOKerOnOff, names::fmGBOEditKoef, names::fmGBOEditGrafik, names::fmAuto,
+                               names::fmAcp, names::fmFlagss, names::fmServiseZap, names::fmKerZminn,
+                               names::fmKerOnOff, names::fmEror, names::fmKalibrDBDZ, names::fmErrorrP,
+                               names::fmGBODiagn};
     for (const QString &name : later)
         EXPECT_EQ(f->windows().built(name), nullptr) << name.toStdString();
 
@@ -294,6 +298,30 @@ TEST_F(MainWindowTest, WindowsNotNeededAtStartAreBuiltWhenFirstOpenedAndOnlyOnce
     EXPECT_EQ(f->windows().built(names::fmGBOKerOnOff), nullptr);
     EXPECT_EQ(&f->settingsDialog(), f->window(names::fmNastr));
     EXPECT_EQ(f->findChildren<QWidget *>(names::fmNastr).size(), 1);
+
+    // The engine windows and the gas diagnostics window, each on its own,
+    // by its menu item.
+    f->menuAction(names::mmnAcpM)->trigger();
+    QWidget *acp = f->windows().built(names::fmAcp);
+    ASSERT_NE(acp, nullptr);
+    EXPECT_TRUE(acp->isVisible());
+    EXPECT_EQ(f->windows().built(names::fmErrorrP), nullptr);
+    EXPECT_EQ(f->windows().built(names::fmGBODiagn), nullptr);
+    f->menuAction(names::mmnErorMP)->trigger();
+    EXPECT_NE(f->windows().built(names::fmErrorrP), nullptr);
+    EXPECT_EQ(f->windows().built(names::fmServiseZap), nullptr);
+    f->menuAction(names::mmnWinDiagG)->trigger();
+    QWidget *gas = f->windows().built(names::fmGBODiagn);
+    ASSERT_NE(gas, nullptr);
+    EXPECT_TRUE(gas->isVisible());
+    EXPECT_EQ(f->gasSession().window(), gas);
+    EXPECT_EQ(f->findChildren<QWidget *>(names::fmGBODiagn).size(), 1);
+    EXPECT_EQ(f->windows().built(names::fmKerZminn), nullptr);
+    f->menuAction(names::mmnG0XX)->trigger();
+    EXPECT_NE(f->windows().built(names::fmKerZminn), nullptr);
+    EXPECT_EQ(f->windows().built(names::fmKerOnOff), nullptr);
+    for (QWidget *w : {acp, gas, f->windows().built(names::fmErrorrP), f->windows().built(names::fmKerZminn)})
+        w->close();
 }
 
 TEST_F(MainWindowTest, EveryWindowRegisteredOnceUnderItsNameAndHiddenButTheMainOne)
@@ -811,6 +839,18 @@ TEST_F(MainWindowTest, ShutdownRunsItsStepsInOrder)
         EXPECT_FALSE(f->window(names::fmGBODiagn)->isVisible());
         EXPECT_FALSE(f->window(names::fmAcp)->isVisible());
     }
+}
+
+TEST_F(MainWindowTest, ClosingBuildsNoWindowThatWasNeverOpened)
+{
+    auto f = start();
+    ASSERT_TRUE(f->close());
+    for (const QString &name : {names::fmGBODiagn, names::fmAcp, names::fmFlagss, names::fmServiseZap})
+        EXPECT_EQ(f->windows().built(name), nullptr) << name.toStdString();
+    // Nor does it write a placement for them.
+    const Ini ini(f->iniPath());
+    for (const char16_t *key : {u"AcpTop", u"FlagssTop", u"ErrorrPTop"})
+        EXPECT_FALSE(ini.contains(u"WINDOWS", QString::fromUtf16(key))) << QString::fromUtf16(key).toStdString();
 }
 
 TEST_F(MainWindowTest, ExitItemClosesTheWindow)

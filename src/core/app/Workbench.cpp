@@ -14,7 +14,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <system_error>
 
@@ -344,6 +347,28 @@ QString Workbench::resetSettings(QString *error)
     return aside;
 }
 
+struct Workbench::TablesAhead {
+    std::future<QHash<QString, QList<TableFault>>> faults;
+};
+
+void Workbench::checkTablesAhead()
+{
+    if (m_tablesAhead)
+        return;
+    try {
+        auto ahead = std::make_unique<TablesAhead>();
+        ahead->faults = std::async(std::launch::async, [dir = m_paths.configDir()] {
+            QHash<QString, QList<TableFault>> faults;
+            for (const TableFileSpec &spec : shippedTableSpecs())
+                faults.insert(spec.file, checkTableFile(dir, spec));
+            return faults;
+        });
+        m_tablesAhead = std::move(ahead);
+    } catch (const std::system_error &) {
+        // No thread to spare: start-up reads the tables itself.
+    }
+}
+
 void Workbench::checkTables()
 {
     QStringList names;
@@ -358,10 +383,17 @@ void Workbench::checkTables()
         add(name);
     add(gasTableFile(m_state.gasDiagType.load() != 0));
 
+    QHash<QString, QList<TableFault>> checkedAhead;
+    if (m_tablesAhead) {
+        checkedAhead = m_tablesAhead->faults.get();
+        m_tablesAhead.reset();
+    }
     QList<TableFault> faults;
     for (const QString &name : std::as_const(names)) {
-        if (const auto spec = shippedTableSpec(name))
-            faults += checkTableFile(m_paths.configDir(), *spec);
+        if (const auto spec = shippedTableSpec(name)) {
+            const auto ahead = checkedAhead.constFind(spec->file);
+            faults += ahead != checkedAhead.cend() ? *ahead : checkTableFile(m_paths.configDir(), *spec);
+        }
     }
     const auto same = [](const QList<TableFault> &a, const QList<TableFault> &b) {
         if (a.size() != b.size())
@@ -382,13 +414,27 @@ struct Workbench::PortsAhead {
     std::future<QList<PortDescription>> list;
 };
 
-void Workbench::listPortsAhead()
+void Workbench::listPortsAhead(PortListSource list)
 {
     if (m_portList || m_portsAhead)
         return;
+    if (!list)
+        list = presentPorts;
     try {
         auto ahead = std::make_unique<PortsAhead>();
-        ahead->list = std::async(std::launch::async, presentPorts);
+        ahead->list = std::async(std::launch::async, [this, list = std::move(list)] {
+#ifdef __linux__
+            // Nothing the window shows at start needs the list: where the
+            // cores are busy, the window's thread goes first. (Linux keeps a
+            // nice value per thread: this one is the listing's own.)
+            setpriority(PRIO_PROCESS, 0, 10);
+#endif
+            QList<PortDescription> ports = list();
+            // The Workbench outlives this thread: its destructor waits for
+            // the future, and a call queued for a QObject gone is dropped.
+            QMetaObject::invokeMethod(this, [this] { takePortsListedAhead(); }, Qt::QueuedConnection);
+            return ports;
+        });
         m_portsAhead = std::move(ahead);
     } catch (const std::system_error &) {
         // No thread to spare: start-up lists the ports itself.
@@ -400,16 +446,52 @@ void Workbench::settingsChanged()
     checkSettingsFile();
     const Ini ini(m_paths.iniPath());
     applyLinkSettings(ini, m_state);
-    // The status texts name the port even before the first "Старт".
-    PortListSource present = m_portList;
-    if (!present && m_portsAhead)
-        present = [this] { return m_portsAhead->list.get(); };
-    const LinkPorts ports = configuredLinkPorts(ini, present);
-    m_portsAhead.reset();
-    const QString enginePort = ports.engine;
+    // The status texts name the port even before the first "Старт". While
+    // the ports are being listed ahead, a port the settings leave open waits
+    // for that list: nothing shown at start names it.
+    m_portNamesFromAhead = false;
+    if (!m_portList && m_portsAhead) {
+        bool listNeeded = false;
+        const LinkPorts ports = configuredLinkPorts(ini, [&listNeeded] {
+            listNeeded = true;
+            return QList<PortDescription>{};
+        });
+        if (listNeeded)
+            m_portNamesFromAhead = true;
+        else
+            setPortNames(ports);
+        return;
+    }
+    setPortNames(configuredLinkPorts(ini, m_portList));
+}
+
+void Workbench::setPortNames(const LinkPorts &ports) const
+{
     m_gasPortName = ports.gas;
     if (EngineLink *l = engineLink())
-        l->setPortName(enginePort);
+        l->setPortName(ports.engine);
+}
+
+void Workbench::takePortsListedAhead() const
+{
+    if (!m_portsAhead)
+        return;
+    if (!m_portNamesFromAhead) {
+        // No name needs the list: nothing waits for it, and it goes once made.
+        if (m_portsAhead->list.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            m_portsAhead.reset();
+        return;
+    }
+    const QList<PortDescription> listed = m_portsAhead->list.get();
+    m_portsAhead.reset();
+    m_portNamesFromAhead = false;
+    setPortNames(configuredLinkPorts(Ini(m_paths.iniPath()), [&listed] { return listed; }));
+}
+
+QString Workbench::gasPortName() const
+{
+    takePortsListedAhead();
+    return m_gasPortName;
 }
 
 bool Workbench::loadLiveTable()
@@ -424,6 +506,9 @@ bool Workbench::loadLiveTable()
 
 void Workbench::startEngine()
 {
+    // The link names its port from the settings as it starts; the list made
+    // ahead must not rename it afterwards.
+    takePortsListedAhead();
     m_visit.begin(QDateTime::currentDateTime());
     if (m_engine)
         m_engine->post([](EngineLink &l) { l.start(); });
@@ -431,6 +516,8 @@ void Workbench::startEngine()
 
 void Workbench::stopEngine()
 {
+    // The request's status text names the port.
+    takePortsListedAhead();
     if (EngineLink *l = engineLink())
         l->requestStop();
 }
@@ -453,6 +540,7 @@ QString Workbench::startGas()
 {
     if (!m_gas)
         return {};
+    takePortsListedAhead();
     m_gasActive = true;
     m_visit.begin(QDateTime::currentDateTime());
     m_gasDiagnostics.resetCharts();

@@ -66,8 +66,11 @@ public:
     // Starts listing the system's ports in a thread of its own while the
     // windows are built: the system takes a while to list them, and start-up
     // names the links' ports from that list when Ventrak.ini names none. Only
-    // start-up's look uses it; every later one lists the ports again.
-    void listPortsAhead();
+    // start-up's look uses it; every later one lists the ports again. Nothing
+    // waits for the list: the names follow when it is here, or when one is
+    // first needed (gasPortName(), stopEngine()), whichever comes first.
+    // `list` is the system's listing unless a test gives its own.
+    void listPortsAhead(PortListSource list = {});
 
     // --- start-up -------------------------------------------------------------
     // Folders for logs, arrays, map texts and firmware; the gas-pressure axis
@@ -100,6 +103,10 @@ public:
     // start-up and on a model or diagnostics-type change.
     void checkTables();
     QList<TableFault> tableFaults() const { return m_tableFaults; }
+    // Starts checking every shipped table in a thread of its own while the
+    // windows are built: the first checkTables() (start-up's) takes its files'
+    // results from there; every later one reads the files again.
+    void checkTablesAhead();
 
     // --- engine link ------------------------------------------------------------
     void startEngine();
@@ -116,7 +123,7 @@ public:
     void stopGas();
     // Between Start and Stop of the gas link.
     bool gasActive() const { return m_gasActive; }
-    QString gasPortName() const { return m_gasPortName; }
+    QString gasPortName() const;
     // A window's command with the values it needs, taken now. Replaces a
     // command queued earlier and not yet sent.
     void queueGasCommand(const GasCommand &command);
@@ -150,12 +157,20 @@ private:
     void checkSettingsFile();
     void noteSettings(const QString &note);
     void connectVisit();
+    void setPortNames(const LinkPorts &ports) const;
+    // The ports listed at start-up are here or needed now: the names they
+    // choose are set (waiting for the list if it is not yet complete).
+    void takePortsListedAhead() const;
 
     const AppPaths m_paths;
     const PortFactory m_ports;
     PortListSource m_portList;
     struct PortsAhead;
-    std::unique_ptr<PortsAhead> m_portsAhead;
+    mutable std::unique_ptr<PortsAhead> m_portsAhead;
+    struct TablesAhead;
+    std::unique_ptr<TablesAhead> m_tablesAhead;
+    // The settings left a port to the list being made at start-up.
+    mutable bool m_portNamesFromAhead = false;
     SharedState m_state;
     DiagnosticLogs m_logs;
     ControlQueue m_controlQueue;
@@ -165,7 +180,7 @@ private:
     std::unique_ptr<LinkThread<EngineLink>> m_engine;
     std::unique_ptr<LinkThread<GasLink>> m_gas;
     GasCommand m_lastGasCommand;
-    QString m_gasPortName;
+    mutable QString m_gasPortName;
     bool m_gasActive = false;
     bool m_shutDown = false;
 

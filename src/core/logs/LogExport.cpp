@@ -13,8 +13,11 @@
 
 #include <xlsxwriter.h>
 
+#include <dlfcn.h>
+
 #include <charconv>
 #include <cstdio>
+#include <type_traits>
 
 using namespace Qt::StringLiterals;
 
@@ -256,14 +259,102 @@ bool fieldCell(const FieldReader &reader, int record, bool sw, Cell &cell)
     return fixedNumber(x, kDecimals[f.code], cell);
 }
 
+// libxlsxwriter, with the libcrypto and minizip it brings, is loaded at the
+// first workbook and not with the program: a start that exports nothing does
+// not map and relocate them (they were most of what the window program's
+// libraries added to its start over a bare Qt window's).
+struct Xlsx {
+    decltype(&::workbook_new_opt) workbook_new_opt = nullptr;
+    decltype(&::workbook_add_format) workbook_add_format = nullptr;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
+    decltype(&::workbook_close) workbook_close = nullptr;
+    decltype(&::format_set_bold) format_set_bold = nullptr;
+    decltype(&::format_set_align) format_set_align = nullptr;
+    decltype(&::format_set_text_wrap) format_set_text_wrap = nullptr;
+    decltype(&::format_set_border) format_set_border = nullptr;
+    decltype(&::format_set_num_format) format_set_num_format = nullptr;
+    decltype(&::worksheet_set_paper) worksheet_set_paper = nullptr;
+    decltype(&::worksheet_set_landscape) worksheet_set_landscape = nullptr;
+    decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
+    decltype(&::worksheet_set_row) worksheet_set_row = nullptr;
+    decltype(&::worksheet_freeze_panes) worksheet_freeze_panes = nullptr;
+    decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
+    decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
+    decltype(&::worksheet_write_blank) worksheet_write_blank = nullptr;
+    decltype(&::worksheet_autofilter) worksheet_autofilter = nullptr;
+    decltype(&::lxw_strerror) lxw_strerror = nullptr;
+};
+
+struct LoadedXlsx {
+    Xlsx api;
+    QString error; // empty once every function was found
+};
+
+LoadedXlsx loadXlsx()
+{
+    LoadedXlsx out;
+    const char *const soname = VENTRAK_XLSXWRITER_SONAME;
+    // Kept for the rest of the run: nothing of it is ever unloaded.
+    void *lib = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    const auto missing = [&](const char *why) {
+        out.error = u"Не вдалося завантажити бібліотеку %1 (%2): без неї файл .xlsx не записати."_s.arg(
+            QString::fromLatin1(soname), QString::fromLocal8Bit(why ? why : "?"));
+        return out;
+    };
+    if (!lib)
+        return missing(dlerror());
+    const char *absent = nullptr;
+    const auto get = [&](auto &fn, const char *name) {
+        void *symbol = dlsym(lib, name);
+        if (!symbol && !absent)
+            absent = name;
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(symbol);
+    };
+    Xlsx &x = out.api;
+    get(x.workbook_new_opt, "workbook_new_opt");
+    get(x.workbook_add_format, "workbook_add_format");
+    get(x.workbook_add_worksheet, "workbook_add_worksheet");
+    get(x.workbook_close, "workbook_close");
+    get(x.format_set_bold, "format_set_bold");
+    get(x.format_set_align, "format_set_align");
+    get(x.format_set_text_wrap, "format_set_text_wrap");
+    get(x.format_set_border, "format_set_border");
+    get(x.format_set_num_format, "format_set_num_format");
+    get(x.worksheet_set_paper, "worksheet_set_paper");
+    get(x.worksheet_set_landscape, "worksheet_set_landscape");
+    get(x.worksheet_set_column, "worksheet_set_column");
+    get(x.worksheet_set_row, "worksheet_set_row");
+    get(x.worksheet_freeze_panes, "worksheet_freeze_panes");
+    get(x.worksheet_write_string, "worksheet_write_string");
+    get(x.worksheet_write_number, "worksheet_write_number");
+    get(x.worksheet_write_blank, "worksheet_write_blank");
+    get(x.worksheet_autofilter, "worksheet_autofilter");
+    get(x.lxw_strerror, "lxw_strerror");
+    if (absent)
+        return missing(absent);
+    return out;
+}
+
+// The library's functions, or null with the reason in *error.
+const Xlsx *xlsxLibrary(QString *error)
+{
+    static const LoadedXlsx loaded = loadXlsx();
+    if (!loaded.error.isEmpty()) {
+        *error = loaded.error;
+        return nullptr;
+    }
+    return &loaded.api;
+}
+
 struct Workbook {
+    const Xlsx &x;
     lxw_workbook *wb = nullptr;
     ~Workbook()
     {
         // Closing writes the file; a workbook abandoned half-way is still
         // closed so its temporary files go, and its output is then removed.
         if (wb)
-            workbook_close(wb);
+            x.workbook_close(wb);
     }
 };
 
@@ -379,6 +470,11 @@ bool writeLogXlsx(const QString &path, const LogFile &log, const QList<LogRow> &
             *error = text;
         return false;
     };
+    QString unloaded;
+    const Xlsx *lib = xlsxLibrary(&unloaded);
+    if (!lib)
+        return fail(unloaded);
+    const Xlsx &x = *lib;
     // The workbook library writes a file by name: it writes the temporary
     // file, which replaces the target only when the workbook is whole. The
     // log is the input and is never the output.
@@ -405,25 +501,25 @@ bool writeLogXlsx(const QString &path, const LogFile &log, const QList<LogRow> &
     opts.use_zip64 = 1;
     // Declared after the guard: an abandoned workbook is closed (its own
     // temporary files go) before its output is removed.
-    Workbook book;
-    book.wb = workbook_new_opt(tmpName.constData(), &opts);
+    Workbook book{x};
+    book.wb = x.workbook_new_opt(tmpName.constData(), &opts);
     if (!book.wb)
         return fail(u"Не вдалося створити файл \"%1\"."_s.arg(name));
 
-    lxw_format *header = workbook_add_format(book.wb);
-    format_set_bold(header);
-    format_set_align(header, LXW_ALIGN_CENTER);
-    format_set_align(header, LXW_ALIGN_VERTICAL_CENTER);
-    format_set_text_wrap(header);
-    format_set_border(header, LXW_BORDER_THIN);
-    lxw_format *text = workbook_add_format(book.wb);
-    format_set_border(text, LXW_BORDER_THIN);
+    lxw_format *header = x.workbook_add_format(book.wb);
+    x.format_set_bold(header);
+    x.format_set_align(header, LXW_ALIGN_CENTER);
+    x.format_set_align(header, LXW_ALIGN_VERTICAL_CENTER);
+    x.format_set_text_wrap(header);
+    x.format_set_border(header, LXW_BORDER_THIN);
+    lxw_format *text = x.workbook_add_format(book.wb);
+    x.format_set_border(text, LXW_BORDER_THIN);
     lxw_format *numbers[7];
     for (int d = 0; d < 7; ++d) {
-        numbers[d] = workbook_add_format(book.wb);
-        format_set_border(numbers[d], LXW_BORDER_THIN);
+        numbers[d] = x.workbook_add_format(book.wb);
+        x.format_set_border(numbers[d], LXW_BORDER_THIN);
         const QByteArray fmt = d == 0 ? QByteArray("0") : QByteArray("0.") + QByteArray(d, '0');
-        format_set_num_format(numbers[d], fmt.constData());
+        x.format_set_num_format(numbers[d], fmt.constData());
     }
 
     const QStringList head = exportHeader(rows, true);
@@ -439,18 +535,18 @@ bool writeLogXlsx(const QString &path, const LogFile &log, const QList<LogRow> &
     auto newSheet = [&]() -> bool {
         ++sheetNo;
         const QByteArray sheetName = (sheetNo == 1 ? u"Лог"_s : u"Лог %1"_s.arg(sheetNo)).toUtf8();
-        ws = workbook_add_worksheet(book.wb, sheetName.constData());
+        ws = x.workbook_add_worksheet(book.wb, sheetName.constData());
         if (!ws)
             return false;
-        worksheet_set_paper(ws, 9); // A4
-        worksheet_set_landscape(ws);
-        worksheet_set_column(ws, 0, 0, 7, nullptr);
-        worksheet_set_column(ws, 1, lxw_col_t(columns - 1), 10, nullptr);
-        worksheet_set_row(ws, 0, 30, nullptr);
-        worksheet_freeze_panes(ws, 1, 0);
+        x.worksheet_set_paper(ws, 9); // A4
+        x.worksheet_set_landscape(ws);
+        x.worksheet_set_column(ws, 0, 0, 7, nullptr);
+        x.worksheet_set_column(ws, 1, lxw_col_t(columns - 1), 10, nullptr);
+        x.worksheet_set_row(ws, 0, 30, nullptr);
+        x.worksheet_freeze_panes(ws, 1, 0);
         for (int c = 0; c < columns; ++c)
-            worksheet_write_string(ws, 0, lxw_col_t(c), headUtf8[std::size_t(c)].constData(), header);
-        worksheet_autofilter(ws, 0, 0, 0, lxw_col_t(columns - 1));
+            x.worksheet_write_string(ws, 0, lxw_col_t(c), headUtf8[std::size_t(c)].constData(), header);
+        x.worksheet_autofilter(ws, 0, 0, 0, lxw_col_t(columns - 1));
         sheetRow = 1;
         return true;
     };
@@ -478,25 +574,25 @@ bool writeLogXlsx(const QString &path, const LogFile &log, const QList<LogRow> &
             const lxw_col_t column = lxw_col_t(c);
             switch (cell.type) {
             case WorkbookCells::Cell::Type::Blank:
-                worksheet_write_blank(ws, row, column, text);
+                x.worksheet_write_blank(ws, row, column, text);
                 break;
             case WorkbookCells::Cell::Type::Number:
-                worksheet_write_number(ws, row, column, cell.number, numbers[std::min(cell.decimals, 6)]);
+                x.worksheet_write_number(ws, row, column, cell.number, numbers[std::min(cell.decimals, 6)]);
                 break;
             case WorkbookCells::Cell::Type::Text:
-                worksheet_write_string(ws, row, column, cell.text.constData(), text);
+                x.worksheet_write_string(ws, row, column, cell.text.constData(), text);
                 break;
             }
         }
         ++sheetRow;
     }
-    const lxw_error rc = workbook_close(book.wb);
+    const lxw_error rc = x.workbook_close(book.wb);
     book.wb = nullptr;
     if (cancelled || rc != LXW_NO_ERROR) {
         out.discard();
         if (cancelled)
             return fail(u"Експорт скасовано."_s);
-        return fail(u"Не вдалося записати файл \"%1\": %2"_s.arg(name, QString::fromUtf8(lxw_strerror(rc))));
+        return fail(u"Не вдалося записати файл \"%1\": %2"_s.arg(name, QString::fromUtf8(x.lxw_strerror(rc))));
     }
     if (!out.commit())
         return fail(out.errorString());

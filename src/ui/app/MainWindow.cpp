@@ -547,11 +547,6 @@ void MainWindow::addChartPoints(double rpm, double ignitionAngle, double idleVal
     m_bench.engineDiagnostics().addChartPoints(rpm, ignitionAngle, idleValve);
 }
 
-void MainWindow::replotDirtyCharts()
-{
-    m_chartColumn->replotDirtyCharts();
-}
-
 void MainWindow::applyChartHeights()
 {
     // The notice bar, while shown, takes its height from the charts.
@@ -588,8 +583,7 @@ void MainWindow::blokCommand(int model)
     }
     small->setEnabled(rule.diagItemsEnabled);
     big->setEnabled(rule.diagItemsEnabled);
-    if (m_startedUp)
-        m_bench.checkTables();
+    tablesChoiceChanged();
 }
 
 void MainWindow::diagnCommand(int type)
@@ -614,8 +608,7 @@ void MainWindow::diagnCommand(int type)
         small->setChecked(true);
         state.diagType = 0;
     }
-    if (m_startedUp)
-        m_bench.checkTables();
+    tablesChoiceChanged();
 }
 
 void MainWindow::gasDiagnCommand(int type)
@@ -630,7 +623,14 @@ void MainWindow::gasDiagnCommand(int type)
     big->setChecked(type == 1);
     small->setChecked(type == 0);
     sharedState().gasDiagType = type == 1 ? 1 : 0;
-    if (m_startedUp)
+    tablesChoiceChanged();
+}
+
+void MainWindow::tablesChoiceChanged()
+{
+    // Start-up makes its three choices one after another and checks the
+    // tables once, for what they chose together: each check reads the files.
+    if (m_startedUp && !m_choosingAtStartUp)
         m_bench.checkTables();
 }
 
@@ -669,6 +669,7 @@ void MainWindow::startUp()
     state.drawCharts = m_actions.value(names::mmnMalGrafM)->isChecked();
 
     // 5-7. Model and diagnostics types chosen in the settings.
+    m_choosingAtStartUp = true;
     const Ini ini(iniPath());
     blokCommand(read(ini, keys::BlokTyp));
     const int typDiagn = read(ini, keys::TypDiagn);
@@ -677,14 +678,15 @@ void MainWindow::startUp()
     const int typDiagnG = read(ini, keys::TypDiagnG);
     if (typDiagnG == 0 || typDiagnG == 1)
         gasDiagnCommand(typDiagnG);
+    m_choosingAtStartUp = false;
     // "Малювати графіки (Мікас)" as the user last left it.
     const bool drawCharts = read(ini, keys::MalGraf);
     m_actions.value(names::mmnMalGrafM)->setChecked(drawCharts);
     state.drawCharts = drawCharts;
 
-    // 8. Empty charts.
+    // 8. Empty charts. A new chart's first drawing is queued for the event
+    // loop, before the window is first painted: none is drawn here.
     resetCharts();
-    replotDirtyCharts();
 
     // 9. The live table for the chosen diagnostics type, and what the window
     // has to tell about the tables and the settings file.
@@ -728,8 +730,9 @@ void MainWindow::shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    // A window never built has nothing to close or save.
     auto closeWindow = [this](const QString &name) {
-        if (QWidget *w = window(name))
+        if (QWidget *w = m_windows.built(name))
             w->close();
     };
     // 1. Gas diagnostics window.

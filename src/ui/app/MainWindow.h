@@ -142,7 +142,8 @@ private:
     void noteMarker();
     void applyChartHeights();
     void refreshNotices();
-    void replotDirtyCharts();
+    // The model or a diagnostics type changed: the tables it needs are checked.
+    void tablesChoiceChanged();
 
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption, const QString &shortcut = {},
                      int tick = -1);
@@ -165,6 +166,7 @@ private:
     std::array<ElidedLabel *, 4> m_statusPanels{};
     QTimer *m_logActivityTimer = nullptr;
     bool m_startedUp = false;
+    bool m_choosingAtStartUp = false;
     bool m_shutDown = false;
 };
 

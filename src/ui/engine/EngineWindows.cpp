@@ -31,91 +31,163 @@ EngineWindows::EngineWindows(MainWindow &main, QObject *parent)
     : QObject(parent), m_main(main), m_queue(main.bench().controlQueue())
 {
     WindowRegistry &windows = main.windows();
-    m_acp = windows.add(new AdcWindow(&main), names::fmAcp, u"АЦП (Мікас)"_s);
-    m_flags = windows.add(new EngineModesWindow(&main), names::fmFlagss, u"Ознаки роботи двигуна (Мікас)"_s);
-    m_service = windows.add(new ServiceRecordsWindow(&main), names::fmServiseZap, u"Сервісні записи"_s);
-    m_kerZminn = windows.add(new SetValueDialog(&main), names::fmKerZminn, u"Керування"_s);
-    m_kerOnOff = windows.add(new OnOffDialog(&main), names::fmKerOnOff, u"Керування"_s);
-    m_eror = windows.add(new StoredErrorsWindow(&main), names::fmEror, u"Помилки (Мікас)"_s);
-    m_kalibr = windows.add(new ThrottleCalibrationDialog(&main), names::fmKalibrDBDZ, u"Калібрування ДПДЗ"_s);
-    m_errorsP = windows.add(new CurrentErrorsWindow(&main), names::fmErrorrP, u"Помилки поточні (Мікас)"_s);
-
-    SharedState &state = main.sharedState();
-    if (m_acp) {
-        m_acp->setPlacementKeys(main.iniPath(), keys::AcpPlacement);
-        wireWindowFlag(m_acp, names::mmnAcpM, state.adcWindowOpen);
-    }
-    if (m_flags) {
-        m_flags->setPlacementKeys(main.iniPath(), keys::FlagssPlacement);
-        wireWindowFlag(m_flags, names::mmnFlags, state.flagsWindowOpen);
-    }
-    if (m_errorsP) {
-        m_errorsP->setPlacementKeys(main.iniPath(), keys::ErrorrPPlacement);
-        wireWindowFlag(m_errorsP, names::mmnErorMP, state.currentErrorsWindowOpen);
-    }
-    if (m_service)
-        wireWindowFlag(m_service, names::mmnServiceM, state.serviceWindowOpen);
-    if (m_eror) {
-        wireWindowFlag(m_eror, names::mmnErorM, state.errorsWindowOpen);
-        connect(m_eror, &StoredErrorsWindow::readRequested, this, [this] {
-            m_queue.queueErrorsRead();
-            this->poke();
-        });
-        connect(m_eror, &StoredErrorsWindow::clearRequested, this, [this] {
-            // Cleared codes are gone from the ECU: the ones last read are
-            // kept first, and nothing is cleared when they could not be.
-            DiagnosticLogs &logs = m_main.bench().logs();
-            const ClearBackup kept =
-                backUpBeforeClearing(logs.logDir(), u"ecu-errors"_s, u"Помилки ЕБК перед стиранням"_s,
-                                     storedErrorLines(m_eror->memoText()), &logs.engineTech());
-            m_eror->setBackupNotice(kept.notice());
-            if (!kept.ok())
-                return;
-            m_queue.queueErrorsClear();
-            this->poke();
-        });
-        connect(m_eror, &StoredErrorsWindow::watchClicked, this, [this](bool on) {
-            m_queue.setErrorsWatch(on);
-            this->poke();
-        });
-    }
-    if (m_kerZminn) {
-        connect(m_kerZminn, &SetValueDialog::writeRequested, this, [this](int raw) {
-            m_queue.applyValue(raw);
-            this->poke();
-        });
-        // The dialog's "Мітка" is the main window's: whoever listens to that
-        // button (the log writers) hears this one too.
-        connect(m_kerZminn, &SetValueDialog::markerPressed, this, [this] {
-            m_main.bench().marker().press();
-            emit m_main.markerRequested();
-        });
-        connect(m_kerZminn, &SetValueDialog::closed, this, [this] {
-            m_queue.closeDialog();
-            this->poke();
-        });
-    }
-    if (m_kerOnOff) {
-        connect(m_kerOnOff, &OnOffDialog::toggleRequested, this, [this] {
-            m_queue.toggleOnOff();
-            this->poke();
-        });
-        connect(m_kerOnOff, &OnOffDialog::closed, this, [this] {
-            m_queue.closeDialog();
-            this->poke();
-        });
-    }
-    if (m_kalibr) {
-        connect(m_kalibr, &ThrottleCalibrationDialog::mainButtonPressed, this, [this] {
-            m_queue.calibrationButton();
-            this->poke();
-        });
-        connect(m_kalibr, &ThrottleCalibrationDialog::closed, this, [this] {
-            m_queue.closeCalibration();
-            this->poke();
-        });
-    }
+    windows.addLater({names::fmAcp}, [this] { buildAcp(); });
+    windows.addLater({names::fmFlagss}, [this] { buildFlags(); });
+    windows.addLater({names::fmServiseZap}, [this] { buildService(); });
+    windows.addLater({names::fmKerZminn}, [this] { buildSetValue(); });
+    windows.addLater({names::fmKerOnOff}, [this] { buildOnOff(); });
+    windows.addLater({names::fmEror}, [this] { buildStoredErrors(); });
+    windows.addLater({names::fmKalibrDBDZ}, [this] { buildCalibration(); });
+    windows.addLater({names::fmErrorrP}, [this] { buildCurrentErrors(); });
+    installWindowItem(names::mmnAcpM, [this] { return acp(); });
+    installWindowItem(names::mmnFlags, [this] { return flags(); });
+    installWindowItem(names::mmnErorMP, [this] { return currentErrors(); });
+    installWindowItem(names::mmnServiceM, [this] { return service(); });
+    installWindowItem(names::mmnErorM, [this] { return storedErrors(); });
     installMenus();
+}
+
+namespace {
+
+// A window registered with addLater: asking the registry for it by name
+// builds it the first time, which fills `window`.
+template <class W>
+W *builtOnRequest(const MainWindow &main, const QString &name, W *const &window)
+{
+    main.windows().find(name);
+    return window;
+}
+
+} // namespace
+
+AdcWindow *EngineWindows::acp() const { return builtOnRequest(m_main, names::fmAcp, m_acp); }
+EngineModesWindow *EngineWindows::flags() const { return builtOnRequest(m_main, names::fmFlagss, m_flags); }
+ServiceRecordsWindow *EngineWindows::service() const
+{
+    return builtOnRequest(m_main, names::fmServiseZap, m_service);
+}
+StoredErrorsWindow *EngineWindows::storedErrors() const { return builtOnRequest(m_main, names::fmEror, m_eror); }
+CurrentErrorsWindow *EngineWindows::currentErrors() const
+{
+    return builtOnRequest(m_main, names::fmErrorrP, m_errorsP);
+}
+SetValueDialog *EngineWindows::setValueDialog() const
+{
+    return builtOnRequest(m_main, names::fmKerZminn, m_kerZminn);
+}
+OnOffDialog *EngineWindows::onOffDialog() const { return builtOnRequest(m_main, names::fmKerOnOff, m_kerOnOff); }
+ThrottleCalibrationDialog *EngineWindows::calibrationDialog() const
+{
+    return builtOnRequest(m_main, names::fmKalibrDBDZ, m_kalibr);
+}
+
+void EngineWindows::buildAcp()
+{
+    m_acp = m_main.windows().add(new AdcWindow(&m_main), names::fmAcp, u"АЦП (Мікас)"_s);
+    m_acp->setPlacementKeys(m_main.iniPath(), keys::AcpPlacement);
+    trackWindowFlag(m_acp, names::mmnAcpM, m_main.sharedState().adcWindowOpen);
+    if (m_tables)
+        m_acp->setRows(m_tables->adc);
+}
+
+void EngineWindows::buildFlags()
+{
+    m_flags = m_main.windows().add(new EngineModesWindow(&m_main), names::fmFlagss, u"Ознаки роботи двигуна (Мікас)"_s);
+    m_flags->setPlacementKeys(m_main.iniPath(), keys::FlagssPlacement);
+    trackWindowFlag(m_flags, names::mmnFlags, m_main.sharedState().flagsWindowOpen);
+    if (m_tables)
+        m_flags->setRows(m_tables->flags);
+}
+
+void EngineWindows::buildService()
+{
+    m_service = m_main.windows().add(new ServiceRecordsWindow(&m_main), names::fmServiseZap, u"Сервісні записи"_s);
+    trackWindowFlag(m_service, names::mmnServiceM, m_main.sharedState().serviceWindowOpen);
+    if (m_tables)
+        m_service->setRows(m_tables->service);
+}
+
+void EngineWindows::buildCurrentErrors()
+{
+    m_errorsP =
+        m_main.windows().add(new CurrentErrorsWindow(&m_main), names::fmErrorrP, u"Помилки поточні (Мікас)"_s);
+    m_errorsP->setPlacementKeys(m_main.iniPath(), keys::ErrorrPPlacement);
+    trackWindowFlag(m_errorsP, names::mmnErorMP, m_main.sharedState().currentErrorsWindowOpen);
+    if (m_tables)
+        m_errorsP->setRows(m_tables->currentErrors);
+}
+
+void EngineWindows::buildStoredErrors()
+{
+    m_eror = m_main.windows().add(new StoredErrorsWindow(&m_main), names::fmEror, u"Помилки (Мікас)"_s);
+    trackWindowFlag(m_eror, names::mmnErorM, m_main.sharedState().errorsWindowOpen);
+    connect(m_eror, &StoredErrorsWindow::readRequested, this, [this] {
+        m_queue.queueErrorsRead();
+        this->poke();
+    });
+    connect(m_eror, &StoredErrorsWindow::clearRequested, this, [this] {
+        // Cleared codes are gone from the ECU: the ones last read are
+        // kept first, and nothing is cleared when they could not be.
+        DiagnosticLogs &logs = m_main.bench().logs();
+        const ClearBackup kept =
+            backUpBeforeClearing(logs.logDir(), u"ecu-errors"_s, u"Помилки ЕБК перед стиранням"_s,
+                                 storedErrorLines(m_eror->memoText()), &logs.engineTech());
+        m_eror->setBackupNotice(kept.notice());
+        if (!kept.ok())
+            return;
+        m_queue.queueErrorsClear();
+        this->poke();
+    });
+    connect(m_eror, &StoredErrorsWindow::watchClicked, this, [this](bool on) {
+        m_queue.setErrorsWatch(on);
+        this->poke();
+    });
+}
+
+void EngineWindows::buildSetValue()
+{
+    m_kerZminn = m_main.windows().add(new SetValueDialog(&m_main), names::fmKerZminn, u"Керування"_s);
+    connect(m_kerZminn, &SetValueDialog::writeRequested, this, [this](int raw) {
+        m_queue.applyValue(raw);
+        this->poke();
+    });
+    // The dialog's "Мітка" is the main window's: whoever listens to that
+    // button (the log writers) hears this one too.
+    connect(m_kerZminn, &SetValueDialog::markerPressed, this, [this] {
+        m_main.bench().marker().press();
+        emit m_main.markerRequested();
+    });
+    connect(m_kerZminn, &SetValueDialog::closed, this, [this] {
+        m_queue.closeDialog();
+        this->poke();
+    });
+}
+
+void EngineWindows::buildOnOff()
+{
+    m_kerOnOff = m_main.windows().add(new OnOffDialog(&m_main), names::fmKerOnOff, u"Керування"_s);
+    connect(m_kerOnOff, &OnOffDialog::toggleRequested, this, [this] {
+        m_queue.toggleOnOff();
+        this->poke();
+    });
+    connect(m_kerOnOff, &OnOffDialog::closed, this, [this] {
+        m_queue.closeDialog();
+        this->poke();
+    });
+}
+
+void EngineWindows::buildCalibration()
+{
+    m_kalibr =
+        m_main.windows().add(new ThrottleCalibrationDialog(&m_main), names::fmKalibrDBDZ, u"Калібрування ДПДЗ"_s);
+    connect(m_kalibr, &ThrottleCalibrationDialog::mainButtonPressed, this, [this] {
+        m_queue.calibrationButton();
+        this->poke();
+    });
+    connect(m_kalibr, &ThrottleCalibrationDialog::closed, this, [this] {
+        m_queue.closeCalibration();
+        this->poke();
+    });
 }
 
 void EngineWindows::poke()
@@ -123,7 +195,7 @@ void EngineWindows::poke()
     m_main.bench().pokeEngine();
 }
 
-void EngineWindows::wireWindowFlag(TrackedDialog *w, const QString &menuName, std::atomic<bool> &flag)
+void EngineWindows::trackWindowFlag(TrackedDialog *w, const QString &menuName, std::atomic<bool> &flag)
 {
     // Opened by its menu item or any other way, the window keeps its tick
     // and its flag; the stored-errors window also asks for a read.
@@ -141,10 +213,15 @@ void EngineWindows::wireWindowFlag(TrackedDialog *w, const QString &menuName, st
         flag = false;
         poke();
     });
-    m_main.setMenuHandler(menuName, [this, menuName, w] {
+}
+
+void EngineWindows::installWindowItem(const QString &menuName, std::function<TrackedDialog *()> window)
+{
+    m_main.setMenuHandler(menuName, [this, menuName, window] {
         QAction *a = m_main.menuAction(menuName);
         if (a && !a->isEnabled())
             return;
+        TrackedDialog *w = window();
         if (w->isVisible()) {
             // A second click on a ticked item only brings the window forward.
             if (a)
@@ -189,30 +266,36 @@ void EngineWindows::openControl(int type)
     if (!c)
         return;
     switch (c->dialog) {
-    case ControlCommand::Dialog::SetValue:
-        if (m_kerZminn->isVisible())
+    case ControlCommand::Dialog::SetValue: {
+        SetValueDialog *dialog = setValueDialog();
+        if (dialog->isVisible())
             return;
         m_queue.openSetValue(c->type);
-        m_kerZminn->prepare(*c);
+        dialog->prepare(*c);
         poke();
-        m_kerZminn->show();
+        dialog->show();
         break;
-    case ControlCommand::Dialog::OnOff:
-        if (m_kerOnOff->isVisible())
+    }
+    case ControlCommand::Dialog::OnOff: {
+        OnOffDialog *dialog = onOffDialog();
+        if (dialog->isVisible())
             return;
         m_queue.openOnOff(c->type);
-        m_kerOnOff->prepare(*c);
+        dialog->prepare(*c);
         poke();
-        m_kerOnOff->show();
+        dialog->show();
         break;
-    case ControlCommand::Dialog::Calibration:
-        if (m_kalibr->isVisible())
+    }
+    case ControlCommand::Dialog::Calibration: {
+        ThrottleCalibrationDialog *dialog = calibrationDialog();
+        if (dialog->isVisible())
             return;
         m_queue.openCalibration();
-        m_kalibr->prepare();
+        dialog->prepare();
         poke();
-        m_kalibr->show();
+        dialog->show();
         break;
+    }
     case ControlCommand::Dialog::None:
         clearAdaptation();
         break;
@@ -320,10 +403,15 @@ void EngineWindows::attachLink(EngineLink *link)
 
 void EngineWindows::onTablesLoaded(const EngineTables &tables)
 {
-    m_acp->setRows(tables.adc);
-    m_service->setRows(tables.service);
-    m_flags->setRows(tables.flags);
-    m_errorsP->setRows(tables.currentErrors);
+    m_tables = tables;
+    if (m_acp)
+        m_acp->setRows(tables.adc);
+    if (m_service)
+        m_service->setRows(tables.service);
+    if (m_flags)
+        m_flags->setRows(tables.flags);
+    if (m_errorsP)
+        m_errorsP->setRows(tables.currentErrors);
 }
 
 void EngineWindows::onDiagnostics(const EngineDiagBatch &batch)
@@ -331,48 +419,50 @@ void EngineWindows::onDiagnostics(const EngineDiagBatch &batch)
     if (!batch.extended && batch.configBytes.size() >= 4)
         m_configBytes = batch.configBytes.left(4);
     if (!batch.flagsValues.isEmpty())
-        m_flags->applyValues(batch.flagsValues);
+        flags()->applyValues(batch.flagsValues);
 }
 
 void EngineWindows::onGrid(const EngineGridBatch &batch)
 {
     if (batch.kind == EngineGridBatch::Kind::Adc)
-        m_acp->applyValues(batch.values);
+        acp()->applyValues(batch.values);
     else
-        m_service->applyValues(batch.values);
+        service()->applyValues(batch.values);
 }
 
 void EngineWindows::onCurrentErrors(const CurrentErrorsBatch &batch)
 {
-    m_errorsP->applyAnswer(batch.values);
+    currentErrors()->applyAnswer(batch.values);
 }
 
 void EngineWindows::onStoredErrors(const StoredErrorsBatch &batch)
 {
-    m_eror->setMemoText(batch.memoText);
+    storedErrors()->setMemoText(batch.memoText);
 }
 
 void EngineWindows::onCalibration(const CalibrationBatch &batch)
 {
+    ThrottleCalibrationDialog *kalibr = calibrationDialog();
     if (batch.voltageText || batch.progress)
-        m_kalibr->setVoltage(batch.voltageText.value_or(m_kalibr->voltageText()),
-                             batch.progress.value_or(m_kalibr->progress()));
+        kalibr->setVoltage(batch.voltageText.value_or(kalibr->voltageText()),
+                           batch.progress.value_or(kalibr->progress()));
     if (batch.buttonText)
-        m_kalibr->setButtonText(*batch.buttonText);
+        kalibr->setButtonText(*batch.buttonText);
     if (batch.instruction) {
-        m_kalibr->setInstruction(*batch.instruction);
+        kalibr->setInstruction(*batch.instruction);
         // A refused step leaves the next press starting the calibration
         // afresh; the button must say so rather than offer "Прийняти".
         if (!batch.buttonText && !m_queue.snapshot().apply)
-            m_kalibr->setButtonText(ThrottleCalibrationDialog::startText());
+            kalibr->setButtonText(ThrottleCalibrationDialog::startText());
     }
 }
 
 void EngineWindows::onControlAnswer(const ControlAnswerBatch &batch)
 {
-    if (batch.value && m_kerZminn->command().type == batch.type)
+    // A dialog never built was never opened: no command of its is under way.
+    if (batch.value && m_kerZminn && m_kerZminn->command().type == batch.type)
         m_kerZminn->showValue(*batch.value);
-    if (batch.onOffState && m_kerOnOff->command().type == batch.type)
+    if (batch.onOffState && m_kerOnOff && m_kerOnOff->command().type == batch.type)
         m_kerOnOff->showState(*batch.onOffState);
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QMessageBox;
 
@@ -31,10 +32,17 @@ class ServiceRecordsWindow;
 // window's menu, the window flags the poll step reads and the control queue,
 // and fills them from the engine receiver's batches. Every window is a view
 // over what this fills, so a hidden window is up to date when shown.
+//
+// Each window is built when it is first opened, asked for by name (its
+// accessor below, or the main window's registry) or given values to show:
+// values reach a window only while it is open (the ADC's also while the
+// throttle is calibrated). The rows of the last connection are kept here
+// for the windows still to be built.
 class EngineWindows : public QObject {
     Q_OBJECT
 public:
-    // Creates the engine windows and dialogs and registers them with the main window.
+    // Registers the engine windows and dialogs with the main window and
+    // takes over their menu items.
     EngineWindows(MainWindow &main, QObject *parent = nullptr);
 
     // Takes the receiver's batches from the link (queued: the link lives in
@@ -45,14 +53,15 @@ public:
     QString passport() const { return m_passport; }
     QByteArray configBytes() const { return m_configBytes; }
 
-    AdcWindow *acp() const { return m_acp; }
-    EngineModesWindow *flags() const { return m_flags; }
-    ServiceRecordsWindow *service() const { return m_service; }
-    StoredErrorsWindow *storedErrors() const { return m_eror; }
-    CurrentErrorsWindow *currentErrors() const { return m_errorsP; }
-    SetValueDialog *setValueDialog() const { return m_kerZminn; }
-    OnOffDialog *onOffDialog() const { return m_kerOnOff; }
-    ThrottleCalibrationDialog *calibrationDialog() const { return m_kalibr; }
+    // Built when first asked for.
+    AdcWindow *acp() const;
+    EngineModesWindow *flags() const;
+    ServiceRecordsWindow *service() const;
+    StoredErrorsWindow *storedErrors() const;
+    CurrentErrorsWindow *currentErrors() const;
+    SetValueDialog *setValueDialog() const;
+    OnOffDialog *onOffDialog() const;
+    ThrottleCalibrationDialog *calibrationDialog() const;
 
 public slots:
     void onTablesLoaded(const ventrak::EngineTables &tables);
@@ -80,7 +89,19 @@ private:
     void onAdaptationRequestWritten(const QByteArray &request);
     void onAdaptationClearAnswered(bool positive);
 
-    void wireWindowFlag(TrackedDialog *window, const QString &menuName, std::atomic<bool> &flag);
+    void buildAcp();
+    void buildFlags();
+    void buildService();
+    void buildStoredErrors();
+    void buildCurrentErrors();
+    void buildSetValue();
+    void buildOnOff();
+    void buildCalibration();
+
+    // The item opens its window; the window, once built, keeps the item's
+    // tick and its flag.
+    void installWindowItem(const QString &menuName, std::function<TrackedDialog *()> window);
+    void trackWindowFlag(TrackedDialog *window, const QString &menuName, std::atomic<bool> &flag);
     void installMenus();
     void poke();
 
@@ -95,6 +116,8 @@ private:
     SetValueDialog *m_kerZminn = nullptr;
     OnOffDialog *m_kerOnOff = nullptr;
     ThrottleCalibrationDialog *m_kalibr = nullptr;
+    // The rows of the last connection, for the windows built after it.
+    std::optional<EngineTables> m_tables;
 
     QString m_passport;
     QMessageBox *m_adaptationBox = nullptr;

@@ -31,17 +31,15 @@ GasSession::GasSession(MainWindow &main, QObject *parent) : QObject(parent), m_m
     Workbench &bench = main.bench();
     WindowRegistry &windows = main.windows();
 
-    m_window = windows.add(new GasDiagnosticsWindow(&main), names::fmGBODiagn, u"Діагностика газоблока"_s);
+    // A view over the Workbench's gas diagnostics, which keep the grid, the
+    // charts and their fields whether or not it is shown: built when first
+    // shown or asked for by name.
+    windows.addLater({names::fmGBODiagn}, [this] { buildDiagnosticsWindow(); });
     createSettingsWindows();
     createControlWindows();
     createMapEditor();
     // "Малювати графіки" stays as the user last left it.
     bench.gasDiagnostics().setDrawCharts(read(Ini(bench.iniPath()), keys::MalGrafG));
-    m_window->setDiagnostics(&bench.gasDiagnostics(), bench.iniPath());
-    connect(m_window->drawChartsBox(), &QCheckBox::toggled, this, [this](bool on) {
-        Ini ini(m_main.iniPath());
-        write(ini, keys::MalGrafG, on);
-    });
 
     if (GasLink *link = bench.gasLink()) {
         connect(link, &GasLink::statusText, this, [this](const QString &t) { m_main.setStatusText(2, t); });
@@ -67,8 +65,9 @@ GasSession::GasSession(MainWindow &main, QObject *parent) : QObject(parent), m_m
     main.setMenuHandler(names::mmnStartGaz, [this] { start(); });
     main.setMenuHandler(names::mmnStopGaz, [this] { stop(); });
     main.setMenuHandler(names::mmnWinDiagG, [this] {
-        m_window->show();
-        m_window->raise();
+        GasDiagnosticsWindow *w = window();
+        w->show();
+        w->raise();
     });
     main.setMenuHandler(names::mmnLogG, [this] {
         const bool on = m_main.bench().logs().toggleGasLog();
@@ -88,6 +87,17 @@ GasSession::GasSession(MainWindow &main, QObject *parent) : QObject(parent), m_m
 }
 
 GasSession::~GasSession() = default;
+
+void GasSession::buildDiagnosticsWindow()
+{
+    Workbench &bench = m_main.bench();
+    m_window = m_main.windows().add(new GasDiagnosticsWindow(&m_main), names::fmGBODiagn, u"Діагностика газоблока"_s);
+    m_window->setDiagnostics(&bench.gasDiagnostics(), bench.iniPath());
+    connect(m_window->drawChartsBox(), &QCheckBox::toggled, this, [this](bool on) {
+        Ini ini(m_main.iniPath());
+        write(ini, keys::MalGrafG, on);
+    });
+}
 
 void GasSession::tickWhileOpen(TrackedDialog *window, const QString &item)
 {
@@ -116,6 +126,10 @@ W *builtOnRequest(const WindowRegistry &windows, const QString &name, W *const &
 
 } // namespace
 
+GasDiagnosticsWindow *GasSession::window() const
+{
+    return builtOnRequest(m_main.windows(), names::fmGBODiagn, m_window);
+}
 GasParametersWindow *GasSession::parametersWindow() const
 {
     return builtOnRequest(m_main.windows(), names::fmGBOParam, m_params);
@@ -367,7 +381,7 @@ void GasSession::onSpeedConfirmed()
     m_linkUp = true;
     const Ini ini(m_main.iniPath());
     if (read(ini, keys::OutWindow))
-        m_window->show();
+        window()->show();
 }
 
 } // namespace ventrak

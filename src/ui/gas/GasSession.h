@@ -25,8 +25,8 @@ public:
     explicit GasSession(MainWindow &main, QObject *parent = nullptr);
     ~GasSession() override;
 
-    GasDiagnosticsWindow *window() const { return m_window; }
     // Built when first asked for (or opened from the menu).
+    GasDiagnosticsWindow *window() const;
     GasParametersWindow *parametersWindow() const;
     GasConfigurationWindow *configurationWindow() const;
     GasErrorsWindow *errorsWindow() const;
@@ -46,6 +46,7 @@ private:
     void setStartItemsEnabled(bool started);
     void showError(const QString &text);
     void onSpeedConfirmed();
+    void buildDiagnosticsWindow();
     void createSettingsWindows();
     void buildSettingsWindows();
     void createControlWindows();

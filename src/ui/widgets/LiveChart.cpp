@@ -9,6 +9,11 @@ namespace ventrak {
 LiveChart::LiveChart(const QString &title, double axisMin, double axisMax, QWidget *parent) : QCustomPlot(parent)
 {
     setInteractions({});
+    // Nothing is ever drawn over the chart (no selection, no cursor): its
+    // overlay shares the one buffer instead of a second one to allocate,
+    // clear and lay over the chart at every redraw.
+    if (QCPLayer *overlay = layer(u"overlay"_s))
+        overlay->setMode(QCPLayer::lmLogical);
     // No legend is shown: its entries would only be measured at every redraw.
     legend->setVisible(false);
     setAutoAddPlottableToLegend(false);
@@ -32,6 +37,32 @@ LiveChart::LiveChart(const QString &title, double axisMin, double axisMax, QWidg
     // Drawn when it is first shown (a resize draws a QCustomPlot), not here
     // at a size it will never have.
     m_dirty = true;
+    // Whatever starts a drawing draws what the chart holds now.
+    connect(this, &QCustomPlot::beforeReplot, this, [this] {
+        m_dirty = false;
+        m_firstDrawQueued = false;
+    });
+}
+
+void LiveChart::resizeEvent(QResizeEvent *event)
+{
+    // QCustomPlot draws the whole chart at every resize, and its constructor
+    // has queued a drawing for the event loop, which comes before the first
+    // paint. Until then a resize (the layout's, as the window is first shown)
+    // only takes the new size: the queued drawing is the chart's first.
+    if (m_firstDrawQueued) {
+        setViewport(rect());
+        return;
+    }
+    QCustomPlot::resizeEvent(event);
+}
+
+void LiveChart::paintEvent(QPaintEvent *event)
+{
+    // Painted before the event loop ran (a grab straight after show()).
+    if (m_firstDrawQueued)
+        replot(QCustomPlot::rpQueuedRefresh);
+    QCustomPlot::paintEvent(event);
 }
 
 void LiveChart::setTitle(const QString &title)

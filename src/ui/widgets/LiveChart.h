@@ -31,11 +31,17 @@ public:
     bool dirty() const { return m_dirty; }
     void replotIfDirty();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     QCPTextElement *m_title = nullptr;
     QCPGraph *m_series = nullptr;
     QVector<double> m_values;
     bool m_dirty = false;
+    // A new chart has its first drawing queued for the event loop.
+    bool m_firstDrawQueued = true;
 };
 
 } // namespace ventrak

@@ -1,6 +1,7 @@
 // What the application core makes of a bad Ventrak.ini and of damaged
 // description tables: it starts, uses what it can, says what it could not
 // use, and writes nothing over the technician's files.
+#include "support/WaitFor.h"
 #include "core/app/Workbench.h"
 #include "core/engine/EngineDiagnostics.h"
 #include "core/tables/ParamTableModel.h"
@@ -11,6 +12,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
 
 using namespace ventrak;
 using namespace Qt::StringLiterals;
@@ -154,6 +160,50 @@ TEST_F(WorkbenchSettings, MissingLiveTableIsNamed)
     EXPECT_TRUE(bench.tableFaults().isEmpty());
 }
 
+// Checked ahead in a thread at start-up: start-up's check tells what a check
+// of the moment tells; a later check reads the files again.
+TEST_F(WorkbenchSettings, TablesCheckedAheadTellWhatACheckOfTheMomentTells)
+{
+    copyShippedTables();
+    QByteArray junk = "Heading line\n";
+    for (int i = 0; i < 5; ++i)
+        junk += "%$#@!" + QByteArray::number(i) + " garbage ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\n";
+    put(data() + u"/CONFIG/Table103S.cfg"_s, junk);
+    ASSERT_TRUE(QFile::remove(data() + u"/CONFIG/ErrorListP.cfg"_s));
+    const auto faultLines = [](const Workbench &b) {
+        QStringList lines;
+        for (const TableFault &f : b.tableFaults())
+            lines.append(formatFault(f));
+        return lines;
+    };
+    const auto choose = [](Workbench &b) {
+        b.state().ecuType = 2;
+        b.state().diagType = 0;
+        b.state().gasDiagType = 0;
+    };
+    Workbench now(paths());
+    now.startUp();
+    choose(now);
+    now.checkTables();
+    ASSERT_GE(now.tableFaults().size(), 2);
+
+    Workbench ahead(paths());
+    ahead.checkTablesAhead();
+    ahead.startUp();
+    choose(ahead);
+    ahead.checkTables();
+    EXPECT_EQ(faultLines(ahead), faultLines(now));
+
+    // Tables put right after start-up are read again.
+    const QDir shipped(QString::fromUtf8(VENTRAK_SOURCE_DIR "/data/CONFIG"));
+    for (const QString &name : {u"Table103S.cfg"_s, u"ErrorListP.cfg"_s}) {
+        QFile::remove(data() + u"/CONFIG/"_s + name);
+        ASSERT_TRUE(QFile::copy(shipped.filePath(name), data() + u"/CONFIG/"_s + name));
+    }
+    ahead.checkTables();
+    EXPECT_TRUE(ahead.tableFaults().isEmpty()) << faultLines(ahead).join(u'\n').toStdString();
+}
+
 TEST_F(WorkbenchSettings, JunkTableIsNamedByLineAndShowsNoJunkRows)
 {
     copyShippedTables();
@@ -236,6 +286,46 @@ TEST_F(WorkbenchSettings, PortsListedAheadNameTheSamePortsAsAListingOfTheMoment)
     EXPECT_EQ(given.gasPortName(), u"/dev/ttyUSB7"_s);
     given.settingsChanged();
     EXPECT_EQ(given.gasPortName(), u"/dev/ttyUSB7"_s);
+}
+
+// A listing that goes on until the test lets it end (or, should something
+// wait for it, until a ceiling far beyond any start-up).
+struct HeldListing {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
+    PortListSource source(QList<PortDescription> ports)
+    {
+        return [released = released, done = done, ports] {
+            released.wait_for(std::chrono::milliseconds(ventrak::testing::scaledMs(20000)));
+            *done = true;
+            return ports;
+        };
+    }
+};
+
+// Start-up does not wait for the ports listed ahead: nothing it shows names
+// a port. The names come from that list once it is here or first needed.
+TEST_F(WorkbenchSettings, StartUpDoesNotWaitForThePortsListedAhead)
+{
+    HeldListing held;
+    Workbench bench(paths());
+    bench.listPortsAhead(held.source({{u"/dev/ttyS0"_s, {}, {}, {}}, {u"/dev/ttyUSB3"_s, {}, {}, {}}}));
+    bench.startUp();
+    EXPECT_FALSE(held.done->load());
+    held.release.set_value();
+    EXPECT_EQ(bench.gasPortName(), u"/dev/ttyS0"_s);
+    EXPECT_TRUE(held.done->load());
+
+    // Ports Ventrak.ini names are named at once, the list still being made.
+    put(ini(), "[CONNECT]\r\nComport=/dev/ttyS1\r\nComport2=/dev/ttyS2\r\n");
+    HeldListing again;
+    Workbench named(paths());
+    named.listPortsAhead(again.source({{u"/dev/ttyUSB0"_s, {}, {}, {}}}));
+    named.startUp();
+    EXPECT_EQ(named.gasPortName(), u"/dev/ttyS2"_s);
+    EXPECT_FALSE(again.done->load());
+    again.release.set_value();
 }
 
 } // namespace
