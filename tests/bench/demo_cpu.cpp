@@ -8,6 +8,7 @@
 //   - its resident memory at the start and at the end of the measured time,
 //     and the growth per minute between them.
 // VENTRAK_BENCH_SECONDS shortens the measured time (default 60 s).
+#include "bench/BenchSupport.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,17 +26,8 @@
 
 namespace {
 
-double benchSeconds(double fallback)
-{
-    bool ok = false;
-    const double s = qgetenv("VENTRAK_BENCH_SECONDS").toDouble(&ok);
-    return ok && s > 0 ? s : fallback;
-}
-
-QString binary(const char *name)
-{
-    return QCoreApplication::applicationDirPath() + u'/' + QLatin1StringView(name);
-}
+using ventrak::bench::benchSeconds;
+using ventrak::bench::siblingBinary;
 
 struct Thread {
     QString name;
@@ -95,7 +87,7 @@ void BM_LiveDemo(benchmark::State &state)
         demo.setProcessEnvironment(env);
         demo.setStandardOutputFile(QProcess::nullDevice());
         demo.setStandardErrorFile(QProcess::nullDevice());
-        demo.start(binary("ventrak"),
+        demo.start(siblingBinary("ventrak"),
                    {QStringLiteral("--demo"), QStringLiteral("--data-dir"), data.path(), QStringLiteral("--run"),
                     QStringLiteral("mmnStartMikas,mmnStartGaz,mmnMalGrafM,mmnWinDiagG")});
         if (!demo.waitForStarted(5000)) {

@@ -2,6 +2,7 @@
 // moment a request is allowed to its write, exchanges per second against the
 // line's limit, and the reads the receiver makes per exchange. Runs the real EngineLink against the in-process simulated
 // ECU. Durations (seconds) can be shortened with VENTRAK_BENCH_SECONDS.
+#include "bench/BenchSupport.h"
 #include "core/common/EventLoops.h"
 #include "core/common/LinkThread.h"
 #include "core/engine/EngineLink.h"
@@ -28,13 +29,7 @@ using namespace ventrak;
 
 namespace {
 
-double benchSeconds(double fallback)
-{
-    const QByteArray v = qgetenv("VENTRAK_BENCH_SECONDS");
-    bool ok = false;
-    const double s = v.toDouble(&ok);
-    return ok && s > 0 ? s : fallback;
-}
+using ventrak::bench::benchSeconds;
 
 QCoreApplication *app()
 {

@@ -11,6 +11,7 @@
 //     is dear this, more than the calls, is what the CPU figure follows.
 // Arg 0: the engine link alone (reads per engine exchange); arg 1: both links.
 // VENTRAK_BENCH_SECONDS shortens the measured time (default 30 s).
+#include "bench/BenchSupport.h"
 #include "core/logs/LogFile.h"
 
 #include <QCoreApplication>
@@ -29,17 +30,8 @@ using namespace ventrak;
 
 namespace {
 
-double benchSeconds(double fallback)
-{
-    bool ok = false;
-    const double s = qgetenv("VENTRAK_BENCH_SECONDS").toDouble(&ok);
-    return ok && s > 0 ? s : fallback;
-}
-
-QString binary(const char *name)
-{
-    return QCoreApplication::applicationDirPath() + u'/' + QLatin1StringView(name);
-}
+using ventrak::bench::benchSeconds;
+using ventrak::bench::siblingBinary;
 
 // The sum over every thread of `pid` alive now of what `figure` reads from
 // the thread's file /proc/PID/task/TID/`file`.
@@ -108,7 +100,7 @@ struct Sim {
         QStringList args{QStringLiteral("--engine"), QStringLiteral("10.3"), QStringLiteral("--seed"), QStringLiteral("5")};
         if (withGas)
             args << QStringLiteral("--gas");
-        process.start(binary("ventrak-sim"), args);
+        process.start(siblingBinary("ventrak-sim"), args);
         QByteArray out;
         QElapsedTimer t;
         t.start();
@@ -163,7 +155,7 @@ void BM_RecorderOnPtys(benchmark::State &state)
                          QStringLiteral("--seconds"), QString::number(int(seconds + settleMs / 1000.0 + 30))};
         if (withGas)
             args << QStringLiteral("--gas");
-        recorder.start(binary("ventrak-cli"), args);
+        recorder.start(siblingBinary("ventrak-cli"), args);
         if (!recorder.waitForStarted(5000)) {
             state.SkipWithError("ventrak-cli did not start");
             return;

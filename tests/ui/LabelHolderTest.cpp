@@ -1,6 +1,7 @@
 // A label held by a LabelHolder: a new text of the same size lays nothing
 // out, a text that changes the label's size hint is laid out as a label in
 // the layout would be, also one set while the holder was hidden.
+#include "support/LayoutRequests.h"
 #include "ui/widgets/LabelHolder.h"
 
 #include <QApplication>
@@ -10,23 +11,10 @@
 #include <gtest/gtest.h>
 
 using namespace ventrak;
+using namespace ventrak::testing;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class LayoutRequests : public QObject {
-public:
-    explicit LayoutRequests(QWidget *window) { window->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::LayoutRequest)
-            ++count;
-        return false;
-    }
-};
 
 void settle()
 {

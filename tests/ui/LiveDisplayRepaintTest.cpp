@@ -1,6 +1,7 @@
 // The main window's live display at every answer: a new fuel figure and new
 // chart points repaint what changed, lay nothing of the window out again,
 // and leave on the screen what a fresh paint of the window shows.
+#include "support/LayoutRequests.h"
 #include "support/UiTestSupport.h"
 
 #include "ui/widgets/LiveChart.h"
@@ -19,21 +20,6 @@ using namespace ventrak::testing;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Layout passes asked of a window: a child's new size hint climbs to it.
-class LayoutRequests : public QObject {
-public:
-    explicit LayoutRequests(QWidget *window) { window->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::LayoutRequest)
-            ++count;
-        return false;
-    }
-};
 
 // How many pixels the screen shows otherwise than a fresh paint of `window`.
 int stalePixels(QWidget *window)

@@ -3,6 +3,7 @@
 // moves, the splitter when the record's mark changes. What the window shows
 // on the screen after any run of steps, pages and jumps must be what painting
 // the whole window afresh shows, or some part was left stale.
+#include "support/LayoutRequests.h"
 #include "support/LogBuilder.h"
 
 #include "core/logs/LogExplorerModel.h"
@@ -97,21 +98,6 @@ protected:
     QString path;
     std::unique_ptr<LogExplorerModel> model;
     std::unique_ptr<LogExplorerWindow> window;
-};
-
-// Layout passes asked of a window: a child's new size hint climbs to it.
-class LayoutRequests : public QObject {
-public:
-    explicit LayoutRequests(QWidget *window) { window->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::LayoutRequest)
-            ++count;
-        return false;
-    }
 };
 
 // A step changes the record number, the grid's values, the charts and the

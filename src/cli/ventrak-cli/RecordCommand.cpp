@@ -259,6 +259,8 @@ int runRecord(const QStringList &argsIn, Io &io)
 
     const AppPaths paths(QCoreApplication::applicationDirPath(), dataDir);
     Workbench bench(paths);
+    // Nothing here shows the answers: the logs are written by the links.
+    bench.setLiveViews(false);
     bench.startUp();
     if (const QString notice = bench.settingsFileNotice(); !notice.isEmpty())
         io.err << notice << '\n';
@@ -356,6 +358,7 @@ int runRecord(const QStringList &argsIn, Io &io)
     // The last failure the gas link reported and has not got over: a link
     // still failing when the recording ends ended by failure.
     QString gasFailure;
+    QMetaObject::Connection gasRecovery;
     if (gas) {
         GasLink *link = bench.gasLink();
         QObject::connect(link, &GasLink::statusText, &context, [&](const QString &text) {
@@ -367,16 +370,19 @@ int runRecord(const QStringList &argsIn, Io &io)
                          [&](const GasPassport &p) { print(u"gas[3]:"_s, p.statusText()); });
         // The link goes on after this (it reopens the port at each time-out):
         // a note, not the end of the link ("gas error" is kept for that).
-        QObject::connect(link, &GasLink::portFailed, &context, [&](const QString &reason) {
+        // Any answer after it shows the link works again: heard of only
+        // while a failure stands, so that a healthy link's answers do not
+        // wake this thread at all.
+        QObject::connect(link, &GasLink::portFailed, &context, [&, link](const QString &reason) {
             print(u"gas: "_s, reason);
             gasFailure = reason.isEmpty() ? u"Порт ГБО не відповідає"_s : reason;
+            if (!gasRecovery)
+                gasRecovery = QObject::connect(link, &GasLink::diagnosticReceived, &context, [&] {
+                    gasFailure.clear();
+                    QObject::disconnect(gasRecovery);
+                    gasRecovery = {};
+                });
         });
-        // Any answer shows the link works again. Heard from the diagnostics
-        // the answer has just been applied to, on this thread: a connection
-        // of its own to the link would wake this thread a second time for
-        // every answer.
-        QObject::connect(&bench.gasDiagnostics(), &GasDiagnostics::diagnosticApplied, &context,
-                         [&] { gasFailure.clear(); });
         QObject::connect(link, &GasLink::passportReceived, &context, [&] { gasFailure.clear(); });
         QObject::connect(link, &GasLink::ended, &context, [&](const QString &reason) {
             print(u"gas error: "_s, reason);

@@ -48,10 +48,9 @@ Workbench::Workbench(AppPaths paths, PortFactory ports, QObject *parent)
 
     EngineLink *engine = m_engine->worker();
     connect(engine, &EngineLink::tablesLoaded, &m_engineDiagnostics, &EngineDiagnostics::applyTables);
-    connect(engine, &EngineLink::diagnosticsDecoded, &m_engineDiagnostics, &EngineDiagnostics::applyBatch);
     connect(engine, &EngineLink::portVanished, &m_engineDiagnostics, [this] { m_engineDiagnostics.setValuesStale(true); });
     GasLink *gas = m_gas->worker();
-    connect(gas, &GasLink::diagnosticReceived, &m_gasDiagnostics, &GasDiagnostics::applyDiagnostic);
+    setLiveViews(true);
     connect(gas, &GasLink::memoryReceived, &m_gasImages, &GasMemoryImages::applyMemoryAnswer);
     connect(gas, &GasLink::outputReceived, &m_gasImages, &GasMemoryImages::applyOutputAnswer);
     connect(gas, &GasLink::coefficientReceived, &m_gasImages, &GasMemoryImages::applyCoefficientAnswer);
@@ -63,6 +62,29 @@ Workbench::Workbench(AppPaths paths, PortFactory ports, QObject *parent)
     // A session that ended by itself needs no "Стоп" before the next "Старт".
     connect(gas, &GasLink::ended, this, [this] { m_gasActive = false; });
     connectVisit();
+}
+
+void Workbench::setLiveViews(bool on)
+{
+    if (on == !m_liveViews.isEmpty())
+        return;
+    if (!on) {
+        for (const QMetaObject::Connection &c : std::as_const(m_liveViews))
+            disconnect(c);
+        m_liveViews.clear();
+        return;
+    }
+    EngineLink *engine = m_engine->worker();
+    GasLink *gas = m_gas->worker();
+    m_liveViews = {
+        connect(engine, &EngineLink::diagnosticsDecoded, &m_engineDiagnostics, &EngineDiagnostics::applyBatch),
+        connect(engine, &EngineLink::diagnosticsDecoded, this,
+                [this](const EngineDiagBatch &b) {
+                    m_visit.addChartSample({QDateTime::currentMSecsSinceEpoch(), b.points.rpm, b.points.ignitionAngle,
+                                            b.points.idleValve});
+                }),
+        connect(gas, &GasLink::diagnosticReceived, &m_gasDiagnostics, &GasDiagnostics::applyDiagnostic),
+    };
 }
 
 // The visit listens to what the links already tell the windows; nothing of
@@ -155,10 +177,6 @@ void Workbench::connectVisit()
             return;
         m_visit.addActuatorValue(u"Калібрування ДПДЗ"_s, *b.instruction, now());
         changed();
-    });
-    connect(engine, &EngineLink::diagnosticsDecoded, this, [this](const EngineDiagBatch &b) {
-        m_visit.addChartSample({QDateTime::currentMSecsSinceEpoch(), b.points.rpm, b.points.ignitionAngle,
-                                b.points.idleValve});
     });
 
     GasLink *gas = m_gas->worker();

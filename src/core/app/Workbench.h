@@ -72,6 +72,12 @@ public:
     // `list` is the system's listing unless a test gives its own.
     void listPortsAhead(PortListSource list = {});
 
+    // The live views (the grids, charts and lamps the windows show, the
+    // visit's chart samples) follow every diagnostics answer; on by default.
+    // A program that shows none (the recorder) turns them off: each answer
+    // woke its main thread to make texts no one reads.
+    void setLiveViews(bool on);
+
     // --- start-up -------------------------------------------------------------
     // Folders for logs, arrays, map texts and firmware; the gas-pressure axis
     // origin; the settings the links use from their next request on; the port
@@ -192,6 +198,7 @@ private:
     QList<TableFault> m_tableFaults;
 
     Visit m_visit;
+    QList<QMetaObject::Connection> m_liveViews; // while the live views follow the answers
     // Names of the current-errors and service rows of this connection.
     QList<QStringList> m_currentErrorRows;
     QList<QStringList> m_serviceRows;
