@@ -5,6 +5,7 @@
 #include "core/tables/TextHelpers.h"
 
 #include <algorithm>
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +23,12 @@ QString waitingText(int speedCode)
 {
     const auto baud = gasBaudForSpeedCode(speedCode);
     return u": ГБО Запит на швидкість "_s + QString::number(baud.value_or(0));
+}
+
+qint64 steadyUs()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 QThread::Priority priorityFor(int potik)
@@ -133,6 +140,7 @@ void GasLink::finishStart(const GasStartConfig &config, quint64 generation)
     gasClearReceive(m_state);
     m_port->setBaudRate(9600);
     m_lag.reset();
+    m_diagnosticDue.reset();
     m_state.answerHeads = {};
     m_portLost = false;
     if (!m_port->open()) {
@@ -221,6 +229,8 @@ void GasLink::runPoll()
     } else {
         m_pollTimer.stop();
     }
+    if (d.action == GasPollAction::SendDiagnostic)
+        sleepThroughAnswer();
 }
 
 void GasLink::writeRequest()
@@ -228,7 +238,46 @@ void GasLink::writeRequest()
     techLine(u" > "_s + StrToHex(m_state.request) + m_state.requestLabel);
     m_port->clear();
     m_port->write(m_state.request);
+    m_writtenUs = steadyUs();
     emit requestWritten(m_state.request);
+}
+
+void GasLink::sleepThroughAnswer()
+{
+    // The diagnostics answer comes at the same time after its request, turn
+    // after turn: slept through to then and read whole, one wake-up in place
+    // of one at its first byte and one at its end. Never past the time-out,
+    // which stays the poll step's; what has not come by then comes through
+    // the event loop as before. A port that receives only through its
+    // thread's events is left to them.
+    if (!m_port->gathersWhileAsleep() || !m_sessionRunning.load() || !m_state.awaitingAnswer)
+        return;
+    const qint64 dueUs = m_diagnosticDue.next();
+    if (dueUs <= 0)
+        return; // this answer wakes the link and is measured
+    const qint64 timeoutEndUs = m_writtenUs + qint64(boundedMs(m_shared.gasTimeoutMs.load())) * 1000;
+    const qint64 sleepUntilUs = std::min(m_writtenUs + dueUs, timeoutEndUs);
+    const qint64 waitUs = sleepUntilUs - steadyUs();
+    if (waitUs > 0 && (!sleepUs(waitUs) || !m_port->isOpen()))
+        return;
+    const QByteArray got = m_port->readAll();
+    if (got.isEmpty()) {
+        m_diagnosticDue.missed(); // later than it was: its first byte wakes the link
+        return;
+    }
+    GasRxResult r = gasReceive(m_state, got, m_clock.nowMs());
+    const bool wholeAtWake = r.complete;
+    readAnswerRest(r);
+    if (!r.complete)
+        return; // the line paused: the rest wakes the link
+    if (wholeAtWake)
+        m_diagnosticDue.wholeAtWake();
+    else
+        m_diagnosticDue.measured(steadyUs() - m_writtenUs);
+    // The next poll step from the event loop, so that one never runs inside
+    // another (with no pause the next request would follow at once).
+    finishAnswer(r, false);
+    poke();
 }
 
 void GasLink::recover()
@@ -314,6 +363,17 @@ void GasLink::onReadyRead()
     if (!m_port)
         return;
     GasRxResult r = gasReceive(m_state, m_port->readAll(), m_clock.nowMs());
+    readAnswerRest(r);
+    if (!r.complete)
+        return;
+    if (r.valid && m_state.request.size() > gasline::kService
+        && static_cast<std::uint8_t>(m_state.request.at(gasline::kService)) == 0x21)
+        m_diagnosticDue.measured(steadyUs() - m_writtenUs);
+    finishAnswer(r, true);
+}
+
+void GasLink::readAnswerRest(GasRxResult &r)
+{
     if (!r.complete && r.awaited > 0 && m_running && m_sessionRunning.load()) {
         // The format byte says how many bytes are still on their way: slept
         // through at once, not woken for at each. Never past the answer's
@@ -326,15 +386,18 @@ void GasLink::onReadyRead()
             [&](const QByteArray &more) { r = gasReceive(m_state, more, m_clock.nowMs()); },
             [this](qint64 us) { return sleepUs(us); }, 0, &m_lag);
     }
-    if (!r.complete)
-        return;
+}
+
+void GasLink::finishAnswer(const GasRxResult &r, bool pollNow)
+{
     techLine(u" < "_s + StrToHex(r.frame));
     if (!r.valid) {
         techLine(u" Невірна контрольна сума!!! "_s + StrToHex(r.frame));
     } else {
         dispatch(r.frame);
     }
-    runPoll();
+    if (pollNow)
+        runPoll();
 }
 
 void GasLink::dispatch(const QByteArray &frame)

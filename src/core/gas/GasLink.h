@@ -94,6 +94,14 @@ private:
     void recover();
     void reopen(quint64 generation);
     void onReadyRead();
+    // What is still on its way of an answer begun: slept through and read.
+    void readAnswerRest(GasRxResult &r);
+    // A taken answer: logged and handed on; the next poll step at once
+    // when `pollNow`.
+    void finishAnswer(const GasRxResult &r, bool pollNow);
+    // After a diagnostics request: sleeps to when its answer is due and
+    // takes what came, when that time is known.
+    void sleepThroughAnswer();
     void onPortError(ventrak::SerialPort::Error error, const QString &reason);
     void endSession(const QString &reason);
     void reportFailure();
@@ -119,6 +127,8 @@ private:
     quint64 m_generation = 0;
     std::atomic<bool> m_sessionRunning{false};
     LineLag m_lag; // how late the line hands over what it sends
+    AnswerDue m_diagnosticDue; // how long after its request a diagnostics answer is whole
+    qint64 m_writtenUs = 0;    // when the last request was written
     std::mutex m_waitMutex;
     std::condition_variable m_wake; // ends a sleep of the worker at "Стоп" or exit
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 namespace ventrak {
 
@@ -25,6 +26,24 @@ void LineLag::late(qint64 lateUs)
     if (lateUs > kMaxUs)
         return;
     m_us = std::clamp<qint64>(lateUs + lateUs / 4, 0, kMaxUs);
+}
+
+qint64 AnswerDue::next()
+{
+    if (m_steady + 1 < kSteadyAnswers || m_sleeps + 1 >= kMeasureEvery) {
+        m_sleeps = 0;
+        return 0;
+    }
+    ++m_sleeps;
+    return m_us;
+}
+
+void AnswerDue::measured(qint64 us)
+{
+    us = std::max<qint64>(us, 1);
+    m_steady = m_last > 0 && std::abs(us - m_last) <= kSteadyUs ? m_steady + 1 : 0;
+    m_last = us;
+    m_us = us + kMarginUs;
 }
 
 void readFrameRest(SerialPort &port, qint64 maxUs, const std::function<int()> &awaited,

@@ -2,6 +2,7 @@
 
 #include "core/serial/SerialPort.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace ventrak {
@@ -38,6 +39,48 @@ public:
 
 private:
     qint64 m_us = 0;
+};
+
+// How long after a request its answer is whole, learnt from the answers
+// read: a link that knows it sleeps from the request to then and reads the
+// answer at once, instead of waking at its first byte and again at its end.
+//
+// Only a line whose answers come steadily is slept through: one that hands
+// bytes over in bursts (an adapter at its factory latency timer) finishes an
+// answer anywhere within a burst's time, and a sleep to the latest time seen
+// would hold most answers back. So the time is taken from answers the link
+// was woken by, and slept through only after a few of them came within a
+// millisecond of each other; every few requests one is left to wake the link
+// again, which keeps the time and the steadiness measured. A sleep ends a
+// little past the time learnt and is tried a little earlier at every answer
+// found whole at the wake: an answer that came earlier waits at most that
+// margin, one that comes later is waited for as before and teaches the new
+// time.
+class AnswerDue {
+public:
+    static constexpr qint64 kMarginUs = 300;  // past the latest answer measured
+    static constexpr qint64 kStepUs = 30;     // earlier at every answer found whole at the wake
+    static constexpr qint64 kSteadyUs = 1000; // answers this close to each other come steadily
+    static constexpr int kSteadyAnswers = 3;  // measured so close in a row before any is slept through
+    static constexpr int kMeasureEvery = 8;   // of the requests slept through, one wakes the link
+
+    // For the request just written: how long after it to sleep (0: let the
+    // answer wake the link, and measure it).
+    qint64 next();
+    // The answer was whole `us` after its request, and the link knew it
+    // then: woken by it, or having waited on past the time slept to.
+    void measured(qint64 us);
+    // The answer was whole already when the link woke.
+    void wholeAtWake() { m_us = std::max<qint64>(1, m_us - kStepUs); }
+    // Nothing of it had come when the link woke: no longer steady.
+    void missed() { m_steady = 0; }
+    void reset() { *this = AnswerDue(); }
+
+private:
+    qint64 m_us = 0;   // the time slept to
+    qint64 m_last = 0; // the last answer measured
+    int m_steady = 0;  // answers in a row measured within kSteadyUs of the one before
+    int m_sleeps = 0;  // requests slept through since the last measured
 };
 
 // The rest of a frame whose header has told its length, taken in one read.

@@ -145,6 +145,28 @@ TEST(GasLinkSim, AKnownAnswerIsTakenInTwoReads)
     }
 }
 
+// A controller that answers at the same time after every request is slept
+// through from the request to then: most answers are taken whole in the one
+// read after that sleep (two without it), and none is lost or cut.
+// Pace, not order: the read count is checked only unscaled.
+TEST(GasLinkSim, ASteadyAnswerIsSleptThroughToItsTime)
+{
+    SimRig rig;
+    rig.start(2);
+    ASSERT_TRUE(waitFor([&] { return rig.frames.size() >= 8; }));
+    rig.port.load()->resetCounts();
+    const qsizetype first = rig.frames.size();
+    ASSERT_TRUE(waitFor([&] { return rig.frames.size() >= first + 40; }));
+    const int exchanges = int(rig.frames.size() - first);
+    const int reads = rig.port.load()->reads();
+    rig.link.reset();
+    for (const QByteArray &f : rig.frames)
+        EXPECT_EQ(f.size(), 45);
+    if (scaledMs(1) == 1) {
+        EXPECT_LE(reads, exchanges + exchanges / 3) << reads << " reads for " << exchanges << " exchanges";
+    }
+}
+
 TEST(GasLinkSim, KeepsPollingThroughDroppedBadAndSplitAnswers)
 {
     struct Case {

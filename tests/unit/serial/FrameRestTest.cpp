@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace ventrak;
@@ -175,6 +176,92 @@ TEST(FrameRest, TheEchoGraceStillLengthensTheFirstSleep)
     const Reading r = readFrame(line, clock, 6, byteUs - 1, &lag, byteUs);
     EXPECT_EQ(r.sleeps, 1);
     EXPECT_EQ(r.doneAfterUs, 7 * byteUs);
+}
+
+// A link that sleeps from its request to when the answer is due, as the gas
+// link does with its diagnostics answers: each answer is "whole" at its
+// arrival time after the request. Counts how many answers were slept
+// through (one wake-up in place of two) and the longest an answer that
+// had come waited for the link.
+struct DueRun {
+    int sleptThrough = 0;
+    qint64 longestHeldUs = 0;
+};
+
+DueRun runAnswers(AnswerDue &due, const std::vector<qint64> &arrivalsUs)
+{
+    DueRun run;
+    for (const qint64 arrival : arrivalsUs) {
+        const qint64 sleep = due.next();
+        if (sleep <= 0) {
+            due.measured(arrival); // woken by the answer
+        } else if (arrival <= sleep) {
+            ++run.sleptThrough;
+            run.longestHeldUs = std::max(run.longestHeldUs, sleep - arrival);
+            due.wholeAtWake();
+        } else {
+            due.missed(); // nothing yet at the wake: its first byte wakes the link
+            due.measured(arrival);
+        }
+    }
+    return run;
+}
+
+TEST(FrameRest, AnAnswerIsSleptThroughOnlyWhileItComesSteadily)
+{
+    // A steady line: answers 12 ms after their request, 0.1 ms of jitter.
+    std::vector<qint64> steady;
+    for (int i = 0; i < 400; ++i)
+        steady.push_back(12'000 + (i * 37) % 100);
+    // An adapter handing bytes over at its latency timer: an answer is whole
+    // anywhere within 16 ms.
+    std::vector<qint64> bursty;
+    unsigned x = 12345;
+    for (int i = 0; i < 400; ++i) {
+        x = x * 1103515245u + 12345u;
+        bursty.push_back(2'000 + qint64((x >> 8) % 16'000));
+    }
+    // Steady, then 3 ms later from answer 200 on (the controller got busier).
+    std::vector<qint64> shifted = steady;
+    for (size_t i = 200; i < shifted.size(); ++i)
+        shifted[i] += 3'000;
+    const struct {
+        const char *what;
+        const std::vector<qint64> &arrivals;
+        int leastSlept, mostSlept;
+        qint64 mostHeldUs;
+    } cases[] = {
+        {"steady", steady, 300, 400, AnswerDue::kMarginUs + 100},
+        {"bursty", bursty, 0, 40, 16'000},
+        {"shifted", shifted, 290, 400, AnswerDue::kMarginUs + 100},
+    };
+    for (const auto &c : cases) {
+        AnswerDue due;
+        const DueRun run = runAnswers(due, c.arrivals);
+        EXPECT_GE(run.sleptThrough, c.leastSlept) << c.what;
+        EXPECT_LE(run.sleptThrough, c.mostSlept) << c.what;
+        EXPECT_LE(run.longestHeldUs, c.mostHeldUs) << c.what;
+    }
+}
+
+TEST(FrameRest, TheAnswerTimeIsMeasuredAgainEveryFewRequests)
+{
+    AnswerDue due;
+    EXPECT_EQ(due.next(), 0) << "nothing known: the answer wakes the link";
+    for (int i = 0; i < AnswerDue::kSteadyAnswers; ++i)
+        due.measured(5'000);
+    std::vector<qint64> sleeps;
+    for (int i = 0; i < 2 * AnswerDue::kMeasureEvery; ++i)
+        sleeps.push_back(due.next());
+    EXPECT_EQ(sleeps[0], 5'000 + AnswerDue::kMarginUs);
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 0), 2) << "one request in eight measured";
+    due.wholeAtWake();
+    EXPECT_EQ(due.next(), 5'000 + AnswerDue::kMarginUs - AnswerDue::kStepUs);
+    due.missed();
+    EXPECT_EQ(due.next(), 0) << "a miss ends the sleeping until the line is steady again";
+    due.measured(5'000);
+    due.reset();
+    EXPECT_EQ(due.next(), 0);
 }
 
 } // namespace
