@@ -168,6 +168,11 @@ bool EngineLink::sleepUs(qint64 us)
     return !m_wake.wait_for(lock, std::chrono::microseconds(us), [this] { return interrupted(); });
 }
 
+bool EngineLink::techOn() const
+{
+    return m_logs.engineTech().isOpen();
+}
+
 void EngineLink::writeTech(const QString &rest, bool stamped)
 {
     TechLog &log = m_logs.engineTech();
@@ -607,7 +612,8 @@ void EngineLink::sendRequest(const QByteArray &request, qint64 allowedAtUs)
     m_rx.clear();
     m_request = request;
     m_answerHandled = false;
-    writeTech(u" > "_s + StrToHex(request) + kline::requestLabel(request));
+    if (techOn())
+        writeTech(u" > "_s + StrToHex(request) + kline::requestLabel(request));
     m_port->clear();
     m_port->write(request);
     emit requestWritten(request, allowedAtUs, steadyUs());
@@ -747,7 +753,8 @@ void EngineLink::receive()
         m_poll.lastAnswerTick = now;
         m_lastAnswerUs = m_readyAtUs;
         m_poll.timeoutCount = 0;
-        writeTech(u" > "_s + StrToHex(m_request) + u" < "_s + StrToHex(frame));
+        if (techOn())
+            writeTech(u" > "_s + StrToHex(m_request) + u" < "_s + StrToHex(frame));
         if (!checksumOk) {
             m_poll.readyToSend = true;
             writeTech(u" Невірна контрольна сума!!!"_s);
@@ -774,7 +781,8 @@ void EngineLink::receive()
             return;
         }
         m_poll.awaitingAnswer = false;
-        writeTech(u" "_s + StrToHex(frame));
+        if (techOn())
+            writeTech(u" "_s + StrToHex(frame));
     }
     handleAnswer(m_request, frame);
     m_poll.readyToSend = true;
@@ -792,7 +800,8 @@ void EngineLink::handleAnswer(const QByteArray &request, const QByteArray &frame
         if (batch.alam1)
             m_shared.ecuAlam1.store(*batch.alam1);
         m_logs.writeEngineLogRecord(frame, extended, st.ecuType, m_shared.gasDiagType.load());
-        writeTech(u" "_s + StrToHex(frame));
+        if (techOn())
+            writeTech(u" "_s + StrToHex(frame));
         emit diagnosticsDecoded(batch);
         return;
     }

@@ -175,6 +175,8 @@ private:
     EngineDecodeSettings decodeSettings() const;
     QString portName() const { return m_settings.portName; }
     void writeTech(const QString &rest, bool stamped = true);
+    // Whether the technical log takes lines: the hex of a frame is made only for it.
+    bool techOn() const;
     void sleepMs(int ms);
     // As sleepMs, to the microsecond; false when a stop or exit cut it short.
     bool sleepUs(qint64 us);

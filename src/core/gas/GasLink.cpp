@@ -81,6 +81,11 @@ void GasLink::techLine(const QString &rest)
         m_logs->gasTech().writeStamped(rest);
 }
 
+bool GasLink::techLogOn() const
+{
+    return m_logs && m_logs->gasTech().isOpen();
+}
+
 void GasLink::setSessionRunning(bool on)
 {
     m_sessionRunning.store(on);
@@ -206,8 +211,16 @@ void GasLink::poke()
 
 void GasLink::runPoll()
 {
+    // An answer slept through and taken leads straight on to the next step
+    // (only with no pause to keep does that step send again at once).
+    while (pollStep()) {
+    }
+}
+
+bool GasLink::pollStep()
+{
     if (!m_running || m_reopening || !m_port)
-        return;
+        return false;
     const Millis now = m_clock.nowMs();
     const bool extended = m_shared.gasDiagType.load() != 0;
     const GasPollDecision d = gasPollStep(m_state, now, extended, boundedMs(m_shared.gasVzMs.load()),
@@ -219,7 +232,7 @@ void GasLink::runPoll()
         break;
     case GasPollAction::Recover:
         recover();
-        return;
+        return false;
     case GasPollAction::None:
         break;
     }
@@ -229,20 +242,20 @@ void GasLink::runPoll()
     } else {
         m_pollTimer.stop();
     }
-    if (d.action == GasPollAction::SendDiagnostic)
-        sleepThroughAnswer();
+    return d.action == GasPollAction::SendDiagnostic && sleepThroughAnswer();
 }
 
 void GasLink::writeRequest()
 {
-    techLine(u" > "_s + StrToHex(m_state.request) + m_state.requestLabel);
+    if (techLogOn())
+        techLine(u" > "_s + StrToHex(m_state.request) + m_state.requestLabel);
     m_port->clear();
     m_port->write(m_state.request);
     m_writtenUs = steadyUs();
     emit requestWritten(m_state.request);
 }
 
-void GasLink::sleepThroughAnswer()
+bool GasLink::sleepThroughAnswer()
 {
     // The diagnostics answer comes at the same time after its request, turn
     // after turn: slept through to then and read whole, one wake-up in place
@@ -251,33 +264,31 @@ void GasLink::sleepThroughAnswer()
     // the event loop as before. A port that receives only through its
     // thread's events is left to them.
     if (!m_port->gathersWhileAsleep() || !m_sessionRunning.load() || !m_state.awaitingAnswer)
-        return;
+        return false;
     const qint64 dueUs = m_diagnosticDue.next();
     if (dueUs <= 0)
-        return; // this answer wakes the link and is measured
+        return false; // this answer wakes the link and is measured
     const qint64 timeoutEndUs = m_writtenUs + qint64(boundedMs(m_shared.gasTimeoutMs.load())) * 1000;
     const qint64 sleepUntilUs = std::min(m_writtenUs + dueUs, timeoutEndUs);
     const qint64 waitUs = sleepUntilUs - steadyUs();
     if (waitUs > 0 && (!sleepUs(waitUs) || !m_port->isOpen()))
-        return;
+        return false;
     const QByteArray got = m_port->readAll();
     if (got.isEmpty()) {
         m_diagnosticDue.missed(); // later than it was: its first byte wakes the link
-        return;
+        return false;
     }
     GasRxResult r = gasReceive(m_state, got, m_clock.nowMs());
     const bool wholeAtWake = r.complete;
     readAnswerRest(r);
     if (!r.complete)
-        return; // the line paused: the rest wakes the link
+        return false; // the line paused: the rest wakes the link
     if (wholeAtWake)
         m_diagnosticDue.wholeAtWake();
     else
         m_diagnosticDue.measured(steadyUs() - m_writtenUs);
-    // The next poll step from the event loop, so that one never runs inside
-    // another (with no pause the next request would follow at once).
     finishAnswer(r, false);
-    poke();
+    return true;
 }
 
 void GasLink::recover()
@@ -390,9 +401,11 @@ void GasLink::readAnswerRest(GasRxResult &r)
 
 void GasLink::finishAnswer(const GasRxResult &r, bool pollNow)
 {
-    techLine(u" < "_s + StrToHex(r.frame));
+    if (techLogOn())
+        techLine(u" < "_s + StrToHex(r.frame));
     if (!r.valid) {
-        techLine(u" Невірна контрольна сума!!! "_s + StrToHex(r.frame));
+        if (techLogOn())
+            techLine(u" Невірна контрольна сума!!! "_s + StrToHex(r.frame));
     } else {
         dispatch(r.frame);
     }

@@ -99,15 +99,22 @@ private:
     // A taken answer: logged and handed on; the next poll step at once
     // when `pollNow`.
     void finishAnswer(const GasRxResult &r, bool pollNow);
+    // One step of the poll; true when it took an answer and the next step
+    // is due at once.
+    bool pollStep();
     // After a diagnostics request: sleeps to when its answer is due and
-    // takes what came, when that time is known.
-    void sleepThroughAnswer();
+    // takes what came, when that time is known; true when the answer was
+    // taken (the caller runs the next step).
+    bool sleepThroughAnswer();
     void onPortError(ventrak::SerialPort::Error error, const QString &reason);
     void endSession(const QString &reason);
     void reportFailure();
     void dispatch(const QByteArray &frame);
     void writeRequest();
     void techLine(const QString &rest);
+    // Whether the technical log takes lines: the hex of every frame is made
+    // only for it.
+    bool techLogOn() const;
     void setSessionRunning(bool on);
     // Sleeps in the kernel; false when "Стоп" or exit cut it short.
     bool sleepUs(qint64 us);
