@@ -92,7 +92,9 @@ IndicatorRow::IndicatorRow(QWidget *parent) : QFrame(parent)
     // note beside "Мітка" gives way.
     m_logsOn = new QLabel(this);
     m_logsOn->setObjectName(names::lbLogsOn);
-    m_logsOn->setStyleSheet(u"QLabel#lbLogsOn { color: #B00000; }"_s);
+    QPalette red = m_logsOn->palette();
+    red.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
+    m_logsOn->setPalette(red);
     m_logsOn->hide();
     row->addWidget(m_logsOn);
 }

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -363,7 +364,22 @@ void MainWindow::buildCentral()
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setWordWrap(false);
-    m_grid->setStyleSheet(u"QTableView#StringGrid1 { background-color: #008080; }"_s);
+    // Teal behind the rows, the grid lines a shade darker (the style draws
+    // them in the window colour darkened): a palette, not a style sheet,
+    // which would draw every cell through the style-sheet style at every
+    // refresh of the live values. The header and the scroll bars keep the
+    // window colour of the rest of the program.
+    const QColor teal(0x00, 0x80, 0x80);
+    QPalette gridPalette = m_grid->palette();
+    gridPalette.setColor(QPalette::Base, teal);
+    gridPalette.setColor(QPalette::Window, teal);
+    m_grid->setPalette(gridPalette);
+    for (QWidget *part : std::initializer_list<QWidget *>{m_grid->horizontalHeader(), m_grid->verticalHeader(),
+                                                          m_grid->horizontalScrollBar(), m_grid->verticalScrollBar()}) {
+        QPalette own = part->palette();
+        own.setColor(QPalette::Window, QApplication::palette(part).color(QPalette::Window));
+        part->setPalette(own);
+    }
     auto *delegate = new GridColorDelegate([this] { return sharedState().liveTableLoaded.load(); }, m_grid);
     // The last values before the engine's port vanished stay, greyed, so
     // they are not taken for live ones.

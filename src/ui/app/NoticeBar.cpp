@@ -3,6 +3,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QToolButton>
 
@@ -13,8 +14,11 @@ namespace ventrak {
 NoticeBar::NoticeBar(QWidget *parent) : QFrame(parent)
 {
     setObjectName(names::pnNotice);
-    setFrameShape(QFrame::StyledPanel);
-    setStyleSheet(u"QFrame#pnNotice { background-color: #FFF3C4; border: 1px solid #C8A400; }"_s);
+    // Painted by the bar itself (paintEvent), not by a style sheet: a style
+    // sheet puts the whole window's widgets through the slower style-sheet
+    // style and costs start-up its parsing.
+    setFrameShape(QFrame::Box);
+    setLineWidth(1);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(6, 3, 3, 3);
     m_label = new QLabel(this);
@@ -68,6 +72,14 @@ void NoticeBar::hideEvent(QHideEvent *event)
 {
     QFrame::hideEvent(event);
     emit takenHeightChanged();
+}
+
+void NoticeBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0xFF, 0xF3, 0xC4));
+    painter.setPen(QColor(0xC8, 0xA4, 0x00));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void NoticeBar::resizeEvent(QResizeEvent *event)
