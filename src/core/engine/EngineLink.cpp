@@ -201,6 +201,7 @@ void EngineLink::connectProcedure(bool reconnecting)
 {
     setState(State::Connecting);
     m_lag.reset();
+    m_answerShapes.clear();
     {
         std::lock_guard lock(m_passportMutex);
         m_passport.clear();
@@ -645,7 +646,13 @@ void EngineLink::awaitAnswerRest(qint64 graceUs)
     const Millis left = m_poll.lastRequestTick + inputs().timeoutMs + 1 - m_clock.nowMs();
     readFrameRest(
         *m_port, left * 1000,
-        [this] { return kline::bytesAwaited(m_request, m_rx, kline::scanAnswer(m_request, m_rx)); },
+        [this] {
+            const AnswerScan scan = kline::scanAnswer(m_request, m_rx);
+            const auto known = m_answerShapes.constFind(m_request);
+            return known == m_answerShapes.cend()
+                       ? kline::bytesAwaited(m_request, m_rx, scan)
+                       : kline::bytesHoped(m_request, m_rx, scan, known->head, known->length);
+        },
         [this](const QByteArray &more) { m_rx += more; }, [this](qint64 us) { return sleepUs(us); }, graceUs, &m_lag);
     announceStop();
 }
@@ -739,6 +746,8 @@ void EngineLink::receive()
         return;
     const QByteArray frame = kline::answerFrame(m_request, m_rx, scan);
     const bool checksumOk = scan.kind == FrameScan::Complete;
+    if (checksumOk)
+        m_answerShapes.insert(m_request, {static_cast<std::uint8_t>(m_rx.at(scan.at)), scan.length});
     const int n = int(m_request.size());
     const auto at = [&](int pos) { return int(static_cast<unsigned char>(frame.at(pos - 1))); };
     // The service id follows the length byte when the format byte has none.

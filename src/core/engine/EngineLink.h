@@ -11,12 +11,14 @@
 #include "core/serial/SerialPort.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -213,6 +215,13 @@ private:
     // sent before.
     std::atomic<bool> m_stopAnnounce{false};
     LineLag m_lag; // how late the line hands over what it sends
+    // How the last whole answer to each request began and how long it was:
+    // an answer begun so is slept through whole from its first byte.
+    struct AnswerShape {
+        std::uint8_t head = 0;
+        int length = 0;
+    };
+    QHash<QByteArray, AnswerShape> m_answerShapes;
     std::mutex m_waitMutex;
     std::condition_variable m_wake; // ends every wait of the worker at a stop or exit
     mutable std::mutex m_passportMutex;

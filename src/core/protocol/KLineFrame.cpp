@@ -64,6 +64,17 @@ int bytesAwaited(QByteArrayView request, QByteArrayView rx, const AnswerScan &sc
     return int(request.size() - echoed);
 }
 
+int bytesHoped(QByteArrayView request, QByteArrayView rx, const AnswerScan &scan, std::uint8_t familiarHead,
+               int familiarLength)
+{
+    const int awaited = bytesAwaited(request, rx, scan);
+    if (awaited <= 0 || familiarLength <= 0 || scan.at < 0 || scan.at >= rx.size()
+        || static_cast<std::uint8_t>(rx.at(scan.at)) != familiarHead)
+        return awaited;
+    const qsizetype length = scan.length > 0 ? scan.length : familiarLength;
+    return int(std::max<qsizetype>(awaited, scan.at + length - rx.size()));
+}
+
 QByteArray answerFrame(const QByteArray &request, QByteArrayView rx, const AnswerScan &scan)
 {
     if (scan.at < 0 || scan.length <= 0 || scan.at + scan.length > rx.size())

@@ -36,6 +36,16 @@ AnswerScan scanAnswer(QByteArrayView request, QByteArrayView rx);
 // answer has begun, and when the scan has its verdict. Never more than the
 // scan needs before its verdict.
 int bytesAwaited(QByteArrayView request, QByteArrayView rx, const AnswerScan &scan);
+// What a receiver may sleep through when it knows how the last answer to the
+// same request began and how long it was (`familiarLength` bytes from its
+// format byte `familiarHead`; 0 when none is known): an answer begun with
+// that byte is hoped to be as long, and slept through whole from its first
+// byte, before its header gives the length (one sleep for it instead of one
+// for the header and another for the rest). A shorter answer behind a byte
+// that only looks so is held back by the difference, never past the time-out
+// the receiver keeps. Otherwise bytesAwaited.
+int bytesHoped(QByteArrayView request, QByteArrayView rx, const AnswerScan &scan, std::uint8_t familiarHead,
+               int familiarLength);
 // The frame the decoders and the log read (frame positions: echo at
 // 1..n, the answer from n + 1): the request's echo followed by the answer.
 QByteArray answerFrame(const QByteArray &request, QByteArrayView rx, const AnswerScan &scan);

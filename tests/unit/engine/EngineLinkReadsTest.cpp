@@ -73,6 +73,56 @@ TEST_P(EngineLinkReads, AFewReadsTakeAnExchange)
                                      << " baud";
 }
 
+// Once the link knows how the ECU's answer to the poll request begins and
+// how long it is, an answer begun so is slept through whole from its first
+// byte: a read for the echo, one for the first byte and one for the rest, not
+// a fourth for the header. Pace, not order: checked only unscaled.
+TEST(EngineLinkReadsKnown, AKnownAnswerIsTakenInThreeReads)
+{
+    SharedState shared;
+    shared.vzMs = 20;
+    shared.timeoutMs = 500;
+    shared.tiniL = 25;
+    shared.twupRest = 25;
+    shared.ecuType = 2;
+    shared.diagType = 1;
+    QTemporaryDir tmp;
+    DiagnosticLogs logs(tmp.path());
+    ControlQueue queue;
+    const std::shared_ptr<sim::SimBench> bench = sim::SimBench::create({});
+    std::atomic<CountingPort *> port{nullptr};
+    std::atomic<int> answers{0};
+    LinkThread<EngineLink> thread(
+        u"engine-link"_s, shared, logs, queue,
+        [&] {
+            auto p = std::make_unique<CountingPort>(bench->enginePort(sim::EcuModel::M113, {}, u"SIM"_s));
+            port.store(p.get());
+            return std::unique_ptr<SerialPort>(std::move(p));
+        },
+        [] {
+            EngineLinkSettings s;
+            s.portName = u"SIM"_s;
+            s.speedCode = 0;
+            return s;
+        },
+        [](int, int) { return sampleTables(); });
+    QObject context;
+    // Decoded only when whole at the length its header gives, its checksum right.
+    QObject::connect(thread.worker(), &EngineLink::diagnosticsDecoded, &context,
+                     [&](const EngineDiagBatch &) { ++answers; }, Qt::DirectConnection);
+    thread.post([](EngineLink &l) { l.start(); });
+    ASSERT_TRUE(waitFor([&] { return answers.load() >= 2; }));
+    port.load()->resetCounts();
+    const int first = answers.load();
+    ASSERT_TRUE(waitFor([&] { return answers.load() >= first + 10; }));
+    const int exchanges = answers.load() - first;
+    const int reads = port.load()->reads();
+    thread.stop();
+    if (scaledMs(1) == 1) {
+        EXPECT_LE(reads, 3 * exchanges + exchanges / 4) << reads << " reads for " << exchanges << " exchanges";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Rates, EngineLinkReads,
                          ::testing::Values(ReadsCase{"at10400", 0, 10400}, ReadsCase{"at57600", 2, 57600},
                                            // An adapter at its factory latency timer (as the demo's) and one at 4 ms.

@@ -380,4 +380,46 @@ TEST(BytesHoped, TheWholeAnswerWhenItsFirstByteIsKnown)
     EXPECT_EQ(s.length, shortAnswer.size());
 }
 
+// On the engine's line the long answers carry their length in a byte of their
+// own, after the address pair: a receiver that knows how the last answer to
+// the same request began and how long it was hopes for as long a one from
+// its first byte on. Once the length byte is in, the header rules.
+TEST(BytesHoped, AnEngineAnswerAsLongAsTheLastOne)
+{
+    const QByteArray echo = kRequest; // 6 bytes
+    const QByteArray longAnswer = kline::withChecksum(hex("80F110 20 61E1") + QByteArray(31, char(0x44))); // 37
+    struct Row {
+        const char *name;
+        QByteArray rx;
+        std::uint8_t head;
+        int length;
+        int hoped;
+    };
+    const Row rows[] = {
+        {"nothingKnown", echo + hex("80"), 0, 0, 4},
+        {"formatByteKnown", echo + hex("80"), 0x80, 37, 6 + 37 - 7},
+        {"anotherFormatByte", echo + hex("80"), 0x8A, 14, 4},
+        {"addressPairIn", echo + hex("80 F1 10"), 0x80, 37, 6 + 37 - 9},
+        {"theHeaderRules", echo + hex("80 F1 10 20"), 0x80, 50, 6 + 37 - 10},
+        {"echoNotWhole", echo.left(3), 0x80, 37, 3},
+        {"noAnswerYet", echo, 0x80, 37, 0},
+        {"whole", echo + longAnswer, 0x80, 37, 0},
+    };
+    for (const Row &r : rows) {
+        const AnswerScan s = kline::scanAnswer(kRequest, r.rx);
+        const int hoped = kline::bytesHoped(kRequest, r.rx, s, r.head, r.length);
+        EXPECT_EQ(hoped, r.hoped) << r.name;
+        EXPECT_GE(hoped, kline::bytesAwaited(kRequest, r.rx, s)) << r.name;
+    }
+    // A byte that only looks like the familiar answer's beginning holds the
+    // short answer behind it back, and the scan still takes that answer.
+    const QByteArray line = echo + hex("80") + kAnswer;
+    const AnswerScan early = kline::scanAnswer(kRequest, line.left(7));
+    EXPECT_EQ(7 + kline::bytesHoped(kRequest, line.left(7), early, 0x80, 37), 6 + 37);
+    const AnswerScan s = kline::scanAnswer(kRequest, line);
+    EXPECT_EQ(s.kind, FrameScan::Complete);
+    EXPECT_EQ(s.at, 7);
+    EXPECT_EQ(s.length, kAnswer.size());
+}
+
 } // namespace
