@@ -58,6 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const int awaited = kline::bytesAwaited(request, seen, s);
         check(awaited >= 0 && (cut >= request.size() || awaited >= 1));
         promised = std::max(promised, cut + awaited);
+        // A familiar first byte (with the length its last answer had, taken
+        // from the input) hopes for no less than is awaited, nothing while
+        // nothing is awaited, and never past what the header gives once in.
+        const int familiarLength = 5 + (input.isEmpty() ? 0 : static_cast<unsigned char>(input.at(0)));
+        const std::uint8_t head = s.at >= 0 && s.at < seen.size() ? static_cast<std::uint8_t>(seen.at(s.at)) : 0;
+        const int hoped = kline::bytesHoped(request, seen, s, head, familiarLength);
+        check(hoped >= awaited && (awaited > 0 || hoped == 0));
+        check(hoped == awaited || cut + hoped <= s.at + qsizetype(s.length > 0 ? s.length : familiarLength));
     }
 
     // A valid answer made of the input, with noise before (no byte of it
