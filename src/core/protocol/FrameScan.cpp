@@ -37,8 +37,12 @@ int bytesAwaited(const AnswerScan &scan, qsizetype received)
         return 0;
     if (scan.at < 0)
         return 0; // every byte so far is ruled out: the answer has not begun
-    // A header whose length is not in yet promises at least a shortest frame.
-    qsizetype reach = scan.at + std::max(scan.length, kShortestFrame);
+    // A header whose length is not in yet (the engine line's long form, whose
+    // length has a byte of its own after the address pair) promises that
+    // byte: a length of 0 rules the candidate out there, and the scan may
+    // come to its verdict then.
+    constexpr qsizetype kThroughLengthByte = 4;
+    qsizetype reach = scan.at + (scan.length > 0 ? qsizetype(scan.length) : kThroughLengthByte);
     // Without its address pair the candidate may still be ruled out, and the
     // next one can begin at the byte after it.
     if (scan.at + 2 >= received)

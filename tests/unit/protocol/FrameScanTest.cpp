@@ -262,7 +262,8 @@ TEST(BytesAwaited, WhatTheEchoAndTheHeaderStillAskFor)
         // A format byte alone may be noise: the next byte can begin an answer.
         {"formatByteAlone", echo + hex("8A"), 5},
         {"shortHeader", echo + hex("8A F1 10"), 14 - 3},
-        {"lengthByteNotIn", echo + hex("80 F1 10"), 5 - 3},
+        // Only as far as the length byte: a 0 there rules the candidate out.
+        {"lengthByteNotIn", echo + hex("80 F1 10"), 4 - 3},
         {"lengthByteIn", echo + hex("80 F1 10 7B"), 4 + 123 + 1 - 4},
         {"wholeAnswer", echo + kAnswer, 0},
     };
@@ -294,6 +295,9 @@ TEST(BytesAwaited, NeverMoreThanTheScanNeedsBeforeItsVerdict)
         kRequest + hex("83 F1 10 00 00 00 00") + kAnswer, // a frame-like run with a wrong checksum
         kRequest + hex("80") + longAnswer,
         hex("82 10") + kRequest + longAnswer,         // the echo's beginning as noise first
+        // Found by the fuzz target: candidates behind candidates, a run of format bytes.
+        kRequest + hex("210196f1100383f110c1ef8b6142013b3b00817f808080808080f110000000000000000000000100000a"
+                       "ffffffffffffffffffffffffffffff7bffffffffffffffffdfffffffffffffffff0800000000ffffffff33"),
     };
     for (const QByteArray &line : engineLines) {
         qsizetype verdict = -1;
@@ -396,9 +400,9 @@ TEST(BytesHoped, AnEngineAnswerAsLongAsTheLastOne)
         int hoped;
     };
     const Row rows[] = {
-        {"nothingKnown", echo + hex("80"), 0, 0, 4},
+        {"nothingKnown", echo + hex("80"), 0, 0, 3},
         {"formatByteKnown", echo + hex("80"), 0x80, 37, 6 + 37 - 7},
-        {"anotherFormatByte", echo + hex("80"), 0x8A, 14, 4},
+        {"anotherFormatByte", echo + hex("80"), 0x8A, 14, 3},
         {"addressPairIn", echo + hex("80 F1 10"), 0x80, 37, 6 + 37 - 9},
         {"theHeaderRules", echo + hex("80 F1 10 20"), 0x80, 50, 6 + 37 - 10},
         {"echoNotWhole", echo.left(3), 0x80, 37, 3},
