@@ -452,11 +452,13 @@ TEST_P(RecordCliLogChoice, WritesAndNamesTheChosenLogs)
         EXPECT_TRUE(named.contains(path)) << path.toStdString() << " not named in: " << run.out.toStdString();
         EXPECT_GT(QFileInfo(path).size(), 0) << path.toStdString();
         // A 10.3 in extended diagnostics: whole 118-byte records.
-        if (pattern.endsWith(u".log1"_s))
+        if (pattern.endsWith(u".log1"_s)) {
             EXPECT_EQ(QFileInfo(path).size() % 118, 0);
+        }
     }
-    if (c.expected.isEmpty())
+    if (c.expected.isEmpty()) {
         EXPECT_FALSE(run.out.contains(u"Записано"_s)) << run.out.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

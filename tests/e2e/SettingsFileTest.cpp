@@ -82,8 +82,9 @@ TEST_F(SettingsFile, ResetSettingsKeepsTheBrokenFileBesideTheNewOne)
     EXPECT_EQ(bytesOf(data() + u"/"_s + aside.first()), noise);
     EXPECT_TRUE(run.err.contains(aside.first())) << run.err.toStdString();
     // Whatever was written since is a settings file of its own.
-    if (QFileInfo::exists(ini()))
+    if (QFileInfo::exists(ini())) {
         EXPECT_NE(bytesOf(ini()), noise);
+    }
 
     // Once more: the new file goes aside too, the first one stays.
     put(ini(), "[CONNECT]\r\nTimeOut=900\r\n");

@@ -88,10 +88,12 @@ TEST(ArrayCells, OnlyKeysNearTheTableGiveARowOrAColumn)
     // The export looks rows up for pressure keys −20..740 and columns for
     // speed keys −20..5450; every key outside must give none.
     for (int key = -1000000; key <= 1000000; ++key) {
-        if (key < -20 || key > 740)
+        if (key < -20 || key > 740) {
             ASSERT_EQ(arrRowOf(key), -1) << key;
-        if (key < -20 || key > 50 * ArrTable::kColumns)
+        }
+        if (key < -20 || key > 50 * ArrTable::kColumns) {
             ASSERT_EQ(arrColumnOf(key), -1) << key;
+        }
     }
 }
 

@@ -221,7 +221,7 @@ TEST(LogQuery, ShownNumbers)
 // grid's text, tabulated or not, for every kind family.
 TEST(LogQuery, ShownValuesAreTheGridsTextsForEveryRowAndRecord)
 {
-    for (const QString ext : {u".LOGS11"_s, u".LOG2"_s, u".LOG9"_s, u".LOGS00"_s}) {
+    for (const QString &ext : {u".LOGS11"_s, u".LOG2"_s, u".LOG9"_s, u".LOGS00"_s}) {
         QTemporaryDir dir;
         LogBuilder b(ext);
         QRandomGenerator rng(7);
