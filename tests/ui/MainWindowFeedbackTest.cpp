@@ -115,6 +115,7 @@ TEST_F(MainWindowFeedbackTest, IndicatorShowsWhichLogsAreBeingWritten)
     ASSERT_TRUE(f->bench().logs().setEngineTechLog(true));
     ASSERT_TRUE(waitFor([&] { return f->logActivityText().contains(u"тех. лог Мікас"_s); }, 3000));
     EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0xB0, 0x00, 0x00)) << "said in red";
     EXPECT_TRUE(label->toolTip().contains(u"LOG.TXT"_s)) << label->toolTip().toStdString();
 
     // A diagnostic log that waits for its link says so.
