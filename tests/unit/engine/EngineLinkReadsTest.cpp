@@ -21,11 +21,16 @@ struct ReadsCase {
     int latencyTimerMs = 0; // the adapter's: bytes handed over in batches this far apart
 };
 
-class EngineLinkReads : public ::testing::TestWithParam<ReadsCase> {};
+// Reads the engine link takes for `exchanges` extended-diagnostics
+// exchanges with the simulated adapter and ECU, once two answers came.
+struct ReadsRun {
+    int baud = 0;
+    int exchanges = 0;
+    int reads = 0;
+};
 
-TEST_P(EngineLinkReads, AFewReadsTakeAnExchange)
+ReadsRun countReads(int speedCode, int latencyTimerMs, int exchanges)
 {
-    const ReadsCase &c = GetParam();
     SharedState shared;
     shared.vzMs = 20;
     shared.timeoutMs = 500;
@@ -37,7 +42,7 @@ TEST_P(EngineLinkReads, AFewReadsTakeAnExchange)
     DiagnosticLogs logs(tmp.path());
     ControlQueue queue;
     sim::SimBench::Options options;
-    options.latencyTimerMs = c.latencyTimerMs;
+    options.latencyTimerMs = latencyTimerMs;
     const std::shared_ptr<sim::SimBench> bench = sim::SimBench::create(options);
     std::atomic<CountingPort *> port{nullptr};
     std::atomic<int> answers{0};
@@ -48,61 +53,10 @@ TEST_P(EngineLinkReads, AFewReadsTakeAnExchange)
             port.store(p.get());
             return std::unique_ptr<SerialPort>(std::move(p));
         },
-        [&] {
+        [speedCode] {
             EngineLinkSettings s;
             s.portName = u"SIM"_s;
-            s.speedCode = c.speedCode;
-            return s;
-        },
-        [](int, int) { return sampleTables(); });
-    QObject context;
-    QObject::connect(thread.worker(), &EngineLink::diagnosticsDecoded, &context,
-                     [&](const EngineDiagBatch &) { ++answers; }, Qt::DirectConnection);
-    thread.post([](EngineLink &l) { l.start(); });
-    ASSERT_TRUE(waitFor([&] { return answers.load() >= 2; }));
-    ASSERT_EQ(port.load()->baudRate(), c.baud);
-
-    port.load()->resetCounts();
-    const int first = answers.load();
-    constexpr int kExchanges = 12;
-    ASSERT_TRUE(waitFor([&] { return answers.load() >= first + kExchanges; }));
-    const int exchanges = answers.load() - first;
-    const int reads = port.load()->reads();
-    thread.stop();
-    EXPECT_LE(reads, 12 * exchanges) << reads << " reads for " << exchanges << " exchanges at " << c.baud
-                                     << " baud";
-}
-
-// Once the link knows how the ECU's answer to the poll request begins and
-// how long it is, an answer begun so is slept through whole from its first
-// byte: a read for the echo, one for the first byte and one for the rest, not
-// a fourth for the header. Pace, not order: checked only unscaled.
-TEST(EngineLinkReadsKnown, AKnownAnswerIsTakenInThreeReads)
-{
-    SharedState shared;
-    shared.vzMs = 20;
-    shared.timeoutMs = 500;
-    shared.tiniL = 25;
-    shared.twupRest = 25;
-    shared.ecuType = 2;
-    shared.diagType = 1;
-    QTemporaryDir tmp;
-    DiagnosticLogs logs(tmp.path());
-    ControlQueue queue;
-    const std::shared_ptr<sim::SimBench> bench = sim::SimBench::create({});
-    std::atomic<CountingPort *> port{nullptr};
-    std::atomic<int> answers{0};
-    LinkThread<EngineLink> thread(
-        u"engine-link"_s, shared, logs, queue,
-        [&] {
-            auto p = std::make_unique<CountingPort>(bench->enginePort(sim::EcuModel::M113, {}, u"SIM"_s));
-            port.store(p.get());
-            return std::unique_ptr<SerialPort>(std::move(p));
-        },
-        [] {
-            EngineLinkSettings s;
-            s.portName = u"SIM"_s;
-            s.speedCode = 0;
+            s.speedCode = speedCode;
             return s;
         },
         [](int, int) { return sampleTables(); });
@@ -111,15 +65,43 @@ TEST(EngineLinkReadsKnown, AKnownAnswerIsTakenInThreeReads)
     QObject::connect(thread.worker(), &EngineLink::diagnosticsDecoded, &context,
                      [&](const EngineDiagBatch &) { ++answers; }, Qt::DirectConnection);
     thread.post([](EngineLink &l) { l.start(); });
-    ASSERT_TRUE(waitFor([&] { return answers.load() >= 2; }));
+    ReadsRun run;
+    if (!waitFor([&] { return answers.load() >= 2; }))
+        return run;
+    run.baud = port.load()->baudRate();
     port.load()->resetCounts();
     const int first = answers.load();
-    ASSERT_TRUE(waitFor([&] { return answers.load() >= first + 10; }));
-    const int exchanges = answers.load() - first;
-    const int reads = port.load()->reads();
+    if (!waitFor([&] { return answers.load() >= first + exchanges; }))
+        return run;
+    run.exchanges = answers.load() - first;
+    run.reads = port.load()->reads();
     thread.stop();
+    return run;
+}
+
+class EngineLinkReads : public ::testing::TestWithParam<ReadsCase> {};
+
+TEST_P(EngineLinkReads, AFewReadsTakeAnExchange)
+{
+    const ReadsCase &c = GetParam();
+    const ReadsRun run = countReads(c.speedCode, c.latencyTimerMs, 12);
+    ASSERT_GE(run.exchanges, 12) << "the link did not poll";
+    ASSERT_EQ(run.baud, c.baud);
+    EXPECT_LE(run.reads, 12 * run.exchanges) << run.reads << " reads for " << run.exchanges << " exchanges at "
+                                             << c.baud << " baud";
+}
+
+// Once the link knows how the ECU's answer to the poll request begins and
+// how long it is, an answer begun so is slept through whole from its first
+// byte: a read for the echo, one for the first byte and one for the rest, not
+// a fourth for the header. Pace, not order: checked only unscaled.
+TEST(EngineLinkReadsKnown, AKnownAnswerIsTakenInThreeReads)
+{
+    const ReadsRun run = countReads(0, 0, 10);
+    ASSERT_GE(run.exchanges, 10) << "the link did not poll";
     if (scaledMs(1) == 1) {
-        EXPECT_LE(reads, 3 * exchanges + exchanges / 4) << reads << " reads for " << exchanges << " exchanges";
+        EXPECT_LE(run.reads, 3 * run.exchanges + run.exchanges / 4)
+            << run.reads << " reads for " << run.exchanges << " exchanges";
     }
 }
 

@@ -123,47 +123,57 @@ TEST(GasLinkSim, AFewReadsTakeAnExchange)
     }
 }
 
+// Reads the port took for at least `exchanges` diagnostics answers, once
+// `warm` had come; every answer whole at the extended length.
+struct GasReads {
+    int exchanges = 0;
+    int reads = 0;
+};
+
+GasReads countReads(SimRig &rig, int warm, int exchanges)
+{
+    GasReads run;
+    rig.start(2);
+    if (!waitFor([&] { return rig.frames.size() >= warm; }))
+        return run;
+    rig.port.load()->resetCounts();
+    const qsizetype first = rig.frames.size();
+    if (!waitFor([&] { return rig.frames.size() >= first + exchanges; }))
+        return run;
+    run.exchanges = int(rig.frames.size() - first);
+    run.reads = rig.port.load()->reads();
+    rig.link.reset();
+    for (const QByteArray &f : rig.frames)
+        EXPECT_EQ(f.size(), 45);
+    return run;
+}
+
 // Once the link knows how the controller's answers begin, an answer that
 // begins so is slept through whole from its first byte: the read that woke
 // the link and one more, not a read for the header and another for the
-// rest. Pace, not order: checked only unscaled.
-TEST(GasLinkSim, AKnownAnswerIsTakenInTwoReads)
+// rest. And a controller that answers at the same time after every request
+// is slept through from the request to then: most answers are taken whole
+// in the one read after that sleep (two without it). Pace, not order:
+// checked only unscaled.
+TEST(GasLinkSim, AKnownAnswerIsTakenInTwoReadsASteadyOneInOne)
 {
-    SimRig rig;
-    rig.start(2);
-    ASSERT_TRUE(waitFor([&] { return rig.frames.size() >= 4; }));
-    rig.port.load()->resetCounts();
-    const qsizetype first = rig.frames.size();
-    ASSERT_TRUE(waitFor([&] { return rig.frames.size() >= first + 20; }));
-    const int exchanges = int(rig.frames.size() - first);
-    const int reads = rig.port.load()->reads();
-    rig.link.reset();
-    for (const QByteArray &f : rig.frames)
-        EXPECT_EQ(f.size(), 45);
-    if (scaledMs(1) == 1) {
-        EXPECT_LE(reads, 2 * exchanges + exchanges / 4) << reads << " reads for " << exchanges << " exchanges";
-    }
-}
-
-// A controller that answers at the same time after every request is slept
-// through from the request to then: most answers are taken whole in the one
-// read after that sleep (two without it), and none is lost or cut.
-// Pace, not order: the read count is checked only unscaled.
-TEST(GasLinkSim, ASteadyAnswerIsSleptThroughToItsTime)
-{
-    SimRig rig;
-    rig.start(2);
-    ASSERT_TRUE(waitFor([&] { return rig.frames.size() >= 8; }));
-    rig.port.load()->resetCounts();
-    const qsizetype first = rig.frames.size();
-    ASSERT_TRUE(waitFor([&] { return rig.frames.size() >= first + 40; }));
-    const int exchanges = int(rig.frames.size() - first);
-    const int reads = rig.port.load()->reads();
-    rig.link.reset();
-    for (const QByteArray &f : rig.frames)
-        EXPECT_EQ(f.size(), 45);
-    if (scaledMs(1) == 1) {
-        EXPECT_LE(reads, exchanges + exchanges / 3) << reads << " reads for " << exchanges << " exchanges";
+    const struct {
+        const char *what;
+        int warm;
+        int exchanges;
+        double readsPerExchange;
+    } cases[] = {
+        {"known first byte", 4, 20, 2.25},
+        {"steady answer time", 8, 40, 1.34},
+    };
+    for (const auto &c : cases) {
+        SimRig rig;
+        const GasReads run = countReads(rig, c.warm, c.exchanges);
+        ASSERT_GE(run.exchanges, c.exchanges) << c.what;
+        if (scaledMs(1) == 1) {
+            EXPECT_LE(run.reads, c.readsPerExchange * run.exchanges)
+                << c.what << ": " << run.reads << " reads for " << run.exchanges << " exchanges";
+        }
     }
 }
 
