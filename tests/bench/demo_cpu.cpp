@@ -27,6 +27,8 @@
 namespace {
 
 using ventrak::bench::benchSeconds;
+using ventrak::bench::forEachThread;
+using ventrak::bench::schedstatCpuNs;
 using ventrak::bench::siblingBinary;
 
 struct Thread {
@@ -38,14 +40,11 @@ struct Thread {
 QMap<QString, Thread> threads(qint64 pid)
 {
     QMap<QString, Thread> out;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(tasks.filePath(tid + QStringLiteral("/schedstat")));
-        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
-        if (!stat.open(QIODevice::ReadOnly) || !comm.open(QIODevice::ReadOnly))
-            continue;
-        out[tid] = {QString::fromUtf8(comm.readAll()).trimmed(), stat.readAll().split(' ').value(0).toDouble()};
-    }
+    forEachThread(pid, QStringLiteral("schedstat"), [&](const QString &tid, const QByteArray &text) {
+        QFile comm(QStringLiteral("/proc/%1/task/%2/comm").arg(pid).arg(tid));
+        if (comm.open(QIODevice::ReadOnly))
+            out[tid] = {QString::fromUtf8(comm.readAll()).trimmed(), schedstatCpuNs(text)};
+    });
     return out;
 }
 
@@ -146,9 +145,5 @@ BENCHMARK(BM_LiveDemo)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ventrak::bench::runWithApplication(argc, argv);
 }

@@ -31,29 +31,9 @@ using namespace ventrak;
 namespace {
 
 using ventrak::bench::benchSeconds;
+using ventrak::bench::forEachThread;
+using ventrak::bench::processCpuNs;
 using ventrak::bench::siblingBinary;
-
-// The sum over every thread of `pid` alive now of what `figure` reads from
-// the thread's file /proc/PID/task/TID/`file`.
-template <typename Figure>
-double overThreads(qint64 pid, const QString &file, Figure figure)
-{
-    double sum = 0;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(tasks.filePath(tid + u'/' + file));
-        if (f.open(QIODevice::ReadOnly))
-            sum += figure(f.readAll());
-    }
-    return sum;
-}
-
-// CPU nanoseconds of every thread of `pid` alive now.
-double processCpuNs(qint64 pid)
-{
-    return overThreads(pid, QStringLiteral("schedstat"),
-                       [](const QByteArray &text) { return text.split(' ').value(0).toDouble(); });
-}
 
 // Read calls the process `pid` has made so far.
 double readCalls(qint64 pid)
@@ -70,12 +50,13 @@ double readCalls(qint64 pid)
 // Times the threads of `pid` alive now went to sleep and were woken.
 double wakeUps(qint64 pid)
 {
-    return overThreads(pid, QStringLiteral("status"), [](const QByteArray &text) {
+    double sum = 0;
+    forEachThread(pid, QStringLiteral("status"), [&sum](const QString &, const QByteArray &text) {
         for (const QByteArray &line : text.split('\n'))
             if (line.startsWith("voluntary_ctxt_switches:"))
-                return line.mid(24).trimmed().toDouble();
-        return 0.0;
+                sum += line.mid(24).trimmed().toDouble();
     });
+    return sum;
 }
 
 // Whole records in the diagnostic logs of `logDir`.
@@ -197,9 +178,5 @@ BENCHMARK(BM_RecorderOnPtys)->ArgName("gas")->Arg(0)->Arg(1)->Iterations(1)->Use
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ventrak::bench::runWithApplication(argc, argv);
 }

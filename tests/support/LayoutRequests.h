@@ -6,19 +6,33 @@
 
 namespace ventrak::testing {
 
-// Layout passes asked of a window: a child's new size hint climbs to it.
-class LayoutRequests : public QObject {
+// Counts the events of one type an object receives (watched from the start
+// when given, else once installed as its event filter).
+class EventCount : public QObject {
 public:
-    explicit LayoutRequests(QWidget *window) { window->installEventFilter(this); }
+    explicit EventCount(QEvent::Type type, QObject *watched = nullptr) : m_type(type)
+    {
+        if (watched)
+            watched->installEventFilter(this);
+    }
     int count = 0;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::LayoutRequest)
+        if (event->type() == m_type)
             ++count;
         return false;
     }
+
+private:
+    QEvent::Type m_type;
+};
+
+// Layout passes asked of a window: a child's new size hint climbs to it.
+class LayoutRequests : public EventCount {
+public:
+    explicit LayoutRequests(QWidget *window) : EventCount(QEvent::LayoutRequest, window) {}
 };
 
 } // namespace ventrak::testing

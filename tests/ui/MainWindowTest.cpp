@@ -1,4 +1,5 @@
 #include "support/UiTestSupport.h"
+#include "support/LayoutRequests.h"
 #include "support/TableLines.h"
 #include "ui/ObjectNames.h"
 
@@ -594,17 +595,9 @@ TEST_F(MainWindowTest, IndicatorBitsLightTheirLamps)
 }
 
 // Counts the palette changes of a widget: a lamp repainted for nothing is one.
-class PaletteChanges : public QObject {
+class PaletteChanges : public ventrak::testing::EventCount {
 public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::PaletteChange)
-            ++count;
-        return false;
-    }
+    PaletteChanges() : EventCount(QEvent::PaletteChange) {}
 };
 
 TEST_F(MainWindowTest, LampsChangeOnlyWhenTheirBitDoes)

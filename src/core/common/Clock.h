@@ -41,6 +41,14 @@ private:
     std::atomic<Millis> m_now;
 };
 
+// Microseconds of the same monotonic clock, for what is timed finer than the
+// rules' milliseconds (sleeps through a frame's rest, answer times).
+inline std::int64_t steadyMicros()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 // Elapsed time between two ticks of the same clock; correct across a
 // wrap of a 32-bit tick counter when both ticks come from one.
 inline Millis elapsedMs(Millis now, Millis since) { return now - since; }

@@ -33,11 +33,6 @@ constexpr int kWaitSliceMs = 20;
 
 int boundedMs(int ms) { return std::clamp(ms, 0, kLongestWaitMs); }
 
-qint64 steadyUs()
-{
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // Blanks and control characters off both ends.
 QString trimControl(const QString &s)
@@ -512,7 +507,7 @@ void EngineLink::armTimer(std::optional<Millis> at)
     qint64 atUs = *at * 1000;
     if (pause && m_lastAnswerUs > 0)
         atUs = std::max(atUs, m_lastAnswerUs + qint64(inputs().vzMs) * 1000);
-    const qint64 leftUs = atUs - steadyUs();
+    const qint64 leftUs = atUs - steadyMicros();
     if (leftUs <= 0) {
         m_timer->start(0);
     } else if (pause && leftUs < kSleepThroughUs) {
@@ -524,7 +519,7 @@ void EngineLink::armTimer(std::optional<Millis> at)
         if (sleepUs(leftUs))
             m_timer->start(0);
         else
-            m_timer->start(int((atUs - steadyUs() + 999) / 1000));
+            m_timer->start(int((atUs - steadyMicros() + 999) / 1000));
     } else if (!pause && leftUs < 1500) {
         QThread::usleep(ulong(leftUs));
         m_timer->start(0);
@@ -567,7 +562,7 @@ void EngineLink::runPoll()
             qint64 allowedUs = m_readyAtUs;
             if (m_lastAnswerUs > 0 && &m_clock == &SteadyClock::instance()) {
                 const qint64 wEndUs = m_lastAnswerUs + qint64(inputs().vzMs) * 1000;
-                const qint64 early = wEndUs - steadyUs();
+                const qint64 early = wEndUs - steadyMicros();
                 if (early > 0 && early < 2000)
                     QThread::usleep(ulong(early));
                 allowedUs = std::max(allowedUs, wEndUs);
@@ -617,7 +612,7 @@ void EngineLink::sendRequest(const QByteArray &request, qint64 allowedAtUs)
         writeTech(u" > "_s + StrToHex(request) + kline::requestLabel(request));
     m_port->clear();
     m_port->write(request);
-    emit requestWritten(request, allowedAtUs, steadyUs());
+    emit requestWritten(request, allowedAtUs, steadyMicros());
 }
 
 void EngineLink::onReadyRead()
@@ -755,7 +750,7 @@ void EngineLink::receive()
     const Millis now = m_clock.nowMs();
     const bool extended = m_request == kline::extendedDiagnostics();
     m_answerHandled = true;
-    m_readyAtUs = steadyUs();
+    m_readyAtUs = steadyMicros();
 
     if (extended) {
         m_poll.awaitingAnswer = false;

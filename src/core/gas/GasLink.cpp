@@ -25,11 +25,6 @@ QString waitingText(int speedCode)
     return u": ГБО Запит на швидкість "_s + QString::number(baud.value_or(0));
 }
 
-qint64 steadyUs()
-{
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 QThread::Priority priorityFor(int potik)
 {
@@ -251,7 +246,7 @@ void GasLink::writeRequest()
         techLine(u" > "_s + StrToHex(m_state.request) + m_state.requestLabel);
     m_port->clear();
     m_port->write(m_state.request);
-    m_writtenUs = steadyUs();
+    m_writtenUs = steadyMicros();
     emit requestWritten(m_state.request);
 }
 
@@ -270,7 +265,7 @@ bool GasLink::sleepThroughAnswer()
         return false; // this answer wakes the link and is measured
     const qint64 timeoutEndUs = m_writtenUs + qint64(boundedMs(m_shared.gasTimeoutMs.load())) * 1000;
     const qint64 sleepUntilUs = std::min(m_writtenUs + dueUs, timeoutEndUs);
-    const qint64 waitUs = sleepUntilUs - steadyUs();
+    const qint64 waitUs = sleepUntilUs - steadyMicros();
     if (waitUs > 0 && (!sleepUs(waitUs) || !m_port->isOpen()))
         return false;
     const QByteArray got = m_port->readAll();
@@ -286,7 +281,7 @@ bool GasLink::sleepThroughAnswer()
     if (wholeAtWake)
         m_diagnosticDue.wholeAtWake();
     else
-        m_diagnosticDue.measured(steadyUs() - m_writtenUs);
+        m_diagnosticDue.measured(steadyMicros() - m_writtenUs);
     finishAnswer(r, false);
     return true;
 }
@@ -379,7 +374,7 @@ void GasLink::onReadyRead()
         return;
     if (r.valid && m_state.request.size() > gasline::kService
         && static_cast<std::uint8_t>(m_state.request.at(gasline::kService)) == 0x21)
-        m_diagnosticDue.measured(steadyUs() - m_writtenUs);
+        m_diagnosticDue.measured(steadyMicros() - m_writtenUs);
     finishAnswer(r, true);
 }
 

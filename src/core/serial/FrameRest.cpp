@@ -1,20 +1,11 @@
 #include "core/serial/FrameRest.h"
 
+#include "core/common/Clock.h"
+
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 
 namespace ventrak {
-
-namespace {
-
-qint64 steadyMicros()
-{
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-} // namespace
 
 qint64 byteMicros(qint32 baud)
 {

@@ -81,40 +81,44 @@ ThrottleCalibrationDialog *EngineWindows::calibrationDialog() const
     return builtOnRequest(m_main, names::fmKalibrDBDZ, m_kalibr);
 }
 
+template <typename Window>
+Window *EngineWindows::addRowsWindow(Window *window, const QString &name, const QString &caption,
+                                     const QString &menuName, std::atomic<bool> &flag,
+                                     QList<QStringList> EngineTables::*rows, const keys::WindowPlacementKeys *placement)
+{
+    m_main.windows().add(window, name, caption);
+    if (placement)
+        window->setPlacementKeys(m_main.iniPath(), *placement);
+    trackWindowFlag(window, menuName, flag);
+    if (m_tables)
+        window->setRows((*m_tables).*rows);
+    return window;
+}
+
 void EngineWindows::buildAcp()
 {
-    m_acp = m_main.windows().add(new AdcWindow(&m_main), names::fmAcp, u"АЦП (Мікас)"_s);
-    m_acp->setPlacementKeys(m_main.iniPath(), keys::AcpPlacement);
-    trackWindowFlag(m_acp, names::mmnAcpM, m_main.sharedState().adcWindowOpen);
-    if (m_tables)
-        m_acp->setRows(m_tables->adc);
+    m_acp = addRowsWindow(new AdcWindow(&m_main), names::fmAcp, u"АЦП (Мікас)"_s, names::mmnAcpM,
+                          m_main.sharedState().adcWindowOpen, &EngineTables::adc, &keys::AcpPlacement);
 }
 
 void EngineWindows::buildFlags()
 {
-    m_flags = m_main.windows().add(new EngineModesWindow(&m_main), names::fmFlagss, u"Ознаки роботи двигуна (Мікас)"_s);
-    m_flags->setPlacementKeys(m_main.iniPath(), keys::FlagssPlacement);
-    trackWindowFlag(m_flags, names::mmnFlags, m_main.sharedState().flagsWindowOpen);
-    if (m_tables)
-        m_flags->setRows(m_tables->flags);
+    m_flags = addRowsWindow(new EngineModesWindow(&m_main), names::fmFlagss, u"Ознаки роботи двигуна (Мікас)"_s,
+                            names::mmnFlags, m_main.sharedState().flagsWindowOpen, &EngineTables::flags,
+                            &keys::FlagssPlacement);
 }
 
 void EngineWindows::buildService()
 {
-    m_service = m_main.windows().add(new ServiceRecordsWindow(&m_main), names::fmServiseZap, u"Сервісні записи"_s);
-    trackWindowFlag(m_service, names::mmnServiceM, m_main.sharedState().serviceWindowOpen);
-    if (m_tables)
-        m_service->setRows(m_tables->service);
+    m_service = addRowsWindow(new ServiceRecordsWindow(&m_main), names::fmServiseZap, u"Сервісні записи"_s,
+                              names::mmnServiceM, m_main.sharedState().serviceWindowOpen, &EngineTables::service);
 }
 
 void EngineWindows::buildCurrentErrors()
 {
-    m_errorsP =
-        m_main.windows().add(new CurrentErrorsWindow(&m_main), names::fmErrorrP, u"Помилки поточні (Мікас)"_s);
-    m_errorsP->setPlacementKeys(m_main.iniPath(), keys::ErrorrPPlacement);
-    trackWindowFlag(m_errorsP, names::mmnErorMP, m_main.sharedState().currentErrorsWindowOpen);
-    if (m_tables)
-        m_errorsP->setRows(m_tables->currentErrors);
+    m_errorsP = addRowsWindow(new CurrentErrorsWindow(&m_main), names::fmErrorrP, u"Помилки поточні (Мікас)"_s,
+                              names::mmnErorMP, m_main.sharedState().currentErrorsWindowOpen,
+                              &EngineTables::currentErrors, &keys::ErrorrPPlacement);
 }
 
 void EngineWindows::buildStoredErrors()

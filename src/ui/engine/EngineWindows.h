@@ -27,6 +27,9 @@ class OnOffDialog;
 class SetValueDialog;
 class MainWindow;
 class ServiceRecordsWindow;
+namespace keys {
+struct WindowPlacementKeys;
+}
 
 // Ties the engine's auxiliary windows and actuator dialogs to the main
 // window's menu, the window flags the poll step reads and the control queue,
@@ -102,6 +105,13 @@ private:
     // tick and its flag.
     void installWindowItem(const QString &menuName, std::function<TrackedDialog *()> window);
     void trackWindowFlag(TrackedDialog *window, const QString &menuName, std::atomic<bool> &flag);
+    // A window of rows from the description tables, registered under `name`:
+    // its placement kept when `placement` names keys for it, its item and
+    // flag tracked, and the rows of the last connection given.
+    template <typename Window>
+    Window *addRowsWindow(Window *window, const QString &name, const QString &caption, const QString &menuName,
+                          std::atomic<bool> &flag, QList<QStringList> EngineTables::*rows,
+                          const keys::WindowPlacementKeys *placement = nullptr);
     void installMenus();
     void poke();
 

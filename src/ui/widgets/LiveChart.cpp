@@ -17,9 +17,6 @@ LiveChart::LiveChart(const QString &title, double axisMin, double axisMax, QWidg
     // No legend is shown: its entries would only be measured at every redraw.
     legend->setVisible(false);
     setAutoAddPlottableToLegend(false);
-    // Nothing is drawn on the overlay: as a buffer of its own (the default)
-    // it was cleared and laid over the chart, empty, at every redraw.
-    layer(u"overlay"_s)->setMode(QCPLayer::lmLogical);
     plotLayout()->insertRow(0);
     m_title = new ChartTitle(this, title, QFont(font().family(), font().pointSize(), QFont::Bold));
     m_title->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);

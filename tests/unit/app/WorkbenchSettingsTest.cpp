@@ -43,6 +43,22 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // A description table of a heading line and `rows` lines of junk.
+    static QByteArray junkTable(int rows)
+    {
+        QByteArray junk = "Heading line\n";
+        for (int i = 0; i < rows; ++i)
+            junk += "%$#@!" + QByteArray::number(i) + " garbage garbage garbage \x01\x02 ~~~~~~~~~~~~~~~~~~~~~~~~~~~~\n";
+        return junk;
+    }
+    // The faults a Workbench tells, a line each.
+    static QStringList faultLines(const Workbench &bench)
+    {
+        QStringList lines;
+        for (const TableFault &f : bench.tableFaults())
+            lines.append(formatFault(f));
+        return lines;
+    }
     // The shipped tables in the data folder's CONFIG, to be damaged one by one.
     void copyShippedTables() const
     {
@@ -149,10 +165,7 @@ TEST_F(WorkbenchSettings, MissingLiveTableIsNamed)
     bench.state().ecuType = 2;
     bench.state().diagType = 0;
     bench.checkTables();
-    QStringList lines;
-    for (const TableFault &f : bench.tableFaults())
-        lines.append(formatFault(f));
-    EXPECT_EQ(lines, QStringList{u"Table103S.cfg: файл відсутній"_s});
+    EXPECT_EQ(faultLines(bench), QStringList{u"Table103S.cfg: файл відсутній"_s});
 
     // Extended diagnostics need another table: nothing to tell.
     bench.state().diagType = 1;
@@ -165,17 +178,8 @@ TEST_F(WorkbenchSettings, MissingLiveTableIsNamed)
 TEST_F(WorkbenchSettings, TablesCheckedAheadTellWhatACheckOfTheMomentTells)
 {
     copyShippedTables();
-    QByteArray junk = "Heading line\n";
-    for (int i = 0; i < 5; ++i)
-        junk += "%$#@!" + QByteArray::number(i) + " garbage ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\n";
-    put(data() + u"/CONFIG/Table103S.cfg"_s, junk);
+    put(data() + u"/CONFIG/Table103S.cfg"_s, junkTable(5));
     ASSERT_TRUE(QFile::remove(data() + u"/CONFIG/ErrorListP.cfg"_s));
-    const auto faultLines = [](const Workbench &b) {
-        QStringList lines;
-        for (const TableFault &f : b.tableFaults())
-            lines.append(formatFault(f));
-        return lines;
-    };
     const auto choose = [](Workbench &b) {
         b.state().ecuType = 2;
         b.state().diagType = 0;
@@ -207,10 +211,7 @@ TEST_F(WorkbenchSettings, TablesCheckedAheadTellWhatACheckOfTheMomentTells)
 TEST_F(WorkbenchSettings, JunkTableIsNamedByLineAndShowsNoJunkRows)
 {
     copyShippedTables();
-    QByteArray junk = "Heading line\n";
-    for (int i = 0; i < 20; ++i)
-        junk += "%$#@!" + QByteArray::number(i) + " garbage garbage garbage \x01\x02 ~~~~~~~~~~~~~~~~~~~~~~~~~~~~\n";
-    put(data() + u"/CONFIG/Table103S.cfg"_s, junk);
+    put(data() + u"/CONFIG/Table103S.cfg"_s, junkTable(20));
     Workbench bench(paths());
     bench.startUp();
     bench.state().ecuType = 2;
